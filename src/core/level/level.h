@@ -1,0 +1,53 @@
+// Level records: placed entities plus reward and presentation settings. Read-only at run time.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/skin_type.h"
+#include "platform/base/math.h"
+
+namespace sq {
+
+enum class LevelEntityType : int32_t { None = -1, Player = 0, Obstacle = 1, Tile = 2, Goal = 3 };
+enum class RewardType : int32_t { None = 0, Coins = 1, CoinsAndSkin = 2 };
+
+inline bool IsFloor(LevelEntityType t) { return t == LevelEntityType::Tile || t == LevelEntityType::Goal; }
+inline bool IsJelly(LevelEntityType t) { return t == LevelEntityType::Player || t == LevelEntityType::Obstacle; }
+
+struct LevelEntity {
+    Int2 position;
+    LevelEntityType type = LevelEntityType::None;
+    bool operator==(const LevelEntity&) const = default;
+};
+
+// Cells must lie within this range on both axes.
+inline constexpr int32_t kLevelCellLimit = 1000;
+
+struct Level {
+    std::vector<LevelEntity> entities;
+    bool showRateUs = false;
+    RewardType rewardType = RewardType::None;
+    int32_t rewardData = 0;
+    SkinType rewardSkinType = SkinType::Tiles;
+    int32_t rewardSkinIndex = 0;
+    bool doubleValue = false;
+    float distanceMultiplier = 1.7f;
+
+    // Our own additions, carried by the level file.
+    std::string title;
+    std::string author;
+    std::string solution;  // LURD, empty when none is stored
+    int32_t par = 0;       // optimal move count, 0 when unknown
+
+    // The first floor entry (Tile or Goal) at a cell, in list order; jellies are never returned.
+    std::optional<LevelEntity> GetTile(Int2 coord) const;
+    std::optional<LevelEntity> GetTile(int32_t x, int32_t y) const { return GetTile(Int2{x, y}); }
+};
+
+struct LevelSet {
+    std::vector<Level> levels;
+};
+
+}  // namespace sq

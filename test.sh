@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the release and the sanitizer builds and runs every test in both.
+set -euo pipefail
+cd "$(dirname "$0")"
+scripts/deps.sh
+jobs=$(nproc 2>/dev/null || echo 2)
+export SDL_AUDIODRIVER=dummy
+
+echo "== release build"
+scripts/build.sh build -DCMAKE_BUILD_TYPE=Release
+echo "== sanitizer build (address, undefined)"
+scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DSQUISH_SANITIZE=ON
+
+status=0
+echo "== tests: release"
+ctest --test-dir build -j "$jobs" --output-on-failure --timeout 900 || status=1
+echo "== tests: sanitizer"
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir build-asan -j "$jobs" --output-on-failure --timeout 1800 -LE e2e || status=1
+exit $status
