@@ -1,0 +1,36 @@
+// Input queue.
+#include "platform/engine/input.h"
+
+namespace sq {
+
+void Input::SetAxis(std::string_view name, float value) {
+    for (Axis& a : axes_)
+        if (a.name == name) {
+            a.value = value;
+            return;
+        }
+    axes_.push_back({std::string(name), value});
+}
+
+float Input::GetAxis(std::string_view name) const {
+    for (const Axis& a : axes_)
+        if (a.name == name) return a.value;
+    return 0;
+}
+
+void Input::BeginFrame() {
+    framePointers_.clear();
+    frameKeys_.clear();
+    frameText_.clear();
+    framePointers_.swap(pendingPointers_);
+    frameKeys_.swap(pendingKeys_);
+    frameText_.swap(pendingText_);
+}
+
+bool Input::KeyPressedThisFrame(KeyCode key) const {
+    for (const KeyEvent& e : frameKeys_)
+        if (e.key == key && e.down) return true;
+    return false;
+}
+
+}  // namespace sq

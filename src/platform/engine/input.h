@@ -1,0 +1,69 @@
+// Platform input as the game sees it: a timestamped event queue and named axes and actions.
+// Window back ends and tests feed the same queue, so a tap is never lost to a slow frame.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/base/math.h"
+
+namespace sq {
+
+enum class PointerEventType : int32_t { Down, Up, Move };
+
+// Positions are screen pixels with the origin at the bottom-left, y growing upward.
+struct PointerEvent {
+    PointerEventType type = PointerEventType::Down;
+    int32_t pointerId = 0;
+    Vec2 position{0, 0};
+    double time = 0;  // real seconds since start
+};
+
+enum class KeyCode : int32_t {
+    Unknown = 0, Left, Right, Up, Down, Enter, Escape, Space, Backspace, Tab,
+    A, D, S, W, Y, Z, F11, F12, Back, GamepadA, GamepadB, GamepadX, GamepadY,
+};
+
+struct KeyEvent {
+    KeyCode key = KeyCode::Unknown;
+    bool down = true;
+    bool shift = false;
+    bool ctrl = false;
+    double time = 0;
+};
+
+class Input {
+public:
+    // Queue side (platform and tests).
+    void PushPointer(PointerEvent e) { pendingPointers_.push_back(e); }
+    void PushKey(KeyEvent e) { pendingKeys_.push_back(e); }
+    void SetAxis(std::string_view name, float value);  // "Horizontal", "Vertical" in [-1, 1]
+    void SetScreenSize(int width, int height) { screenWidth_ = width; screenHeight_ = height; }
+    void PushText(std::string text) { pendingText_.push_back(std::move(text)); }  // pasted or dropped text
+
+    // Engine side: move queued events into this frame's lists.
+    void BeginFrame();
+
+    // Game side.
+    const std::vector<PointerEvent>& pointerEvents() const { return framePointers_; }
+    const std::vector<KeyEvent>& keyEvents() const { return frameKeys_; }
+    const std::vector<std::string>& textEvents() const { return frameText_; }
+    bool KeyPressedThisFrame(KeyCode key) const;
+    float GetAxis(std::string_view name) const;
+    int screenWidth() const { return screenWidth_; }
+    int screenHeight() const { return screenHeight_; }
+    // The axis values keys feed: held keys set them each frame in the window back end.
+    bool HasPendingEvents() const { return !pendingPointers_.empty() || !pendingKeys_.empty(); }
+
+private:
+    struct Axis { std::string name; float value; };
+    std::vector<PointerEvent> pendingPointers_, framePointers_;
+    std::vector<KeyEvent> pendingKeys_, frameKeys_;
+    std::vector<std::string> pendingText_, frameText_;
+    std::vector<Axis> axes_;
+    int screenWidth_ = 1080;
+    int screenHeight_ = 1920;
+};
+
+}  // namespace sq

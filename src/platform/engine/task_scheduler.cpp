@@ -1,0 +1,200 @@
+// Frame-task scheduling and the coroutine frame pool.
+#include "platform/engine/task_scheduler.h"
+
+#include <cstdlib>
+#include <exception>
+
+#include "platform/base/log.h"
+#include "platform/engine/scene_object.h"
+
+namespace sq {
+
+// ---- Frame pool: size classes of 64 bytes up to 4 KiB, free lists, never returned to the system ----
+namespace {
+constexpr size_t kClassBytes = 64;
+constexpr size_t kClasses = 64;
+struct FreeNode { FreeNode* next; };
+FreeNode* g_free[kClasses] = {};
+}  // namespace
+
+void* AllocateTaskFrame(size_t size) {
+    size_t cls = (size + kClassBytes - 1) / kClassBytes;
+    if (cls == 0 || cls >= kClasses) return ::operator new(size);
+    if (FreeNode* n = g_free[cls]) {
+        g_free[cls] = n->next;
+        return n;
+    }
+    return ::operator new(cls * kClassBytes);
+}
+
+void FreeTaskFrame(void* p, size_t size) {
+    size_t cls = (size + kClassBytes - 1) / kClassBytes;
+    if (cls == 0 || cls >= kClasses) {
+        ::operator delete(p);
+        return;
+    }
+    auto* n = static_cast<FreeNode*>(p);
+    n->next = g_free[cls];
+    g_free[cls] = n;
+}
+
+void FrameTask::promise_type::unhandled_exception() {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        Log::Error(std::string("frame task failed: ") + e.what());
+    } catch (...) {
+        Log::Error("frame task failed");
+    }
+}
+
+// ---- Handles ----
+
+bool TaskHandle::IsRunning() const {
+    if (!record_ || record_->generation != generation_ || record_->finished) return false;
+    return TaskScheduler::OwnerStillActive(*record_);
+}
+
+void TaskHandle::Stop() {
+    if (!record_ || record_->generation != generation_ || record_->finished) return;
+    if (record_->resuming) {
+        // A task stopping itself: it ends at its next wait.
+        record_->ownerEpoch = ~0u;
+        return;
+    }
+    TaskScheduler::Finish(*record_);
+}
+
+void WaitAwaiter::await_suspend(FrameTask::Handle h) {
+    TaskRecord* r = h.promise().record;
+    if (!r) return;
+    r->kind = kind;
+    r->amount = amount;
+    r->condition = std::move(condition);
+    r->other = other;
+}
+
+// ---- Scheduler ----
+
+TaskScheduler::TaskScheduler() {
+    order_.reserve(256);
+    free_.reserve(256);
+}
+
+TaskScheduler::~TaskScheduler() { StopAll(); }
+
+bool TaskScheduler::OwnerStillActive(const TaskRecord& r) {
+    return r.ownerObject && r.ownerObject->alive && r.ownerObjectPtr->activeInHierarchy() &&
+           r.ownerObjectPtr->activationEpoch() == r.ownerEpoch;
+}
+
+void TaskScheduler::Finish(TaskRecord& r) {
+    if (r.finished) return;
+    r.finished = true;
+    if (r.coroutine) {
+        r.coroutine.destroy();
+        r.coroutine = {};
+    }
+    r.condition = nullptr;
+    r.other = TaskHandle();
+    ReleaseLife(r.ownerObject);
+    r.ownerObject = nullptr;
+    r.ownerObjectPtr = nullptr;
+}
+
+TaskRecord* TaskScheduler::Acquire() {
+    if (!free_.empty()) {
+        TaskRecord* r = free_.back();
+        free_.pop_back();
+        return r;
+    }
+    storage_.push_back(std::make_unique<TaskRecord>());
+    return storage_.back().get();
+}
+
+TaskHandle TaskScheduler::Start(FrameTask task, SceneObject& owner) {
+    FrameTask::Handle h = task.Release();
+    if (!h) return {};
+    TaskRecord* r = Acquire();
+    ++r->generation;
+    r->coroutine = h;
+    r->finished = false;
+    r->resuming = false;
+    r->ownerObject = owner.lifeBlock();
+    RetainLife(r->ownerObject);
+    r->ownerObjectPtr = &owner;
+    r->ownerEpoch = owner.activationEpoch();
+    r->kind = WaitKind::None;
+    h.promise().record = r;
+    order_.push_back(r);
+    TaskHandle handle(r, r->generation);
+    Resume(*r);
+    return handle;
+}
+
+void TaskScheduler::Resume(TaskRecord& r) {
+    r.resuming = true;
+    r.kind = WaitKind::None;
+    r.coroutine.resume();
+    r.resuming = false;
+    if (r.coroutine.done() || !OwnerStillActive(r)) {
+        Finish(r);
+        return;
+    }
+    // The wait it suspended on begins now.
+    r.waitFrame = frame_;
+    r.waitStart = r.kind == WaitKind::RealSeconds ? realTime_ : scaledTime_;
+}
+
+bool TaskScheduler::IsDue(TaskRecord& r) const {
+    if (frame_ <= r.waitFrame) return false;
+    constexpr double kEpsilon = 1e-7;
+    switch (r.kind) {
+        case WaitKind::None:
+        case WaitKind::Frames: return double(frame_ - r.waitFrame) >= r.amount;
+        case WaitKind::ScaledSeconds: return scaledTime_ - r.waitStart + kEpsilon >= r.amount;
+        case WaitKind::RealSeconds: return realTime_ - r.waitStart + kEpsilon >= r.amount;
+        case WaitKind::Condition: return !r.condition || r.condition();
+        case WaitKind::Task: return !r.other.IsRunning();
+    }
+    return true;
+}
+
+void TaskScheduler::ResumeDue(uint64_t frame, double scaledTime, double realTime) {
+    SetClocks(frame, scaledTime, realTime);
+    const size_t n = order_.size();  // tasks started during this pass wait for the next frame
+    for (size_t i = 0; i < n; ++i) {
+        TaskRecord* r = order_[i];
+        if (r->finished) continue;
+        if (!OwnerStillActive(*r)) {
+            Finish(*r);
+            continue;
+        }
+        if (IsDue(*r)) Resume(*r);
+    }
+    size_t w = 0;
+    for (size_t i = 0; i < order_.size(); ++i) {
+        TaskRecord* r = order_[i];
+        if (r->finished) {
+            free_.push_back(r);
+        } else {
+            order_[w++] = r;
+        }
+    }
+    order_.resize(w);
+}
+
+void TaskScheduler::StopAll() {
+    for (TaskRecord* r : order_) Finish(*r);
+    for (TaskRecord* r : order_) free_.push_back(r);
+    order_.clear();
+}
+
+size_t TaskScheduler::RunningCount() const {
+    size_t n = 0;
+    for (const TaskRecord* r : order_)
+        if (!r->finished && OwnerStillActive(*r)) ++n;
+    return n;
+}
+
+}  // namespace sq
