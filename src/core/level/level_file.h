@@ -1,0 +1,45 @@
+// Level files: the game's levels.json both ways, the standard text notation (XSB boards, SOK/TXT collections)
+// both ways, and a loader that picks the format. Nothing here throws; every broken level yields one message
+// naming the file, its 1-based level number and the rule it breaks.
+#pragma once
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/level/level.h"
+
+namespace sq {
+
+struct LoadResult {
+    std::optional<LevelSet> set;      // only when there are no errors: never a half-built set
+    std::vector<std::string> errors;  // "FILE: level N: what is wrong"
+    bool ok() const { return set.has_value(); }
+};
+
+// levels.json text: {"levels": [{"board": [rows...], fields...}, ...]}. fileName only labels messages.
+LoadResult ParseLevelsJson(std::string_view text, std::string_view fileName);
+// Writes levels.json text; fields at their default value are left out. errors gets one line per level that the
+// board characters cannot express; those levels are written with an empty board.
+std::string WriteLevelsJson(const LevelSet& set, std::vector<std::string>* errors = nullptr);
+
+// Standard text notation: one XSB board, or a collection of them separated by blank or comment lines, with
+// "Title:"/"Author:" lines and ';' comments (the comment line just above a board is its title). Run-length rows
+// ("4#2-$") and '|' row separators are accepted. A space is floor only inside the walls: floor is every non-wall
+// cell reachable from the player, plus every cell holding an obstacle or goal. Imported boards are shifted so
+// their tiles start at cell (0, 0).
+LoadResult ParseTextLevels(std::string_view text, std::string_view fileName);
+// Writes a collection with walls around every board and "Title:"/"Author:" lines. warnings gets a line for every
+// level whose tiles the notation cannot hold (tiles that the player, obstacles and goals never reach).
+std::string WriteTextLevels(const LevelSet& set, std::string_view collectionTitle,
+                            std::vector<std::string>* warnings = nullptr);
+
+enum class LevelFileFormat { Json, Text };
+// Json for a ".json" name or text opening with '{'; Text otherwise.
+LevelFileFormat DetectLevelFormat(const std::filesystem::path& path, std::string_view text);
+
+// Reads and parses a file of either format; a missing or unreadable file is one error naming it.
+LoadResult LoadLevelFile(const std::filesystem::path& path);
+
+}  // namespace sq
