@@ -1,0 +1,330 @@
+// Offline mixer: attenuation, ramps, pitch, stop, loop, soft clipping, clip loading and the frame clock.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/audio/audio_clip.h"
+#include "platform/audio/audio_mixer.h"
+#include "platform/base/log.h"
+
+namespace sq {
+namespace {
+
+AudioClipPtr Tone(float amplitude, double hz, int frames) {
+    std::vector<float> s(static_cast<size_t>(frames));
+    for (int i = 0; i < frames; ++i) s[size_t(i)] = amplitude * float(std::sin(2 * M_PI * hz * i / kMixRate));
+    return AudioClip::FromSamples("tone", 1, kMixRate, std::move(s));
+}
+
+AudioClipPtr Constant(float value, int frames) {
+    return AudioClip::FromSamples("dc", 1, kMixRate, std::vector<float>(size_t(frames), value));
+}
+
+std::vector<float> Render(AudioMixer& m, int frames) {
+    std::vector<float> out(size_t(frames) * 2);
+    m.Render(out.data(), frames);
+    return out;
+}
+
+float Peak(const std::vector<float>& v) {
+    float p = 0;
+    for (float x : v) p = std::max(p, std::fabs(x));
+    return p;
+}
+
+std::string TempPath(const std::string& name) {
+    return (std::filesystem::temp_directory_path() / ("squish_audio_" + name)).string();
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+std::string Wav(int format, int channels, int rate, int bits, const std::string& data) {
+    auto u32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+    auto u16 = [](uint32_t v) { return std::string{char(v), char(v >> 8)}; };
+    std::string fmt = u16(uint32_t(format)) + u16(uint32_t(channels)) + u32(uint32_t(rate)) +
+                      u32(uint32_t(rate * channels * bits / 8)) + u16(uint32_t(channels * bits / 8)) +
+                      u16(uint32_t(bits));
+    std::string body = "WAVE" + std::string("fmt ") + u32(uint32_t(fmt.size())) + fmt + "data" +
+                       u32(uint32_t(data.size())) + data;
+    return "RIFF" + u32(uint32_t(body.size())) + body;
+}
+
+TEST(AudioMixer, AttenuationScalesAToneAndSilencesAtTheBottom) {
+    struct Case { float dB; float expectedGain; };
+    const Case cases[] = {{0.0f, 1.0f}, {-6.0206f, 0.5f}, {-20.0f, 0.1f}, {-80.0f, 0.0f}, {-100.0f, 0.0f}};
+    for (const Case& c : cases) {
+        AudioMixer mixer;
+        AudioMixerGroup* group = mixer.CreateGroup("Sfx");
+        group->Expose("SfxAttenuation", 0.0f);
+        auto source = mixer.CreateSource(group);
+        source->SetClip(Tone(0.5f, 1000.0, kMixRate));
+        source->SetLoop(true);
+        source->Play();
+        ASSERT_TRUE(group->SetFloat("SfxAttenuation", c.dB));
+        Render(mixer, 2 * AudioMixer::kGroupRampFrames);  // let the ramp settle
+        const float peak = Peak(Render(mixer, 4800));
+        if (c.expectedGain == 0.0f) {
+            EXPECT_EQ(peak, 0.0f) << "dB " << c.dB;
+        } else {
+            EXPECT_NEAR(peak, 0.5f * c.expectedGain, 0.002f) << "dB " << c.dB << " expected peak "
+                                                             << 0.5f * c.expectedGain << " got " << peak;
+        }
+        float read = 1;
+        EXPECT_TRUE(mixer.GetFloat("SfxAttenuation", &read));
+        EXPECT_EQ(read, c.dB);
+    }
+}
+
+TEST(AudioMixer, UnknownParameterIsRefused) {
+    AudioMixer mixer;
+    mixer.CreateGroup("Music")->Expose("MusicAttenuation");
+    float v = 7;
+    EXPECT_FALSE(mixer.SetFloat("SfxAttenuation", -100));
+    EXPECT_FALSE(mixer.GetFloat("SfxAttenuation", &v));
+    EXPECT_EQ(v, 7);
+    EXPECT_TRUE(mixer.SetFloat("MusicAttenuation", -100));
+}
+
+TEST(AudioMixer, ParameterChangesRampWithoutASteps) {
+    AudioMixer mixer;
+    AudioMixerGroup* group = mixer.CreateGroup("Music");
+    group->Expose("MusicAttenuation", 0.0f);
+    auto source = mixer.CreateSource(group);
+    source->SetClip(Constant(0.5f, 1000));
+    source->SetLoop(true);
+    source->Play();
+    Render(mixer, 512);
+    for (float target : {-100.0f, 0.0f}) {
+        group->SetFloat("MusicAttenuation", target);
+        const auto out = Render(mixer, 1024);
+        const float maxStep = 0.5f / AudioMixer::kGroupRampFrames * 1.01f;
+        float prev = target < 0 ? 0.5f : 0.0f;
+        for (int i = 0; i < 1024; ++i) {
+            const float x = out[size_t(2 * i)];
+            ASSERT_LE(std::fabs(x - prev), maxStep) << "to " << target << " dB, frame " << i << ": " << prev
+                                                    << " -> " << x;
+            prev = x;
+        }
+        const float settled = target < 0 ? 0.0f : 0.5f;
+        EXPECT_NEAR(out[size_t(2 * AudioMixer::kGroupRampFrames + 10)], settled, 1e-5f)
+            << "not settled within " << AudioMixer::kGroupRampFrames << " frames";
+    }
+}
+
+TEST(AudioMixer, PitchScalesTheDuration) {
+    struct Case { float pitch; int expectedFrames; };
+    const Case cases[] = {{1.0f, 4800}, {2.0f, 2400}, {0.5f, 9600}, {1.5f, 3200}};
+    for (const Case& c : cases) {
+        AudioMixer mixer;
+        auto source = mixer.CreateSource();
+        source->SetClip(Constant(0.25f, 4800));
+        source->SetPitch(c.pitch);
+        source->Play();
+        Render(mixer, c.expectedFrames - 2);
+        EXPECT_TRUE(source->isPlaying()) << "pitch " << c.pitch << " ended before " << c.expectedFrames - 2;
+        const auto tail = Render(mixer, 4);
+        EXPECT_FALSE(source->isPlaying()) << "pitch " << c.pitch << " still playing after " << c.expectedFrames + 2;
+        EXPECT_EQ(tail[6], 0.0f) << "pitch " << c.pitch << ": sound after the clip ended";
+        EXPECT_EQ(source->time(), 0.0);
+    }
+}
+
+TEST(AudioMixer, ResamplingInterpolatesBetweenFrames) {
+    AudioMixer mixer;
+    auto source = mixer.CreateSource();
+    std::vector<float> ramp(100);
+    for (int i = 0; i < 100; ++i) ramp[size_t(i)] = float(i) / 200.0f;
+    source->SetClip(AudioClip::FromSamples("ramp", 1, kMixRate, ramp));
+    source->SetPitch(0.25f);
+    source->Play();
+    const auto out = Render(mixer, 40);
+    for (int i = 0; i < 40; ++i)
+        EXPECT_NEAR(out[size_t(2 * i)], float(i) * 0.25f / 200.0f, 1e-6f) << "frame " << i;
+}
+
+TEST(AudioMixer, StoppedSourceFadesOutQuicklyThenIsSilent) {
+    AudioMixer mixer;
+    auto source = mixer.CreateSource();
+    source->SetClip(Constant(0.5f, kMixRate));
+    source->Play();
+    Render(mixer, 100);
+    source->Stop();
+    EXPECT_FALSE(source->isPlaying());
+    const auto fade = Render(mixer, AudioMixer::kDeclickFrames);
+    float prev = 0.5f;
+    for (int i = 0; i < AudioMixer::kDeclickFrames; ++i) {
+        ASSERT_LE(std::fabs(fade[size_t(2 * i)] - prev), 0.5f / AudioMixer::kDeclickFrames * 1.01f) << "frame " << i;
+        prev = fade[size_t(2 * i)];
+    }
+    EXPECT_EQ(Peak(Render(mixer, 4800)), 0.0f);
+    EXPECT_EQ(source->time(), 0.0);
+}
+
+TEST(AudioMixer, LoopWrapsAndKeepsPlaying) {
+    AudioMixer mixer;
+    auto source = mixer.CreateSource();
+    std::vector<float> saw(1000);
+    for (int i = 0; i < 1000; ++i) saw[size_t(i)] = float(i) / 2000.0f;
+    source->SetClip(AudioClip::FromSamples("saw", 1, kMixRate, saw));
+    source->SetLoop(true);
+    source->Play();
+    const auto out = Render(mixer, 2500);
+    EXPECT_TRUE(source->isPlaying());
+    EXPECT_DOUBLE_EQ(source->time(), 500.0 / kMixRate);
+    for (int i : {0, 999, 1000, 1001, 2000, 2499})
+        EXPECT_FLOAT_EQ(out[size_t(2 * i)], saw[size_t(i % 1000)]) << "frame " << i;
+}
+
+TEST(AudioMixer, FrameClockMovesPositionsDeterministically) {
+    AudioMixer mixer;
+    auto source = mixer.CreateSource();
+    source->SetClip(Constant(0.1f, kMixRate / 2));  // 0.5 s
+    source->Play();
+    EXPECT_TRUE(source->isPlaying());
+    EXPECT_EQ(source->time(), 0.0) << "time before any frame";
+    for (int i = 0; i < 15; ++i) mixer.AdvanceFrame(1.0 / 60.0);
+    EXPECT_NEAR(source->time(), 0.25, 1.0 / kMixRate);
+    EXPECT_TRUE(source->isPlaying());
+    for (int i = 0; i < 16; ++i) mixer.AdvanceFrame(1.0 / 60.0);
+    EXPECT_FALSE(source->isPlaying()) << "a 0.5 s clip after 31 frames at 60 Hz";
+}
+
+TEST(AudioMixer, MutedGroupKeepsVoicesMoving) {
+    AudioMixer mixer;
+    AudioMixerGroup* group = mixer.CreateGroup("Music");
+    group->Expose("MusicAttenuation");
+    auto source = mixer.CreateSource(group);
+    std::vector<float> saw(kMixRate);
+    for (int i = 0; i < kMixRate; ++i) saw[size_t(i)] = float(i % 480) / 1000.0f;
+    source->SetClip(AudioClip::FromSamples("saw", 1, kMixRate, saw));
+    source->SetLoop(true);
+    source->Play();
+    mixer.AdvanceFrame(0.1);
+    group->SetFloat("MusicAttenuation", -100);
+    mixer.AdvanceFrame(0.5);
+    EXPECT_TRUE(source->isPlaying());
+    EXPECT_NEAR(source->time(), 0.6, 1.0 / kMixRate);
+    EXPECT_EQ(Peak(Render(mixer, 480)), 0.0f);
+}
+
+TEST(AudioMixer, LoudSumsAreSoftClippedBelowFullScale) {
+    AudioMixer mixer;
+    std::vector<std::unique_ptr<AudioSource>> sources;
+    for (int i = 0; i < 8; ++i) {
+        sources.push_back(mixer.CreateSource());
+        sources.back()->SetClip(Tone(0.9f, 440.0, 4800));
+        sources.back()->Play();
+    }
+    const auto out = Render(mixer, 4800);
+    EXPECT_LE(Peak(out), 1.0f);
+    EXPECT_GT(Peak(out), 0.95f);
+    // Quiet material passes untouched.
+    auto quiet = mixer.CreateSource();
+    quiet->SetClip(Tone(0.5f, 440.0, 4800));
+    quiet->Play();
+    EXPECT_NEAR(Peak(Render(mixer, 4800)), 0.5f, 1e-3f);
+}
+
+TEST(AudioMixer, RunningOutOfSourcesIsAnErrorAndSilence) {
+    LogCapture log;
+    AudioMixer mixer(2);
+    auto a = mixer.CreateSource();
+    auto b = mixer.CreateSource();
+    auto c = mixer.CreateSource();
+    EXPECT_TRUE(log.Contains("all 2 sources are taken", LogLevel::Error));
+    c->SetClip(Constant(0.5f, 100));
+    c->Play();
+    EXPECT_FALSE(c->isPlaying());
+    EXPECT_EQ(Peak(Render(mixer, 200)), 0.0f);
+    b.reset();  // a freed slot is reused
+    auto d = mixer.CreateSource();
+    d->SetClip(Constant(0.5f, 100));
+    d->Play();
+    EXPECT_TRUE(d->isPlaying());
+}
+
+TEST(AudioClip, MissingOrBrokenFilesAreOneErrorAndPlayAsSilence) {
+    struct Case { std::string name; std::string bytes; std::string reason; };
+    const std::string pcm(400, '\x10');
+    const Case cases[] = {
+        {"missing.wav", "", "No such file"},
+        {"garbage.wav", "hello, not audio", "neither WAV nor Ogg Vorbis"},
+        {"nodata.wav", Wav(1, 1, 48000, 16, "").substr(0, 36), "missing data chunk"},
+        {"eightbit.wav", Wav(1, 1, 48000, 8, pcm), "unsupported sample format 1 with 8 bits"},
+        {"sixchannels.wav", Wav(1, 6, 48000, 16, pcm), "unsupported channel count 6"},
+        {"broken.ogg", "OggS" + std::string(60, '\0'), "not a readable Ogg Vorbis stream"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = TempPath(c.name);
+        std::filesystem::remove(path);
+        if (c.name != "missing.wav") WriteBytes(path, c.bytes);
+        LogCapture log;
+        AudioClipPtr clip = AudioClip::Load(path);
+        ASSERT_NE(clip, nullptr);
+        EXPECT_TRUE(clip->empty()) << c.name;
+        ASSERT_EQ(log.lines().size(), 1u) << c.name;
+        EXPECT_EQ(log.lines()[0].level, LogLevel::Error);
+        EXPECT_NE(log.lines()[0].text.find(path), std::string::npos) << "expected the path in: " << log.lines()[0].text;
+        EXPECT_NE(log.lines()[0].text.find(c.reason), std::string::npos)
+            << c.name << ": expected \"" << c.reason << "\" in: " << log.lines()[0].text;
+
+        AudioMixer mixer;
+        auto source = mixer.CreateSource();
+        source->SetClip(clip);
+        source->Play();
+        EXPECT_FALSE(source->isPlaying()) << c.name;
+        EXPECT_EQ(Peak(Render(mixer, 480)), 0.0f) << c.name;
+        std::filesystem::remove(path);
+    }
+}
+
+TEST(AudioClip, DecodesWavFormatsAndResamplesToTheMixRate) {
+    auto s16 = [](int16_t v) { return std::string{char(v & 0xff), char((v >> 8) & 0xff)}; };
+    auto f32 = [](float v) {
+        std::string b(4, '\0');
+        std::memcpy(b.data(), &v, 4);
+        return b;
+    };
+    {
+        const auto clip = AudioClip::Decode("a", Wav(1, 2, 48000, 16, s16(16384) + s16(-32768) + s16(0) + s16(8192)),
+                                            nullptr);
+        ASSERT_NE(clip, nullptr);
+        EXPECT_EQ(clip->channels(), 2);
+        ASSERT_EQ(clip->frames(), 2);
+        EXPECT_FLOAT_EQ(clip->data()[0], 0.5f);
+        EXPECT_FLOAT_EQ(clip->data()[1], -1.0f);
+        EXPECT_FLOAT_EQ(clip->data()[3], 0.25f);
+    }
+    {
+        const auto clip = AudioClip::Decode("b", Wav(3, 1, 48000, 32, f32(0.125f) + f32(-0.75f)), nullptr);
+        ASSERT_NE(clip, nullptr);
+        ASSERT_EQ(clip->frames(), 2);
+        EXPECT_FLOAT_EQ(clip->data()[1], -0.75f);
+    }
+    {
+        // 0.1 s of a 440 Hz tone at 24 kHz and 32 kHz comes out as 0.1 s at 48 kHz with the same tone.
+        for (int rate : {24000, 32000, 44100}) {
+            std::string data;
+            for (int i = 0; i < rate / 10; ++i) data += s16(int16_t(16000 * std::sin(2 * M_PI * 440.0 * i / rate)));
+            const auto clip = AudioClip::Decode("c", Wav(1, 1, rate, 16, data), nullptr);
+            ASSERT_NE(clip, nullptr);
+            EXPECT_EQ(clip->frames(), 4800) << "from " << rate;
+            float worst = 0;
+            for (int i = 100; i < 4700; ++i) {
+                const float expected = 16000.0f / 32768.0f * float(std::sin(2 * M_PI * 440.0 * i / kMixRate));
+                worst = std::max(worst, std::fabs(clip->data()[i] - expected));
+            }
+            EXPECT_LT(worst, 2e-3f) << "resampled from " << rate;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace sq
