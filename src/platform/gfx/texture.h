@@ -1,0 +1,41 @@
+// Textures: an RGBA8 picture uploaded to the GPU on first use.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/gfx/image.h"
+
+namespace sq {
+
+class Texture {
+public:
+    struct Options {
+        bool linear = true;  // false: nearest (exact atlas cells)
+        bool mipmaps = true;
+        bool repeat = false;
+    };
+    Texture(std::string name, Image image, Options options);
+    Texture(std::string name, Image image) : Texture(std::move(name), std::move(image), Options{}) {}
+    ~Texture();
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
+
+    // Loads a PNG; on failure returns nothing and sets error naming the file.
+    static std::unique_ptr<Texture> Load(const std::filesystem::path& path, Options options, std::string* error);
+
+    const std::string& name() const { return name_; }
+    const Image& image() const { return image_; }
+    int width() const { return image_.width; }
+    int height() const { return image_.height; }
+    // Binds to a texture unit, uploading first if needed. Needs a current context.
+    void Bind(int unit);
+
+private:
+    std::string name_;
+    Image image_;
+    Options options_;
+    uint32_t handle_ = 0, generation_ = 0;
+};
+
+}  // namespace sq
