@@ -4,6 +4,51 @@
 #include "platform/engine/engine.h"
 
 namespace sq {
+namespace {
+
+// Size classes of 16 bytes up to 1 KiB; larger behaviours use the ordinary heap.
+constexpr size_t kStep = 16;
+constexpr size_t kClassCount = 64;
+constexpr size_t kSlabBytes = 64 * 1024;
+struct FreeSlot { FreeSlot* next; };
+struct SizeClass {
+    FreeSlot* free = nullptr;
+    char* bump = nullptr;
+    char* end = nullptr;
+};
+SizeClass g_classes[kClassCount];
+
+}  // namespace
+
+void* AllocateBehaviourMemory(size_t size) {
+    size_t cls = (size + kStep - 1) / kStep;
+    if (cls >= kClassCount) return ::operator new(size);
+    SizeClass& c = g_classes[cls];
+    if (c.free) {
+        FreeSlot* s = c.free;
+        c.free = s->next;
+        return s;
+    }
+    size_t bytes = cls * kStep;
+    if (c.bump + bytes > c.end) {
+        c.bump = static_cast<char*>(::operator new(kSlabBytes));  // slabs live for the whole run
+        c.end = c.bump + kSlabBytes;
+    }
+    void* p = c.bump;
+    c.bump += bytes;
+    return p;
+}
+
+void FreeBehaviourMemory(void* p, size_t size) {
+    size_t cls = (size + kStep - 1) / kStep;
+    if (cls >= kClassCount) {
+        ::operator delete(p);
+        return;
+    }
+    auto* s = static_cast<FreeSlot*>(p);
+    s->next = g_classes[cls].free;
+    g_classes[cls].free = s;
+}
 
 void Behaviour::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;

@@ -12,16 +12,24 @@ namespace sq {
 
 class Engine;
 
+// Behaviours are packed into slabs by size, so the frame loop walks memory that sits together.
+void* AllocateBehaviourMemory(size_t size);
+void FreeBehaviourMemory(void* p, size_t size);
+
 class Behaviour : public Lifetime {
 public:
     ~Behaviour() override = default;
+
+    static void* operator new(size_t size) { return AllocateBehaviourMemory(size); }
+    static void operator delete(void* p, size_t size) { FreeBehaviourMemory(p, size); }
 
     virtual void OnCreated() {}
     virtual void OnActivated() {}
     virtual void OnDeactivated() {}
     virtual void BeforeFirstFrame() {}
-    virtual void EachFrame() {}
-    virtual void AfterFrame() {}
+    // The base versions mark the behaviour as not needing the call, so the loop skips it from then on.
+    virtual void EachFrame() { skipEachFrame_ = true; }
+    virtual void AfterFrame() { skipAfterFrame_ = true; }
     virtual void OnDestroyed() {}
 
     SceneObject& object() const { return *object_; }
@@ -44,7 +52,8 @@ private:
     bool created_ = false;          // OnCreated has run
     bool activeNotified_ = false;   // OnActivated has run without a matching OnDeactivated
     bool hadFirstFrame_ = false;
-    bool inFrameList_ = false;
+    bool skipEachFrame_ = false;
+    bool skipAfterFrame_ = false;
 };
 
 }  // namespace sq

@@ -66,20 +66,27 @@ void Engine::Frame(double realDelta) {
     }
 
     // 5. Each frame, in creation order.
-    const size_t count = behaviours_.size();
+    const size_t count = eachFrame_.size();
     for (size_t i = 0; i < count; ++i) {
-        Behaviour* b = behaviours_[i];
-        if (b->enabled_ && b->hadFirstFrame_ && b->IsAlive() && b->object_->activeInHierarchy_) b->EachFrame();
+        Behaviour* b = eachFrame_[i];
+        // activeNotified_ is "created, enabled and active in the hierarchy", kept by UpdateActivation.
+        if (b->activeNotified_ && b->hadFirstFrame_ && !b->skipEachFrame_ && b->IsAlive()) {
+            b->EachFrame();
+            if (b->skipEachFrame_) frameListsDirty_ = true;
+        }
     }
 
     // 6. Frame tasks.
     tasks_.ResumeDue(frame_, scaledTime_, realTime_);
 
     // 7. After the frame.
-    const size_t count2 = behaviours_.size();
+    const size_t count2 = afterFrame_.size();
     for (size_t i = 0; i < count2; ++i) {
-        Behaviour* b = behaviours_[i];
-        if (b->enabled_ && b->hadFirstFrame_ && b->IsAlive() && b->object_->activeInHierarchy_) b->AfterFrame();
+        Behaviour* b = afterFrame_[i];
+        if (b->activeNotified_ && b->hadFirstFrame_ && !b->skipAfterFrame_ && b->IsAlive()) {
+            b->AfterFrame();
+            if (b->skipAfterFrame_) frameListsDirty_ = true;
+        }
     }
 
     // 8. Render.
@@ -87,6 +94,19 @@ void Engine::Frame(double realDelta) {
 
     // 9. Free what was destroyed.
     FreeDestroyed();
+    if (frameListsDirty_) CompactFrameLists();
+}
+
+void Engine::CompactFrameLists() {
+    frameListsDirty_ = false;
+    auto compact = [](std::vector<Behaviour*>& list, bool Behaviour::*skip) {
+        size_t w = 0;
+        for (size_t r = 0; r < list.size(); ++r)
+            if (list[r]->IsAlive() && !(list[r]->*skip)) list[w++] = list[r];
+        list.resize(w);
+    };
+    compact(eachFrame_, &Behaviour::skipEachFrame_);
+    compact(afterFrame_, &Behaviour::skipAfterFrame_);
 }
 
 SceneObject* Engine::CreateObject(std::string name, SceneObject* parent) {
@@ -149,6 +169,8 @@ void Engine::RemoveRoot(SceneObject* o) {
 
 void Engine::RegisterBehaviour(Behaviour* b) {
     behaviours_.push_back(b);
+    eachFrame_.push_back(b);
+    afterFrame_.push_back(b);
     firstFramePending_.push_back(b);
     if (!batches_.empty()) {
         batches_.back().push_back(b);
@@ -206,7 +228,10 @@ void Engine::DestroyRecursive(SceneObject* o) {
     // Deactivation handlers first (the object stops being active), then destroyed handlers.
     bool wasActive = o->activeInHierarchy_;
     o->activeInHierarchy_ = false;
-    if (wasActive) ++o->activationEpoch_;
+    if (wasActive) {
+        ++o->activationEpoch_;
+        tasks_.RequestOwnerSweep();
+    }
     for (size_t i = 0; i < o->behaviours_.size(); ++i) UpdateActivation(o->behaviours_[i].get());
     std::vector<SceneObject*> kids = std::move(o->children_);
     o->children_.clear();
@@ -232,6 +257,7 @@ void Engine::FreeDestroyed() {
     for (size_t r = 0; r < behaviours_.size(); ++r)
         if (behaviours_[r]->IsAlive()) behaviours_[w++] = behaviours_[r];
     behaviours_.resize(w);
+    frameListsDirty_ = true;
     w = 0;
     for (size_t r = 0; r < firstFramePending_.size(); ++r)
         if (firstFramePending_[r]->IsAlive()) firstFramePending_[w++] = firstFramePending_[r];

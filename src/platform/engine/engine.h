@@ -139,6 +139,10 @@ private:
     int32_t pendingLoad_ = -1;
 
     std::vector<Behaviour*> behaviours_;        // creation order
+    std::vector<Behaviour*> eachFrame_;         // creation order, without those that need no call
+    std::vector<Behaviour*> afterFrame_;
+    bool frameListsDirty_ = false;
+    void CompactFrameLists();
     std::vector<Behaviour*> firstFramePending_;
     std::vector<std::vector<Behaviour*>> batches_;
     std::vector<SceneObject*> destroyed_;

@@ -29,14 +29,18 @@ public:
     Lifetime(const Lifetime&) = delete;
     Lifetime& operator=(const Lifetime&) = delete;
 
-    bool IsAlive() const { return life_->alive; }
+    bool IsAlive() const { return !dead_; }
     LifeBlock* lifeBlock() const { return life_; }
 
 protected:
-    void MarkDead() { life_->alive = false; }
+    void MarkDead() {
+        dead_ = true;
+        life_->alive = false;
+    }
 
 private:
     LifeBlock* life_;
+    bool dead_ = false;  // mirrors life_->alive without the indirection, for the frame loop
 };
 
 // A weak reference. Get() is null once the target is destroyed.

@@ -73,7 +73,10 @@ void SceneObject::UpdateActiveInHierarchy(bool parentActive) {
     bool now = parentActive && activeSelf_;
     if (now == activeInHierarchy_) return;
     activeInHierarchy_ = now;
-    if (!now) ++activationEpoch_;  // ends the frame tasks running on this object
+    if (!now) {
+        ++activationEpoch_;  // ends the frame tasks running on this object
+        engine_->tasks().RequestOwnerSweep();
+    }
     engine_->OnObjectActivationChanged(this);
     for (size_t i = 0; i < children_.size(); ++i) children_[i]->UpdateActiveInHierarchy(now);
 }

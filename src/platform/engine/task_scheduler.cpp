@@ -63,6 +63,7 @@ void TaskHandle::Stop() {
         return;
     }
     TaskScheduler::Finish(*record_);
+    if (TaskScheduler* owner = record_->scheduler) owner->NoteFinishedOutsidePass();
 }
 
 void WaitAwaiter::await_suspend(FrameTask::Handle h) {
@@ -125,14 +126,28 @@ TaskHandle TaskScheduler::Start(FrameTask task, SceneObject& owner) {
     r->ownerObjectPtr = &owner;
     r->ownerEpoch = owner.activationEpoch();
     r->kind = WaitKind::None;
+    r->scheduler = this;
     h.promise().record = r;
-    order_.push_back(r);
+    order_.push_back(Slot{r, 0, 0, WaitKind::None});
     TaskHandle handle(r, r->generation);
-    Resume(*r);
+    Resume(order_.back());
     return handle;
 }
 
-void TaskScheduler::Resume(TaskRecord& r) {
+void TaskScheduler::FillSlot(Slot& s, const TaskRecord& r) {
+    s.kind = r.kind;
+    s.waitFrame = r.waitFrame;
+    switch (r.kind) {
+        case WaitKind::None:
+        case WaitKind::Frames: s.due = double(r.waitFrame) + (r.amount < 1 ? 1 : r.amount); break;
+        case WaitKind::ScaledSeconds:
+        case WaitKind::RealSeconds: s.due = r.waitStart + r.amount; break;
+        default: s.due = 0; break;
+    }
+}
+
+void TaskScheduler::Resume(Slot& s) {
+    TaskRecord& r = *s.record;
     r.resuming = true;
     r.kind = WaitKind::None;
     r.coroutine.resume();
@@ -144,56 +159,73 @@ void TaskScheduler::Resume(TaskRecord& r) {
     // The wait it suspended on begins now.
     r.waitFrame = frame_;
     r.waitStart = r.kind == WaitKind::RealSeconds ? realTime_ : scaledTime_;
+    FillSlot(s, r);
 }
 
-bool TaskScheduler::IsDue(TaskRecord& r) const {
-    if (frame_ <= r.waitFrame) return false;
+bool TaskScheduler::IsDue(const Slot& s) const {
+    if (frame_ <= s.waitFrame) return false;
     constexpr double kEpsilon = 1e-7;
-    switch (r.kind) {
+    switch (s.kind) {
         case WaitKind::None:
-        case WaitKind::Frames: return double(frame_ - r.waitFrame) >= r.amount;
-        case WaitKind::ScaledSeconds: return scaledTime_ - r.waitStart + kEpsilon >= r.amount;
-        case WaitKind::RealSeconds: return realTime_ - r.waitStart + kEpsilon >= r.amount;
-        case WaitKind::Condition: return !r.condition || r.condition();
-        case WaitKind::Task: return !r.other.IsRunning();
+        case WaitKind::Frames: return double(frame_) >= s.due;
+        case WaitKind::ScaledSeconds: return scaledTime_ + kEpsilon >= s.due;
+        case WaitKind::RealSeconds: return realTime_ + kEpsilon >= s.due;
+        case WaitKind::Condition: return !s.record->condition || s.record->condition();
+        case WaitKind::Task: return !s.record->other.IsRunning();
     }
     return true;
 }
 
 void TaskScheduler::ResumeDue(uint64_t frame, double scaledTime, double realTime) {
     SetClocks(frame, scaledTime, realTime);
+    bool sweep = sweep_;
+    sweep_ = false;
+    bool anyFinished = false;
     const size_t n = order_.size();  // tasks started during this pass wait for the next frame
     for (size_t i = 0; i < n; ++i) {
-        TaskRecord* r = order_[i];
-        if (r->finished) continue;
-        if (!OwnerStillActive(*r)) {
-            Finish(*r);
+        // Timed waits that are not over are skipped without touching the task; a task whose owner
+        // stopped is ended by the sweep, or at the latest when its wait is over, never resumed.
+        if (!sweep && order_[i].kind != WaitKind::Condition && order_[i].kind != WaitKind::Task &&
+            !IsDue(order_[i]))
+            continue;
+        TaskRecord* r = order_[i].record;
+        if (r->finished) {
+            anyFinished = true;
             continue;
         }
-        if (IsDue(*r)) Resume(*r);
+        if (!OwnerStillActive(*r)) {
+            Finish(*r);
+            anyFinished = true;
+            continue;
+        }
+        if (IsDue(order_[i])) {
+            Resume(order_[i]);
+            if (r->finished) anyFinished = true;
+        }
     }
+    if (!anyFinished && !finishedOutside_) return;
+    finishedOutside_ = false;
     size_t w = 0;
     for (size_t i = 0; i < order_.size(); ++i) {
-        TaskRecord* r = order_[i];
-        if (r->finished) {
-            free_.push_back(r);
+        if (order_[i].record->finished) {
+            free_.push_back(order_[i].record);
         } else {
-            order_[w++] = r;
+            order_[w++] = order_[i];
         }
     }
     order_.resize(w);
 }
 
 void TaskScheduler::StopAll() {
-    for (TaskRecord* r : order_) Finish(*r);
-    for (TaskRecord* r : order_) free_.push_back(r);
+    for (Slot& s : order_) Finish(*s.record);
+    for (Slot& s : order_) free_.push_back(s.record);
     order_.clear();
 }
 
 size_t TaskScheduler::RunningCount() const {
     size_t n = 0;
-    for (const TaskRecord* r : order_)
-        if (!r->finished && OwnerStillActive(*r)) ++n;
+    for (const Slot& s : order_)
+        if (!s.record->finished && OwnerStillActive(*s.record)) ++n;
     return n;
 }
 

@@ -28,6 +28,7 @@ struct TaskRecord {
     double amount = 0;
     std::function<bool()> condition;
     TaskHandle other;
+    TaskScheduler* scheduler = nullptr;
 };
 
 class TaskScheduler {
@@ -60,17 +61,31 @@ public:
     static bool OwnerStillActive(const TaskRecord& r);
     static void Finish(TaskRecord& r);
 
+    // Called when any scene object stops being active: the next pass checks every task's owner.
+    void RequestOwnerSweep() { sweep_ = true; }
+    void NoteFinishedOutsidePass() { finishedOutside_ = true; }
+
 private:
-    bool IsDue(TaskRecord& r) const;
-    void Resume(TaskRecord& r);
+    // The hot part of a running task, kept contiguous so a pass over waiting tasks touches little memory.
+    struct Slot {
+        TaskRecord* record;
+        uint64_t waitFrame;
+        double due;  // frame number, or clock value, at which a timed wait is over
+        WaitKind kind;
+    };
+    bool IsDue(const Slot& s) const;
+    void Resume(Slot& s);
+    static void FillSlot(Slot& s, const TaskRecord& r);
     TaskRecord* Acquire();
 
-    std::vector<TaskRecord*> order_;    // running tasks in start order
+    std::vector<Slot> order_;           // running tasks in start order
     std::vector<TaskRecord*> free_;     // finished records, reused
     std::vector<std::unique_ptr<TaskRecord>> storage_;
     uint64_t frame_ = 0;
     double scaledTime_ = 0;
     double realTime_ = 0;
+    bool sweep_ = false;
+    bool finishedOutside_ = false;
 };
 
 }  // namespace sq

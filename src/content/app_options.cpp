@@ -1,0 +1,108 @@
+// Command-line parsing for build/squish.
+#include "content/app_options.h"
+
+#include <charconv>
+
+namespace sq {
+namespace {
+
+bool ParseInt(const std::string& s, int64_t& out) {
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && p == s.data() + s.size();
+}
+
+bool ParseDouble(const std::string& s, double& out) {
+    try {
+        size_t used = 0;
+        out = std::stod(s, &used);
+        return used == s.size();
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace
+
+std::string AppUsage() {
+    return "Usage: squish [options]\n"
+           "  --level N          start the play scene on level N (1-based)\n"
+           "  --levels FILE      play another level file (levels.json, .xsb, .sok or .txt)\n"
+           "  --data-dir DIR     keep progress and settings in DIR\n"
+           "  --window WxH       window size in pixels (default 540x960)\n"
+           "  --fullscreen       start in fullscreen (F11 toggles)\n"
+           "  --mute             no audio device; sound is mixed silently\n"
+           "  --seed N           seed the game's random numbers\n"
+           "  --screenshot FILE  render the scene once it has settled, write FILE (PNG), exit\n"
+           "  --autoplay         play each level's stored solution, level after level\n"
+           "  --headless         no window: render offscreen\n"
+           "  --frames DIR       with --headless, write PNG frames into DIR\n"
+           "  --seconds S        stop after S seconds\n"
+           "  --events           print the recorded analytics events and exit\n"
+           "  --no-ads           rewarded videos are unavailable\n"
+           "  --help             print this help\n";
+}
+
+ParseOutcome ParseAppOptions(const std::vector<std::string>& args) {
+    ParseOutcome out;
+    AppOptions& o = out.options;
+    auto fail = [&](std::string message) {
+        out.error = std::move(message);
+        return out;
+    };
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& dest) -> bool {
+            if (i + 1 >= args.size()) return false;
+            dest = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--level") {
+            int64_t n = 0;
+            if (!value(v) || !ParseInt(v, n) || n < 1 || n > 100000) return fail("--level needs a level number of 1 or more");
+            o.level = int32_t(n);
+        } else if (a == "--levels") {
+            if (!value(o.levelsFile)) return fail("--levels needs a file");
+        } else if (a == "--data-dir") {
+            if (!value(o.dataDir)) return fail("--data-dir needs a folder");
+        } else if (a == "--window") {
+            if (!value(v)) return fail("--window needs a size like 540x960");
+            size_t x = v.find('x');
+            int64_t w = 0, h = 0;
+            if (x == std::string::npos || !ParseInt(v.substr(0, x), w) || !ParseInt(v.substr(x + 1), h) || w < 64 ||
+                h < 64 || w > 16384 || h > 16384)
+                return fail("--window needs a size like 540x960, got '" + v + "'");
+            o.windowWidth = int32_t(w);
+            o.windowHeight = int32_t(h);
+        } else if (a == "--fullscreen") {
+            o.fullscreen = true;
+        } else if (a == "--mute") {
+            o.mute = true;
+        } else if (a == "--seed") {
+            int64_t n = 0;
+            if (!value(v) || !ParseInt(v, n) || n < 0) return fail("--seed needs a non-negative number");
+            o.seed = uint64_t(n);
+        } else if (a == "--screenshot") {
+            if (!value(o.screenshot)) return fail("--screenshot needs a file");
+        } else if (a == "--autoplay") {
+            o.autoplay = true;
+        } else if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--frames") {
+            if (!value(o.framesDir)) return fail("--frames needs a folder");
+        } else if (a == "--seconds") {
+            if (!value(v) || !ParseDouble(v, o.seconds) || o.seconds < 0) return fail("--seconds needs a number");
+        } else if (a == "--events") {
+            o.events = true;
+        } else if (a == "--no-ads") {
+            o.noAds = true;
+        } else {
+            return fail("unknown option '" + a + "'");
+        }
+    }
+    return out;
+}
+
+}  // namespace sq
