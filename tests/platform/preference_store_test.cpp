@@ -645,7 +645,7 @@ TEST(PreferenceStoreBadFile, ReportedOnceRunsOnDefaultsAndLeftUntouched) {
         {"only a header", PatchedStore(0, "").substr(0, 100), "is not a complete SQLite database"},
         {"another program's database", PatchedStore(68, "ABCD"), "is an SQLite database but not a preference store"},
         {"newer schema", PatchedStore(60, std::string("\0\0\0\2", 4)), "has schema version 2 but this build reads"},
-        {"damaged page", PatchedStore(4096, std::string(8, '\xEE')), "/prefs.db "},
+        {"damaged page", PatchedStore(4096, std::string(8, '\xEE')), "is damaged (integrity check: "},
         {"folder in its place", std::nullopt, "is a folder, not a file"},
         {"unreadable", std::string("SQLite format 3\0", 16) + std::string(4000, 'x'), "can't be read", true},
     };
@@ -666,6 +666,7 @@ TEST(PreferenceStoreBadFile, ReportedOnceRunsOnDefaultsAndLeftUntouched) {
             auto store = PreferenceStore::OpenInFolder(tmp.path);
             ASSERT_EQ(CountErrors(log), 1u) << "opening should log one error:" << ShowLog(log);
             const std::string& line = log.lines().back().text;
+            EXPECT_EQ(line.find('\n'), std::string::npos) << "one line:" << ShowLog(log);
             EXPECT_NE(line.find(file.string()), std::string::npos) << "the error names the file:" << ShowLog(log);
             EXPECT_NE(line.find(c.reason), std::string::npos) << "expected \"" << c.reason << "\" in:" << ShowLog(log);
             EXPECT_EQ(store->GetInt("_coins", 3), 3) << "defaults, not a half-read file";

@@ -226,6 +226,11 @@ FileState ValidateSchema(sqlite3* db, std::string& why) {
     }
     if (!QueryOne(db, "PRAGMA quick_check", text)) return ReadFailure(db, why);
     if (text != "ok") {
+        // The report can span lines; the log wants one.
+        for (char& c : text) {
+            if (c == '\n' || c == '\r') c = ' ';
+        }
+        if (text.size() > 160) text = text.substr(0, 160) + "...";
         why = "is damaged (integrity check: " + text + ")";
         return FileState::Bad;
     }
