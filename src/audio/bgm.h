@@ -1,0 +1,28 @@
+// The music player: one source playing the designer's clip through a group whose "MusicAttenuation" the settings
+// set. Nothing here starts, stops or fades the music.
+#pragma once
+#include <string>
+
+#include "core/managers/singleton_component.h"
+#include "platform/audio/audio_mixer.h"
+
+namespace sq {
+
+class AudioSourceBehaviour;
+
+class Bgm : public SingletonComponent<Bgm> {
+public:
+    static constexpr const char* kTypeName = "Bgm";
+
+    AudioMixerGroup* audioMixerGroup = nullptr;   // null: the mixer's "Music" group, exposing "MusicAttenuation"
+    AudioSourceBehaviour* audioSource = nullptr;  // null: the one on this manager's own object
+    float fadeTime = 0.0f;                        // designer-tunable; nothing reads it
+
+    // The manager as the game ships it: assets/audio/music_calm.wav looping from the start.
+    static ObjectTemplate Template();
+
+protected:
+    void OnManagerCreated() override;
+};
+
+}  // namespace sq
