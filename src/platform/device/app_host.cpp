@@ -1,0 +1,165 @@
+// The desktop host of the frame loop.
+#include "platform/device/app_host.h"
+
+#include <SDL.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/base/log.h"
+#include "platform/device/sdl_input.h"
+#include "platform/engine/engine.h"
+#include "platform/gfx/image.h"
+#include "platform/gfx/render_target.h"
+
+namespace sq {
+namespace {
+
+std::atomic<bool> g_stopRequested{false};
+
+void OnSignal(int) { g_stopRequested = true; }
+
+bool SaveFramebuffer(Int2 size, const std::string& path) {
+    Image image = ReadFramebuffer(size.x, size.y);
+    std::string error;
+    std::error_code ec;
+    auto parent = std::filesystem::path(path).parent_path();
+    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+    if (!WritePng(path, image, &error)) {
+        Log::Error("could not write screenshot: " + error);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string NextScreenshotPath() {
+    namespace fs = std::filesystem;
+    fs::path dir;
+    if (const char* p = std::getenv("XDG_PICTURES_DIR"); p && *p) {
+        dir = p;
+    } else if (const char* home = std::getenv("HOME"); home && *home) {
+        dir = fs::path(home) / "Pictures";
+    } else {
+        dir = fs::current_path();
+    }
+    dir /= "Squish";
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    for (int i = 1; i < 100000; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof(name), "squish-%04d.png", i);
+        fs::path candidate = dir / name;
+        if (!fs::exists(candidate, ec)) return candidate.string();
+    }
+    return (dir / "squish-overflow.png").string();
+}
+
+int RunHost(Engine& engine, const HostConfig& config) {
+    if (config.headless) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+
+    std::string error;
+    WindowOptions wo = config.window;
+    if (config.headless) wo.vsync = false;
+    std::unique_ptr<Window> window = Window::Create(wo, &error);
+    if (!window) {
+        Log::Error(error);
+        return 1;
+    }
+    Log::Info("Graphics: " + window->glDescription() + (window->offscreen() ? " (offscreen)" : ""));
+
+    g_stopRequested = false;
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+
+    SdlInput input;
+    input.OpenGamepads();
+    const double fixed = 1.0 / 60.0;
+    uint64_t last = SDL_GetPerformanceCounter();
+    const double freq = double(SDL_GetPerformanceFrequency());
+    double ran = 0;
+    int frames = 0, written = 0, settledFrames = 0;
+    bool quit = false;
+    auto persist = [&] {
+        if (config.persist) config.persist();
+    };
+
+    while (!quit) {
+        SDL_Event e;
+        Int2 winSize = window->size();
+        Int2 drawSize = window->drawableSize();
+        while (SDL_PollEvent(&e)) {
+            switch (e.type) {
+                case SDL_QUIT: quit = true; break;
+                case SDL_APP_WILLENTERBACKGROUND:
+                case SDL_APP_DIDENTERBACKGROUND: persist(); break;
+                case SDL_WINDOWEVENT:
+                    if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_HIDDEN)
+                        persist();
+                    if (e.window.event == SDL_WINDOWEVENT_CLOSE) quit = true;
+                    break;
+                case SDL_KEYDOWN:
+                    if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) window->ToggleFullscreen();
+                    if (e.key.keysym.sym == SDLK_F12 && !e.key.repeat) {
+                        std::string path = NextScreenshotPath();
+                        if (SaveFramebuffer(drawSize, path)) Log::Info("Screenshot saved to " + path);
+                    }
+                    break;
+                default: break;
+            }
+            input.Handle(e, engine.input(), winSize, drawSize, engine.realTime());
+        }
+        if (g_stopRequested) quit = true;
+        if (quit) break;
+        input.UpdateAxes(engine.input());
+        engine.input().SetScreenSize(drawSize.x, drawSize.y);
+
+        uint64_t now = SDL_GetPerformanceCounter();
+        double delta = double(now - last) / freq;
+        last = now;
+        if (config.fixedStep) delta = fixed;
+        if (delta > 0.1) delta = 0.1;  // a stall (debugger, window drag) must not fast-forward the game
+        engine.Frame(delta);
+        ++frames;
+        ran += delta;
+
+        if (!config.framesDir.empty() && frames % config.framesEvery == 0) {
+            char name[32];
+            std::snprintf(name, sizeof(name), "frame-%05d.png", frames);
+            if (SaveFramebuffer(drawSize, (std::filesystem::path(config.framesDir) / name).string())) ++written;
+        }
+        if (!config.screenshot.empty()) {
+            bool settled = !config.settled || config.settled();
+            settledFrames = settled ? settledFrames + 1 : 0;
+            // A few quiet frames in a row, or a generous limit, then the picture.
+            if (settledFrames >= 10 || ran > 20.0) {
+                if (!SaveFramebuffer(drawSize, config.screenshot)) {
+                    persist();
+                    return 1;
+                }
+                Log::Info("Screenshot written to " + config.screenshot);
+                break;
+            }
+        }
+        window->Present();
+        if (config.maxSeconds > 0 && ran >= config.maxSeconds) break;
+    }
+    persist();
+    if (config.log) {
+        char line[160];
+        std::snprintf(line, sizeof(line), "Ran %d frames (%.1f s of game time)%s", frames, ran,
+                      written ? (", wrote " + std::to_string(written) + " PNG frames to " + config.framesDir).c_str() : "");
+        config.log(line);
+    }
+    engine.DestroyAll();
+    return 0;
+}
+
+}  // namespace sq

@@ -1,0 +1,32 @@
+// Runs the engine's frame loop in a window (or offscreen): events, frame timing, presenting, screenshots,
+// PNG frames, and flushing when the app goes to the background or is closed (window, Ctrl+C, SIGTERM).
+#pragma once
+#include <functional>
+#include <string>
+
+#include "platform/gfx/window.h"
+
+namespace sq {
+
+class Engine;
+
+struct HostConfig {
+    WindowOptions window;
+    bool headless = false;        // offscreen GL, no display
+    std::string framesDir;        // write a PNG every framesEvery frames
+    int framesEvery = 60;
+    std::string screenshot;       // write once settled, then stop
+    double maxSeconds = 0;        // stop after this much real time at the game's pace (0: until closed)
+    bool fixedStep = false;       // advance by exactly 1/60 s per frame (headless runs)
+    std::function<bool()> settled;     // for --screenshot: the scene has finished animating in
+    std::function<void()> persist;     // flush what must not be lost
+    std::function<void(const std::string&)> log;  // what the headless run did, one line each
+};
+
+// Returns the process exit code: 0 normally, 1 when no window or GL context could be made.
+int RunHost(Engine& engine, const HostConfig& config);
+
+// Where F12 screenshots go: $XDG_PICTURES_DIR/Squish, else ~/Pictures/Squish; the next free squish-NNNN.png.
+std::string NextScreenshotPath();
+
+}  // namespace sq
