@@ -1,0 +1,181 @@
+// Registries of active cameras and renderers, and the per-frame walk into the draw list.
+#include "platform/gfx/scene_rendering.h"
+
+#include <algorithm>
+
+#include "platform/engine/engine.h"
+#include "platform/gfx/gl.h"
+#include "platform/gfx/material.h"
+#include "platform/gfx/render_target.h"
+
+namespace sq {
+namespace {
+
+std::vector<Camera*> g_cameras;
+std::vector<MeshRenderer*> g_renderers;
+std::vector<SceneLighting*> g_lights;
+Int2 g_screen{540, 960};
+const LightSettings kDefaultLight{};
+
+template <class T>
+void RemoveFrom(std::vector<T*>& v, T* p) {
+    auto it = std::find(v.begin(), v.end(), p);
+    if (it != v.end()) v.erase(it);
+}
+
+}  // namespace
+
+// ---- Camera ----
+
+void Camera::OnActivated() { g_cameras.push_back(this); }
+void Camera::OnDeactivated() { RemoveFrom(g_cameras, this); }
+
+CameraView Camera::View() const {
+    CameraView v;
+    v.position = object().position();
+    v.rotation = object().rotation();
+    v.fieldOfView = fieldOfView;
+    v.nearClip = nearClip;
+    v.farClip = farClip;
+    v.background = backgroundColor;
+    v.gradientBackground = gradientBackground;
+    v.clear = clearBackground;
+    return v;
+}
+
+Vec2 Camera::screenSize() const {
+    if (target) return {float(target->width()), float(target->height())};
+    return {float(g_screen.x), float(g_screen.y)};
+}
+
+Vec3 Camera::WorldToScreenPoint(Vec3 world) const { return View().WorldToScreen(world, screenSize()); }
+
+Camera* Camera::Main() {
+    Camera* best = nullptr;
+    for (Camera* c : g_cameras)
+        if (c->target == nullptr && (!best || c->depth < best->depth)) best = c;
+    return best;
+}
+
+const std::vector<Camera*>& Camera::Active() { return g_cameras; }
+
+// ---- MeshRenderer ----
+
+void MeshRenderer::OnActivated() {
+    activeIndex_ = int32_t(g_renderers.size());
+    g_renderers.push_back(this);
+}
+
+void MeshRenderer::OnDeactivated() {
+    // Swap-remove keeps deactivation O(1) for boards of thousands of tiles.
+    if (activeIndex_ >= 0 && activeIndex_ < int32_t(g_renderers.size()) && g_renderers[size_t(activeIndex_)] == this) {
+        MeshRenderer* last = g_renderers.back();
+        g_renderers[size_t(activeIndex_)] = last;
+        last->activeIndex_ = activeIndex_;
+        g_renderers.pop_back();
+    } else {
+        RemoveFrom(g_renderers, this);
+    }
+    activeIndex_ = -1;
+}
+
+void MeshRenderer::ApplyParameterSet(const ShaderParameterSet& set) {
+    if (&set == &params_) return;
+    for (const auto& e : set) {
+        if (e.kind == ShaderParamKind::Float)
+            params_.SetFloat(e.id, e.value.x);
+        else
+            params_.SetVector(e.id, e.value);
+    }
+}
+
+Bounds MeshRenderer::worldBounds() const {
+    if (!mesh) {
+        Bounds b;
+        b.Add(object().position());
+        return b;
+    }
+    return mesh->bounds().Transformed(object().LocalToWorld());
+}
+
+const std::vector<MeshRenderer*>& MeshRenderer::Active() { return g_renderers; }
+
+// ---- SceneLighting ----
+
+void SceneLighting::OnActivated() { g_lights.push_back(this); }
+void SceneLighting::OnDeactivated() { RemoveFrom(g_lights, this); }
+const LightSettings& SceneLighting::Current() { return g_lights.empty() ? kDefaultLight : g_lights.back()->light; }
+
+// ---- SceneRenderer ----
+
+SceneRenderer::SceneRenderer(Engine& engine) : engine_(engine) {
+    renderListener_ = engine_.onRender.Add([this] { Render(); });
+    list_.Reserve(4096);
+    cameras_.reserve(16);
+}
+
+SceneRenderer::~SceneRenderer() { engine_.onRender.Remove(renderListener_); }
+
+void SceneRenderer::SetScreenSize(Int2 size) {
+    screen_ = size;
+    g_screen = size;
+    engine_.input().SetScreenSize(size.x, size.y);
+}
+
+void SceneRenderer::CollectDrawList(DrawList& list) const {
+    list.Clear();
+    for (const MeshRenderer* r : g_renderers) {
+        if (!r->mesh || !r->material || !r->enabled()) continue;
+        list.Add(*r->mesh, *r->material, r->object().LocalToWorld(), &r->params_);
+    }
+}
+
+void SceneRenderer::Render() {
+    stats_ = {};
+    if (headless_ || gl::ContextGeneration() == 0) return;
+    cameras_.assign(g_cameras.begin(), g_cameras.end());
+    std::sort(cameras_.begin(), cameras_.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    renderer_.SetTime(float(engine_.realTime()));
+    bool listBuilt = false;
+    for (Camera* cam : cameras_) {
+        if (!cam->isActiveAndEnabled()) continue;
+        if (!listBuilt) {
+            CollectDrawList(list_);
+            list_.Build(true);
+            listBuilt = true;
+        }
+        renderer_.BeginFrame(cam->target, screen_);
+        renderer_.DrawCamera(cam->View(), SceneLighting::Current(), list_, false);
+        stats_.drawCalls += renderer_.stats().drawCalls;
+        stats_.instances += renderer_.stats().instances;
+        stats_.materialBinds += renderer_.stats().materialBinds;
+    }
+    if (!listBuilt) {  // no camera: an empty screen rather than last frame's leftovers
+        renderer_.BeginFrame(nullptr, screen_);
+        CameraView none;
+        none.gradientBackground = false;
+        none.background = {0, 0, 0, 1};
+        DrawList empty;
+        renderer_.DrawCamera(none, SceneLighting::Current(), empty, false);
+    }
+}
+
+Image SceneRenderer::RenderToImage(int samples) {
+    std::string error;
+    auto target = RenderTarget::Create(screen_.x, screen_.y, samples, &error);
+    if (!target) return {};
+    // Cameras that draw to the screen draw into the picture instead, just this once.
+    std::vector<Camera*> redirected;
+    for (Camera* c : g_cameras)
+        if (!c->target) {
+            c->target = target.get();
+            redirected.push_back(c);
+        }
+    Render();
+    for (Camera* c : redirected) c->target = nullptr;
+    Image img = target->ReadPixels();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return img;
+}
+
+}  // namespace sq
