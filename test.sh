@@ -12,6 +12,8 @@ echo "== sanitizer build (address, undefined)"
 scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DSQUISH_SANITIZE=ON
 
 status=0
+echo "== fuzz harnesses (smoke)"
+scripts/fuzz.sh || status=1
 echo "== tests: release"
 ctest --test-dir build -j "$jobs" --output-on-failure --timeout 900 || status=1
 echo "== tests: sanitizer"
