@@ -451,7 +451,7 @@ TEST(PreferenceStoreFlush, FailedWritesStayPendingAndAreLoggedOnce) {
 
 TEST(SqlitePreferenceStore, ValuesSurviveReopen) {
     TempDir tmp;
-    const fs::path dir = tmp.path / "nested" / "squish";
+    const fs::path dir = tmp.path / "nested %41 ?# \xC3\xA9" / "squish";  // characters a file: URI must escape
     {
         auto store = PreferenceStore::OpenInFolder(dir);
         EXPECT_TRUE(fs::is_directory(dir)) << "the data folder should be created at open: " << dir;
