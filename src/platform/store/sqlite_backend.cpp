@@ -105,6 +105,15 @@ std::string FileUri(const fs::path& file) {
     return uri;
 }
 
+// The file may come from anywhere: refuse anything in it that could change what our statements do.
+void Harden(sqlite3* db) {
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+}
+
 // ---- checking a file ---------------------------------------------------------------------------------------
 
 // Bad is a verdict on the contents (never write to it); Unreadable may pass (an I/O error, a full disk).
@@ -176,7 +185,7 @@ bool OpenReadOnly(const fs::path& file, Db& db, std::string& why) {
         why = "can't be opened (" + db.Error() + ")";
         return false;
     }
-    sqlite3_extended_result_codes(db.handle, 1);
+    Harden(db.handle);
     return true;
 }
 
@@ -222,6 +231,14 @@ FileState ValidateSchema(sqlite3* db, std::string& why) {
     if (!events) return ReadFailure(db, why);
     if (!*prefs || !*events) {
         why = "has the wrong tables or columns for a preference store";
+        return FileState::Bad;
+    }
+    // Our writes must run nothing but themselves: a file with triggers or views was not made by us.
+    if (!QueryOne(db, "SELECT count(*) FROM sqlite_schema WHERE type IN ('trigger', 'view')", text)) {
+        return ReadFailure(db, why);
+    }
+    if (text != "0") {
+        why = "has triggers or views that a preference store never has";
         return FileState::Bad;
     }
     if (!QueryOne(db, "PRAGMA quick_check", text)) return ReadFailure(db, why);
@@ -424,7 +441,7 @@ bool SqlitePreferenceBackend::OpenWriter(std::string& error) {
         error = prefix + writer->db.Error() + suffix;
         return false;
     }
-    sqlite3_extended_result_codes(db, 1);
+    Harden(db);
     sqlite3_busy_timeout(db, 2000);
     std::string mode;
     if (!QueryOne(db, "PRAGMA journal_mode=WAL", mode) || mode != "wal") {
