@@ -1,0 +1,105 @@
+# Shared helpers for the end-to-end tests: a private Xvfb display, the real game binary, xdotool input,
+# screenshots, and waits for conditions with generous limits (never fixed sleeps).
+set -euo pipefail
+
+E2E_BUILD=${1:?usage: test.sh BUILD_DIR}
+E2E_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)
+E2E_OUT=${E2E_OUT:-$(mktemp -d /tmp/squish-e2e.XXXXXX)}
+mkdir -p "$E2E_OUT"
+E2E_LIMIT=${E2E_LIMIT:-120}   # seconds for any single wait; a loaded 2-core machine is slow
+GAME_PID=""
+XVFB_PID=""
+
+log() { printf '[e2e] %s\n' "$*" >&2; }
+fail() {
+  log "FAIL: $*"
+  [ -f "$E2E_OUT/game.log" ] && { log "game log tail:"; tail -n 40 "$E2E_OUT/game.log" >&2; }
+  exit 1
+}
+
+cleanup() {
+  [ -n "$GAME_PID" ] && kill "$GAME_PID" 2>/dev/null || true
+  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
+  wait 2>/dev/null || true
+}
+trap cleanup EXIT
+
+# wait_for DESCRIPTION COMMAND...: polls until COMMAND succeeds or E2E_LIMIT seconds pass.
+wait_for() {
+  local what=$1; shift
+  local deadline=$((SECONDS + E2E_LIMIT))
+  until "$@" >/dev/null 2>&1; do
+    [ $SECONDS -ge $deadline ] && fail "timed out waiting for $what"
+    if [ -n "$GAME_PID" ] && ! kill -0 "$GAME_PID" 2>/dev/null && [ "${E2E_ALLOW_EXIT:-0}" != 1 ]; then
+      fail "the game exited while waiting for $what"
+    fi
+    sleep 0.2
+  done
+}
+
+start_display() {
+  command -v Xvfb >/dev/null || fail "Xvfb is not installed"
+  local n
+  for n in $(seq 90 140); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -screen 0 720x1280x24 -nolisten tcp -extension MIT-SHM >"$E2E_OUT/xvfb.log" 2>&1 &
+    XVFB_PID=$!
+    export DISPLAY=":$n"
+    if wait_for_display; then return 0; fi
+    kill "$XVFB_PID" 2>/dev/null || true
+  done
+  fail "no free X display"
+}
+
+wait_for_display() {
+  local deadline=$((SECONDS + 30))
+  until xdpyinfo >/dev/null 2>&1 || xdotool getmouselocation >/dev/null 2>&1; do
+    [ $SECONDS -ge $deadline ] && return 1
+    kill -0 "$XVFB_PID" 2>/dev/null || return 1
+    sleep 0.1
+  done
+}
+
+# start_game ARGS...: runs build/squish in the display with its log in $E2E_OUT/game.log.
+start_game() {
+  unset SDL_VIDEODRIVER
+  SDL_AUDIODRIVER=dummy "$E2E_BUILD/squish" "$@" >"$E2E_OUT/game.log" 2>&1 &
+  GAME_PID=$!
+  wait_for "the game window" game_window
+  WINDOW=$(game_window)
+}
+
+game_window() { xdotool search --name '^Squish$' 2>/dev/null | head -n 1 | grep .; }
+
+log_has() { grep -qF -- "$1" "$E2E_OUT/game.log"; }
+wait_log() { wait_for "log line '$1'" log_has "$1"; }
+
+# Window-relative pointer input. Coordinates are window pixels from the top-left.
+click_at() { xdotool mousemove --window "$WINDOW" "$1" "$2" click 1; }
+drag() {  # drag X1 Y1 X2 Y2: a quick swipe
+  xdotool mousemove --window "$WINDOW" "$1" "$2" mousedown 1
+  local i
+  for i in 1 2 3 4 5 6; do
+    xdotool mousemove --window "$WINDOW" $(( $1 + ($3 - $1) * i / 6 )) $(( $2 + ($4 - $2) * i / 6 ))
+  done
+  xdotool mouseup 1
+}
+press() { xdotool key --window "$WINDOW" "$@"; }
+
+screenshot() {  # screenshot FILE: the game window as PNG
+  /usr/bin/import -window "$WINDOW" "$1" 2>/dev/null
+}
+
+# Mean brightness 0..1 of a PNG region: mean_in FILE WxH+X+Y
+mean_in() { /usr/bin/convert "$1" -crop "$2" -colorspace Gray -format '%[fx:mean]' info:; }
+
+stop_game() {  # asks the game to quit (as Ctrl+C does) and waits for a clean exit
+  kill -TERM "$GAME_PID"
+  local deadline=$((SECONDS + E2E_LIMIT))
+  while kill -0 "$GAME_PID" 2>/dev/null; do
+    [ $SECONDS -ge $deadline ] && fail "the game did not exit after its window closed"
+    sleep 0.2
+  done
+  wait "$GAME_PID" || fail "the game exited with an error"
+  GAME_PID=""
+}
