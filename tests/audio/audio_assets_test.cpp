@@ -1,0 +1,109 @@
+// The shipped sounds: every identifier has a row, every clip decodes, levels and edges are clean, music loops.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <set>
+
+#include "audio/sfx.h"
+#include "audio/sound_table.h"
+#include "platform/audio/audio_system.h"
+#include "platform/base/files.h"
+#include "platform/base/log.h"
+#include "platform/engine/engine.h"
+
+namespace sq {
+namespace {
+
+double WindowRmsDb(const AudioClip& c, double window = 0.05) {
+    const auto w = int64_t(window * kMixRate);
+    double sum = 0, best = 0;
+    const int ch = c.channels();
+    for (int64_t i = 0; i < c.frames(); ++i) {
+        const double v = c.data()[i * ch];
+        sum += v * v;
+        if (i >= w) sum -= double(c.data()[(i - w) * ch]) * c.data()[(i - w) * ch];
+        best = std::max(best, sum);
+    }
+    return 10 * std::log10(best / double(std::min<int64_t>(w, c.frames())));
+}
+
+TEST(AudioAssets, SoundTableCoversEveryIdentifierAndEveryClipDecodes) {
+    LogCapture log;
+    const auto rows = LoadSoundTable(AssetPath("sounds.json"), AssetPath("audio"));
+    for (const auto& line : log.lines()) ADD_FAILURE() << "unexpected log line: " << line.text;
+    std::set<SfxID> covered;
+    for (const SfxSound& row : rows) {
+        covered.insert(row.sfxID);
+        EXPECT_GE(row.clips.size(), 1u) << row.ToString();
+        EXPECT_LE(row.clips.size(), 3u) << row.ToString();
+        EXPECT_LE(row.pitchStart, row.pitchEnd) << row.ToString();
+        for (const auto& clip : row.clips) EXPECT_FALSE(clip->empty()) << row.ToString() << " " << clip->name();
+    }
+    for (SfxID id : kAllSfxIDs) EXPECT_TRUE(covered.count(id)) << "no row for " << SfxIDName(id);
+}
+
+TEST(AudioAssets, EveryFilePeaksBelowMinusOneDbAndStartsAndEndsQuietly) {
+    const float kCeiling = std::pow(10.0f, -1.0f / 20.0f);
+    uintmax_t total = 0;
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(AssetPath("audio"))) {
+        total += entry.file_size();
+        if (entry.path().extension() != ".wav") continue;
+        ++files;
+        LogCapture log;
+        const AudioClipPtr clip = AudioClip::Load(entry.path());
+        const std::string name = entry.path().filename().string();
+        ASSERT_FALSE(clip->empty()) << name;
+        float peak = 0;
+        double sum = 0;
+        for (int64_t i = 0; i < clip->frames() * clip->channels(); ++i) {
+            ASSERT_TRUE(std::isfinite(clip->data()[i])) << name;
+            peak = std::max(peak, std::fabs(clip->data()[i]));
+            sum += clip->data()[i];
+        }
+        EXPECT_LT(peak, kCeiling) << name << " peaks at " << 20 * std::log10(peak) << " dBFS";
+        EXPECT_LT(std::fabs(sum / double(clip->frames())), 0.005) << name << " has a DC offset";
+        if (name.rfind("music", 0) == 0) {
+            EXPECT_GE(clip->length(), 60.0) << name;
+            // Seamless loop: the jump from the last sample back to the first is no bigger than a normal step.
+            const float seam = std::fabs(clip->data()[0] - clip->data()[(clip->frames() - 1) * clip->channels()]);
+            EXPECT_LT(seam, 0.01f) << name << " loop seam jumps by " << seam;
+            continue;
+        }
+        // Attacks may be fast, but nothing starts mid-waveform, and every tail is faded out.
+        EXPECT_LT(std::fabs(clip->data()[0]), 0.005f) << name << " starts with a jump";
+        for (int64_t i = 0; i < kMixRate / 4000; ++i)
+            EXPECT_LT(std::fabs(clip->data()[i]), 0.1f) << name << " starts with a click at frame " << i;
+        for (int64_t i = 0; i < kMixRate / 500; ++i)
+            EXPECT_LT(std::fabs(clip->data()[clip->frames() - 1 - i]), 0.01f) << name << " ends with a click";
+        const double loud = WindowRmsDb(*clip);
+        EXPECT_GT(loud, -21.0) << name << " too quiet";
+        EXPECT_LT(loud, -12.0) << name << " too loud";
+    }
+    EXPECT_GE(files, 20);
+    EXPECT_LT(total, 8u * 1024 * 1024) << "assets/audio holds " << total << " bytes";
+}
+
+TEST(AudioAssets, ShippedSfxTemplatePlaysEveryIdentifierWithoutErrors) {
+    AudioMixer mixer;
+    AudioSystem::Scope scope(&mixer);
+    LogCapture log;
+    Engine engine;
+    engine.templates().Register(Sfx::Template());
+    Sfx* sfx = Sfx::Instance();
+    ASSERT_NE(sfx, nullptr);
+    EXPECT_EQ(sfx->audioSources().size(), 95u);
+    for (SfxID id : kAllSfxIDs) EXPECT_NE(Sfx::Play(id), nullptr) << SfxIDName(id);
+    std::vector<float> out(size_t(kMixRate) * 2);
+    mixer.Render(out.data(), kMixRate);
+    float peak = 0;
+    for (float v : out) peak = std::max(peak, std::fabs(v));
+    EXPECT_GT(peak, 0.1f);
+    EXPECT_LE(peak, 1.0f);
+    for (const auto& line : log.lines()) ADD_FAILURE() << "unexpected log line: " << line.text;
+    engine.DestroyAll();
+}
+
+}  // namespace
+}  // namespace sq
