@@ -1,6 +1,8 @@
 // The every-few-frames schedule of a secondary camera.
 #include "board/ao_camera.h"
 
+#include "platform/engine/engine.h"
+
 namespace sq {
 
 void AOCamera::OnCreated() { _camera = GetBehaviour<Camera>(); }

@@ -2,6 +2,7 @@
 #include "board/tiles/tile_material.h"
 
 #include "platform/base/log.h"
+#include "platform/engine/engine.h"
 
 namespace sq {
 namespace {
