@@ -1,0 +1,59 @@
+// The UI atlas: one RGBA picture holding every UI sprite and every glyph, so a whole UI draws in one batch.
+//
+// Sprites are packed once when first loaded; glyphs are added when a text first needs them. The renderer
+// uploads whatever changed since its last upload (dirtyVersion()).
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/base/math.h"
+#include "platform/gfx/image.h"
+
+namespace sq {
+
+// A sprite: a region of the atlas. Borders (left, bottom, right, top, in pixels) mark its nine-slice frame.
+struct Sprite {
+    std::string name;
+    Vec2 uvMin{0, 0};  // top-left corner of the region (v grows downward, like the picture's rows)
+    Vec2 uvMax{0, 0};  // bottom-right corner
+    Vec2 size{0, 0};   // pixels
+    Vec4 border{0, 0, 0, 0};
+    bool hasBorder() const { return border.x > 0 || border.y > 0 || border.z > 0 || border.w > 0; }
+};
+
+class UIAtlas {
+public:
+    explicit UIAtlas(int size = 1024);
+
+    // A region of w x h pixels with a pad pixels wide border around it; false when the atlas is full.
+    bool Allocate(int w, int h, int pad, int* x, int* y);
+    // Copies pixels (rows from the top, RGBA) into the atlas at (x, y), extending the edges into the pad.
+    void Blit(int x, int y, int w, int h, const uint8_t* rgba, int pad);
+
+    // Loads a PNG from the assets folder once; later calls return the same sprite. Null (and one error naming
+    // the file) when the file is missing or broken, or the atlas is full.
+    const Sprite* LoadSprite(const std::string& relativePath, Vec4 border = Vec4(0));
+    // Adds a picture made in code under a name.
+    const Sprite* AddSprite(const std::string& name, const Image& image, Vec4 border = Vec4(0));
+    const Sprite* FindSprite(const std::string& name) const;
+
+    // A plain white region for solid rectangles.
+    Vec2 whiteUv() const { return whiteUv_; }
+
+    const Image& image() const { return image_; }
+    int size() const { return image_.width; }
+    uint32_t dirtyVersion() const { return version_; }
+
+private:
+    void Touch() { ++version_; }
+    Image image_;
+    int shelfX_ = 0, shelfY_ = 0, shelfH_ = 0;
+    uint32_t version_ = 1;
+    Vec2 whiteUv_{0, 0};
+    std::vector<std::unique_ptr<Sprite>> sprites_;
+    std::vector<std::string> failed_;
+};
+
+}  // namespace sq

@@ -1,0 +1,118 @@
+// stb_truetype glyph rasterising (the one definition of its implementation) and UTF-8 decoding.
+#define STB_TRUETYPE_IMPLEMENTATION
+#include <stb_truetype.h>
+
+#include "platform/ui/ui_font.h"
+
+#include <fstream>
+#include <iterator>
+
+#include "platform/base/log.h"
+#include "platform/ui/ui_atlas.h"
+
+namespace sq {
+
+struct UIFont::Impl {
+    stbtt_fontinfo info{};
+};
+
+UIFont::~UIFont() = default;
+
+std::unique_ptr<UIFont> UIFont::Load(const std::string& path, UIAtlas& atlas, std::string* error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        if (error) *error = path + ": cannot open the font file";
+        return nullptr;
+    }
+    std::unique_ptr<UIFont> f(new UIFont());
+    f->data_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    f->impl_ = std::make_unique<Impl>();
+    int offset = f->data_.size() >= 12 ? stbtt_GetFontOffsetForIndex(f->data_.data(), 0) : -1;
+    if (offset < 0 || !stbtt_InitFont(&f->impl_->info, f->data_.data(), offset)) {
+        if (error) *error = path + ": not a TrueType font";
+        return nullptr;
+    }
+    f->atlas_ = &atlas;
+    f->path_ = path;
+    f->scale_ = stbtt_ScaleForPixelHeight(&f->impl_->info, kBakeSize);
+    int a = 0, d = 0, g = 0;
+    stbtt_GetFontVMetrics(&f->impl_->info, &a, &d, &g);
+    f->ascent_ = a * f->scale_;
+    f->descent_ = d * f->scale_;
+    f->lineGap_ = g * f->scale_;
+    return f;
+}
+
+const Glyph& UIFont::GetGlyph(uint32_t cp) {
+    auto it = glyphs_.find(cp);
+    if (it != glyphs_.end()) return it->second;
+    Glyph g;
+    const stbtt_fontinfo& info = impl_->info;
+    int index = stbtt_FindGlyphIndex(&info, int(cp));
+    int adv = 0, lsb = 0;
+    stbtt_GetGlyphHMetrics(&info, index, &adv, &lsb);
+    g.advance = adv * scale_;
+    g.valid = index != 0 || cp == 0;
+    const int pad = 6;
+    int w = 0, h = 0, xoff = 0, yoff = 0;
+    unsigned char* sdf = stbtt_GetGlyphSDF(&info, scale_, index, pad, 128, 128.0f / pad, &w, &h, &xoff, &yoff);
+    if (sdf && w > 0 && h > 0) {
+        int x = 0, y = 0;
+        if (atlas_->Allocate(w, h, 1, &x, &y)) {
+            std::vector<uint8_t> rgba(size_t(w) * size_t(h) * 4);
+            for (size_t i = 0; i < size_t(w) * size_t(h); ++i) {
+                rgba[i * 4 + 0] = rgba[i * 4 + 1] = rgba[i * 4 + 2] = 255;
+                rgba[i * 4 + 3] = sdf[i];
+            }
+            atlas_->Blit(x, y, w, h, rgba.data(), 1);
+            float n = float(atlas_->size());
+            g.uvMin = {x / n, y / n};
+            g.uvMax = {(x + w) / n, (y + h) / n};
+            g.size = {float(w), float(h)};
+            g.offset = {float(xoff), float(-(yoff + h))};
+        } else {
+            Log::Error(path_ + ": the UI atlas is full; glyph U+" + std::to_string(cp) + " is left out");
+        }
+    }
+    if (sdf) stbtt_FreeSDF(sdf, nullptr);
+    return glyphs_.emplace(cp, g).first->second;
+}
+
+float UIFont::Kerning(uint32_t a, uint32_t b) const {
+    return stbtt_GetCodepointKernAdvance(&impl_->info, int(a), int(b)) * scale_;
+}
+
+void DecodeUtf8(const std::string& s, std::vector<uint32_t>& out) {
+    out.clear();
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    size_t n = s.size(), i = 0;
+    while (i < n) {
+        unsigned c = p[i];
+        int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        if (len == 0 || i + size_t(len) > n) {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        uint32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
+        bool ok = true;
+        for (int k = 1; k < len; ++k) {
+            unsigned cc = p[i + size_t(k)];
+            if ((cc >> 6) != 2) {
+                ok = false;
+                break;
+            }
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        static const uint32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
+        if (!ok || cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        out.push_back(cp);
+        i += size_t(len);
+    }
+}
+
+}  // namespace sq

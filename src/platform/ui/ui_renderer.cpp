@@ -1,0 +1,169 @@
+// GL side of the UI: shader, quad buffers and the atlas texture.
+#include "platform/ui/ui_renderer.h"
+
+#include <vector>
+
+#include "platform/base/files.h"
+#include "platform/base/log.h"
+#include "platform/gfx/gl.h"
+#include "platform/ui/ui_atlas.h"
+#include "platform/ui/ui_draw_list.h"
+
+namespace sq {
+namespace {
+
+std::string Prelude(bool desktop) {
+    return desktop ? "#version 330 core\n#line 1\n" : "#version 300 es\nprecision highp float;\n#line 1\n";
+}
+
+GLuint Stage(GLenum kind, const std::string& text, const std::string& file, std::string* error) {
+    GLuint s = glCreateShader(kind);
+    const char* p = text.c_str();
+    glShaderSource(s, 1, &p, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        *error = file + ": " + log;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+}  // namespace
+
+UIRenderer::~UIRenderer() {
+    if (!gl::Alive(generation_)) return;
+    if (program_) glDeleteProgram(program_);
+    if (vao_) glDeleteVertexArrays(1, &vao_);
+    if (vbo_) glDeleteBuffers(1, &vbo_);
+    if (ibo_) glDeleteBuffers(1, &ibo_);
+    if (texture_) glDeleteTextures(1, &texture_);
+}
+
+bool UIRenderer::Prepare() {
+    if (failed_) return false;
+    if (program_ && gl::Alive(generation_)) return true;
+    // A new context: everything from the old one is gone.
+    program_ = vao_ = vbo_ = ibo_ = texture_ = 0;
+    vboBytes_ = indexQuads_ = 0;
+    uploadedVersion_ = 0;
+    generation_ = gl::ContextGeneration();
+    if (!generation_) return false;
+    const bool desktop = gl::IsDesktop();
+    std::string files[2] = {"shaders/ui.vert", "shaders/ui.frag"};
+    std::string text[2];
+    for (int i = 0; i < 2; ++i) {
+        auto src = ReadTextFile(AssetPath(files[i]), &error_);
+        if (!src) {
+            failed_ = true;
+            Log::Error("UI shader missing, the UI is not drawn: " + error_);
+            return false;
+        }
+        text[i] = Prelude(desktop) + *src;
+    }
+    GLuint vs = Stage(GL_VERTEX_SHADER, text[0], files[0], &error_);
+    GLuint fs = vs ? Stage(GL_FRAGMENT_SHADER, text[1], files[1], &error_) : 0;
+    if (vs && fs) {
+        program_ = glCreateProgram();
+        glAttachShader(program_, vs);
+        glAttachShader(program_, fs);
+        glLinkProgram(program_);
+        GLint ok = 0;
+        glGetProgramiv(program_, GL_LINK_STATUS, &ok);
+        if (!ok) {
+            char log[1024] = {};
+            glGetProgramInfoLog(program_, sizeof log, nullptr, log);
+            error_ = std::string("ui shader link: ") + log;
+            glDeleteProgram(program_);
+            program_ = 0;
+        }
+    }
+    if (vs) glDeleteShader(vs);
+    if (fs) glDeleteShader(fs);
+    if (!program_) {
+        failed_ = true;
+        Log::Error(error_);
+        return false;
+    }
+    uScreen_ = glGetUniformLocation(program_, "u_Screen");
+    uAtlas_ = glGetUniformLocation(program_, "u_Atlas");
+    glGenVertexArrays(1, &vao_);
+    glGenBuffers(1, &vbo_);
+    glGenBuffers(1, &ibo_);
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+    const GLsizei stride = sizeof(UIVertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UIVertex, x)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UIVertex, u)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(UIVertex, color)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UIVertex, mode)));
+    glBindVertexArray(0);
+    glGenTextures(1, &texture_);
+    return true;
+}
+
+void UIRenderer::Draw(const UIDrawList& list, const UIAtlas& atlas, Vec2 screen) {
+    drawCalls_ = 0;
+    if (list.quadCount() == 0 || !Prepare()) return;
+    glBindTexture(GL_TEXTURE_2D, texture_);
+    if (uploadedVersion_ != atlas.dirtyVersion()) {
+        const Image& img = atlas.image();
+        if (uploadedVersion_ == 0) {
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                         img.pixels.data());
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        } else {
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, img.width, img.height, GL_RGBA, GL_UNSIGNED_BYTE, img.pixels.data());
+        }
+        uploadedVersion_ = atlas.dirtyVersion();
+    }
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    const size_t bytes = list.vertices().size() * sizeof(UIVertex);
+    if (bytes > vboBytes_) {
+        vboBytes_ = bytes * 2;
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vboBytes_), nullptr, GL_DYNAMIC_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), list.vertices().data());
+    if (list.quadCount() > indexQuads_) {
+        indexQuads_ = list.quadCount() * 2;
+        std::vector<uint32_t> idx(indexQuads_ * 6);
+        for (uint32_t q = 0; q < indexQuads_; ++q) {
+            uint32_t b = q * 4;
+            uint32_t* o = &idx[size_t(q) * 6];
+            o[0] = b; o[1] = b + 1; o[2] = b + 2; o[3] = b; o[4] = b + 2; o[5] = b + 3;
+        }
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * sizeof(uint32_t)), idx.data(), GL_STATIC_DRAW);
+    }
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(program_);
+    glUniform2f(uScreen_, screen.x, screen.y);
+    glUniform1i(uAtlas_, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture_);
+    for (const UIDrawList::Batch& b : list.batches()) {
+        glDrawElements(GL_TRIANGLES, GLsizei(b.quadCount * 6), GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(size_t(b.firstQuad) * 6 * sizeof(uint32_t)));
+        ++drawCalls_;
+    }
+    glBindVertexArray(0);
+    glUseProgram(0);
+}
+
+}  // namespace sq

@@ -1,0 +1,37 @@
+// Draws the UI's draw list with GL: one shader, one atlas texture, one draw call per batch.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "platform/base/math.h"
+
+namespace sq {
+
+class UIAtlas;
+class UIDrawList;
+
+class UIRenderer {
+public:
+    UIRenderer() = default;
+    ~UIRenderer();
+    UIRenderer(const UIRenderer&) = delete;
+    UIRenderer& operator=(const UIRenderer&) = delete;
+
+    // Draws into the bound framebuffer, whose size is screenSize pixels. Needs a current context. On a shader
+    // failure draws nothing from then on; error() says why (naming the shader file).
+    void Draw(const UIDrawList& list, const UIAtlas& atlas, Vec2 screenSize);
+    int lastDrawCalls() const { return drawCalls_; }
+    const std::string& error() const { return error_; }
+
+private:
+    bool Prepare();
+    uint32_t program_ = 0, vao_ = 0, vbo_ = 0, ibo_ = 0, texture_ = 0;
+    int32_t uScreen_ = -1, uAtlas_ = -1;
+    uint32_t generation_ = 0, uploadedVersion_ = 0;
+    size_t vboBytes_ = 0, indexQuads_ = 0;
+    int drawCalls_ = 0;
+    bool failed_ = false;
+    std::string error_;
+};
+
+}  // namespace sq

@@ -1,0 +1,285 @@
+// Layout, hit testing, pointer dispatch and draw-list building over every active canvas.
+#include "platform/ui/ui_system.h"
+
+#include <algorithm>
+
+#include "platform/base/files.h"
+#include "platform/base/log.h"
+#include "platform/engine/engine.h"
+#include "platform/ui/ui_canvas.h"
+#include "platform/ui/ui_font.h"
+#include "platform/ui/ui_graphic.h"
+#include "platform/ui/ui_rect.h"
+#include "platform/ui/ui_renderer.h"
+
+namespace sq {
+namespace {
+
+UISystem* g_current = nullptr;
+
+// The nearest active handler of kind T on the object or its ancestors.
+template <class T>
+T* FindHandler(SceneObject* o, Handle<Behaviour>& owner) {
+    for (; o; o = o->parent()) {
+        for (const auto& b : o->behaviours()) {
+            if (!b->IsAlive() || !b->isActiveAndEnabled()) continue;
+            if (T* t = dynamic_cast<T*>(b.get())) {
+                owner = Handle<Behaviour>(b.get());
+                return t;
+            }
+        }
+    }
+    owner.Reset();
+    return nullptr;
+}
+
+template <class T>
+T* EnabledBehaviour(SceneObject* o) {
+    T* t = o->GetBehaviour<T>();
+    return t && t->enabled() ? t : nullptr;
+}
+
+}  // namespace
+
+UISystem::UISystem(Engine& engine) : engine_(engine), previous_(g_current) {
+    g_current = this;
+    nodes_.reserve(512);
+    list_.Reserve(2048);
+    inputListener_ = engine_.onInputPhase.Add([this] { DispatchInput(); });
+    renderListener_ = engine_.onRender.Add([this] {
+        if (renderEachFrame_) Render();
+    });
+}
+
+UISystem::~UISystem() {
+    engine_.onInputPhase.Remove(inputListener_);
+    engine_.onRender.Remove(renderListener_);
+    if (g_current == this) g_current = previous_;
+}
+
+UISystem* UISystem::Current() { return g_current; }
+
+UIFont* UISystem::defaultFont() {
+    if (font_) return font_.get();
+    if (fontFailed_) return nullptr;
+    std::string error;
+    font_ = UIFont::Load(AssetPath(fontPath_).string(), atlas_, &error);
+    if (!font_) {
+        fontFailed_ = true;
+        Log::Error("UI font missing, texts are not drawn: " + error);
+    }
+    return font_.get();
+}
+
+void UISystem::SetDefaultFontPath(std::string relativePath) {
+    fontPath_ = std::move(relativePath);
+    font_.reset();
+    fontFailed_ = false;
+    MarkUILayoutDirty();
+}
+
+Vec2 UISystem::screenSize() const {
+    const Input& in = engine_.input();
+    return {float(std::max(1, in.screenWidth())), float(std::max(1, in.screenHeight()))};
+}
+
+void UISystem::RegisterCanvas(UICanvas* canvas) {
+    if (std::find(canvases_.begin(), canvases_.end(), canvas) == canvases_.end()) canvases_.push_back(canvas);
+    MarkUILayoutDirty();
+}
+
+void UISystem::UnregisterCanvas(UICanvas* canvas) {
+    canvases_.erase(std::remove(canvases_.begin(), canvases_.end(), canvas), canvases_.end());
+    MarkUILayoutDirty();
+}
+
+void UISystem::SetFocus(Behaviour* b) {
+    focus_ = Handle<Behaviour>(b);
+    focusH_ = dynamic_cast<SubmitHandler*>(b);
+}
+
+// ---- Layout ----
+
+void UISystem::Refresh() {
+    Vec2 screen = screenSize();
+    if (seenVersion_ != UILayoutVersion() || screen != seenScreen_) Rebuild();
+    UpdateTransforms();
+}
+
+void UISystem::Rebuild() {
+    seenVersion_ = UILayoutVersion();
+    seenScreen_ = screenSize();
+    nodes_.clear();
+    // Camera canvases under overlay ones, then by sort order, ties in registration order (insertion sort:
+    // stable and free of allocations).
+    auto before = [](const UICanvas* a, const UICanvas* b) {
+        int ma = a->renderMode() == UICanvas::RenderMode::Camera ? 0 : 1;
+        int mb = b->renderMode() == UICanvas::RenderMode::Camera ? 0 : 1;
+        return ma != mb ? ma < mb : a->sortOrder < b->sortOrder;
+    };
+    for (size_t i = 1; i < canvases_.size(); ++i)
+        for (size_t j = i; j > 0 && before(canvases_[j], canvases_[j - 1]); --j) std::swap(canvases_[j], canvases_[j - 1]);
+    for (UICanvas* c : canvases_) {
+        if (!c->IsAlive() || !c->isActiveAndEnabled()) continue;
+        Visit(&c->object(), -1, c->RectFor(seenScreen_), c, true);
+    }
+}
+
+void UISystem::Visit(SceneObject* o, int32_t parent, const Rect2& given, UICanvas* canvas, bool root) {
+    if (!o->activeInHierarchy()) return;
+    if (!root && o->GetBehaviour<UICanvas>()) return;  // a nested canvas lays itself out
+    Node n{};
+    n.object = o;
+    n.rect = o->GetBehaviour<UIRect>();
+    n.graphic = EnabledBehaviour<UIGraphic>(o);
+    n.group = EnabledBehaviour<UIGroup>(o);
+    n.canvas = canvas;
+    n.parent = parent;
+    n.layout = given;
+    if (n.rect) n.rect->rect_ = given;
+    const int32_t index = int32_t(nodes_.size());
+    nodes_.push_back(n);
+    const UIGridLayout* grid = EnabledBehaviour<UIGridLayout>(o);
+    int cell = 0;
+    for (SceneObject* child : o->children()) {
+        if (!child->IsAlive() || !child->activeInHierarchy()) continue;
+        UIRect* cr = child->GetBehaviour<UIRect>();
+        Rect2 r = given;
+        if (grid && cr) {
+            r = grid->Cell(given, cell++);
+        } else if (cr) {
+            r = cr->Compute(given);
+        }
+        Visit(child, index, r, canvas, false);
+    }
+}
+
+void UISystem::UpdateTransforms() {
+    for (size_t i = 0; i < nodes_.size(); ++i) {
+        Node& n = nodes_[i];
+        const Node* p = n.parent >= 0 ? &nodes_[size_t(n.parent)] : nullptr;
+        Affine2 base = p ? p->toScreen : Affine2{Vec2(n.canvas->ScaleFor(seenScreen_)), {0, 0}};
+        Vec3 ls = n.object->localScale();
+        Vec2 s{ls.x, ls.y};
+        if (n.rect) s *= n.rect->pressScale();
+        if (p && s != Vec2(1, 1)) {
+            Vec2 pivot = n.layout.min + (n.rect ? n.rect->pivot() : Vec2(0.5f)) * n.layout.size();
+            base = base.After(Affine2::ScaleAbout(pivot, s));
+        }
+        n.toScreen = base;
+        if (n.rect) n.rect->toScreen_ = base;
+        bool reset = n.group && n.group->ignoreParentGroups;
+        n.alpha = (p && !reset ? p->alpha : 1.0f) * (n.group ? n.group->alpha : 1.0f);
+        n.interactable = (p && !reset ? p->interactable : true) && (!n.group || n.group->interactable);
+        n.blocks = (p ? p->blocks : true) && (!n.group || n.group->blocksRaycasts);
+    }
+}
+
+// ---- Pointers ----
+
+int UISystem::HitIndex(Vec2 screen) {
+    for (size_t k = nodes_.size(); k-- > 0;) {
+        const Node& n = nodes_[k];
+        if (!n.blocks || !n.graphic || !n.graphic->raycastTarget) continue;
+        if (n.toScreen.Apply(n.layout).Contains(screen)) return int(k);
+    }
+    return -1;
+}
+
+UIGraphic* UISystem::HitTest(Vec2 screen) {
+    Refresh();
+    int k = HitIndex(screen);
+    return k >= 0 ? nodes_[size_t(k)].graphic : nullptr;
+}
+
+void UISystem::DispatchInput() {
+    const auto& pointers = engine_.input().pointerEvents();
+    const auto& keys = engine_.input().keyEvents();
+    if (pointers.empty() && keys.empty()) return;
+    for (const PointerEvent& e : pointers) {
+        Refresh();  // handlers of the previous event may have changed the UI
+        HandlePointer(e);
+    }
+    for (const KeyEvent& k : keys) {
+        if (!k.down || (k.key != KeyCode::Enter && k.key != KeyCode::GamepadA)) continue;
+        if (Behaviour* b = focus_.Get(); b && focusH_ && b->isActiveAndEnabled()) focusH_->OnSubmit();
+    }
+}
+
+void UISystem::HandlePointer(const PointerEvent& e) {
+    if (e.pointerId < 0 || e.pointerId >= int32_t(pointers_.size())) return;
+    PointerState& ps = pointers_[size_t(e.pointerId)];
+    PointerEventData d;
+    d.pointerId = e.pointerId;
+    d.position = e.position;
+    d.time = e.time;
+    switch (e.type) {
+        case PointerEventType::Down: {
+            ps = PointerState{};
+            ps.pressed = true;
+            ps.pressPosition = ps.lastPosition = e.position;
+            d.pressPosition = e.position;
+            int k = HitIndex(e.position);
+            if (k < 0 || !nodes_[size_t(k)].interactable) return;  // caught by whatever is there, or nothing
+            SceneObject* o = nodes_[size_t(k)].object;
+            ps.downH = FindHandler<PointerDownHandler>(o, ps.down);
+            ps.upH = FindHandler<PointerUpHandler>(o, ps.up);
+            ps.clickH = FindHandler<PointerClickHandler>(o, ps.click);
+            ps.dragH = FindHandler<DragHandler>(o, ps.drag);
+            if (ps.downH && ps.down) ps.downH->OnPointerDown(d);
+            return;
+        }
+        case PointerEventType::Move: {
+            if (!ps.pressed) return;
+            d.pressPosition = ps.pressPosition;
+            d.delta = e.position - ps.lastPosition;
+            ps.lastPosition = e.position;
+            if (!ps.dragH || !ps.drag) return;
+            if (!ps.dragging && glm::length(e.position - ps.pressPosition) >= dragThreshold) {
+                ps.dragging = true;
+                ps.dragH->OnDragBegin(d);
+            }
+            if (ps.dragging && ps.drag) ps.dragH->OnDrag(d);
+            return;
+        }
+        case PointerEventType::Up: {
+            if (!ps.pressed) return;
+            d.pressPosition = ps.pressPosition;
+            d.delta = e.position - ps.lastPosition;
+            PointerState s = ps;
+            ps = PointerState{};
+            if (s.upH && s.up) s.upH->OnPointerUp(d);
+            if (s.dragging && s.dragH && s.drag) s.dragH->OnDragEnd(d);
+            if (s.clickH && s.click) {
+                Refresh();
+                int k = HitIndex(e.position);
+                if (k >= 0 && nodes_[size_t(k)].interactable) {
+                    Handle<Behaviour> over;
+                    FindHandler<PointerClickHandler>(nodes_[size_t(k)].object, over);
+                    if (over.Get() == s.click.Get() && s.click) s.clickH->OnPointerClick(d);
+                }
+            }
+            return;
+        }
+    }
+}
+
+// ---- Drawing ----
+
+const UIDrawList& UISystem::BuildDrawList() {
+    Refresh();
+    list_.Clear();
+    for (const Node& n : nodes_) {
+        if (!n.graphic || n.alpha <= 0.002f) continue;
+        UIDrawContext ctx{&list_, &atlas_, n.toScreen, n.layout, n.alpha};
+        n.graphic->Emit(ctx);
+    }
+    return list_;
+}
+
+void UISystem::Render() {
+    BuildDrawList();
+    if (renderer_) renderer_->Draw(list_, atlas_, screenSize());
+}
+
+}  // namespace sq
