@@ -22,7 +22,14 @@ const char* RewardTypeName(RewardType t) {
     return "None";
 }
 
-std::string Quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+std::string Quoted(std::string_view s) {
+    std::string out;
+    out.reserve(s.size() + 2);
+    out += '"';
+    out += s;
+    out += '"';
+    return out;
+}
 
 // Reads one field into the level; returns the reason when its value has the wrong type or range.
 std::string ReadInt(const Json& v, std::string_view name, int32_t* out) {

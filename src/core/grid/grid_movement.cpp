@@ -1,0 +1,125 @@
+// Grid movement: the request, the push, and the animated step.
+#include "core/grid/grid_movement.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include <glm/gtx/euler_angles.hpp>
+
+#include "core/grid/level_grid.h"
+#include "platform/base/log.h"
+#include "platform/engine/engine.h"
+
+namespace sq {
+
+namespace {
+
+// The same conversion the scene object uses for its Euler angles (z, then x, then y).
+Quat EulerToQuat(Vec3 degrees) {
+    Vec3 r = glm::radians(degrees);
+    return Quat(glm::eulerAngleYXZ(r.y, r.x, r.z));
+}
+
+// Component-wise lerp, normalised. b is taken on a's side of the sphere: the matrix-to-quaternion conversion may
+// hand back -q, and lerping toward it would roll the long way round.
+Quat Nlerp(Quat a, Quat b, float t) {
+    if (glm::dot(a, b) < 0) b = -b;
+    Quat q(a.w + (b.w - a.w) * t, a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t);
+    return glm::normalize(q);
+}
+
+// "Entity {0} moved from {1} to {2} by {3}", written without touching the heap: a step allocates nothing.
+void LogMoved(const std::string& name, Int2 from, Int2 to, Int2 d) {
+    char line[320];
+    int n = std::snprintf(line, sizeof line, "Entity %.200s moved from (%d, %d) to (%d, %d) by (%d, %d)",
+                          name.c_str(), from.x, from.y, to.x, to.y, d.x, d.y);
+    if (n < 0) return;
+    Log::Info(std::string_view(line, size_t(n) < sizeof line ? size_t(n) : sizeof line - 1));
+}
+
+}  // namespace
+
+void GridMovement::Refuse(Int2 direction, StuckType why) {
+    onStuck.Raise(direction);
+    onStuckExtra.Raise(StuckData{direction, why});
+}
+
+bool GridMovement::MoveTo(Int2 direction) {
+    if (isMoving) return false;
+    LevelGrid* board = grid.Get();
+    if (!board) return false;
+    MoveOutcome out = ResolveMove(*board, cell(), direction);
+    switch (out.kind) {
+        case MoveKind::Refused:
+            Refuse(direction, out.stuck);
+            return false;
+        case MoveKind::Walk:
+            stepPushes_ = false;
+            StartTask(MoveToCo(direction));
+            return true;
+        case MoveKind::Push: {
+            auto* other = static_cast<GridMovement*>(board->GetEntity(out.target));
+            // The pushed jelly's step goes first, so its grid update lands first in the frame both end.
+            // A pushed jelly still busy with a step of its own would leave the two on one cell; refuse instead.
+            if (!other->MoveTo(direction)) return false;
+            stepPushes_ = true;
+            StartTask(MoveToCo(direction));
+            return true;
+        }
+    }
+    return false;
+}
+
+FrameTask GridMovement::MoveToCo(Int2 direction) {
+    isMoving = true;
+    onStarted.Raise(direction);
+
+    SceneObject& self = object();
+    Vec3 e0 = self.eulerAngles();
+    Vec3 e1 = e0 + Vec3(90.0f * float(direction.y), 0.0f, 90.0f * float(direction.x));
+    Quat q0 = EulerToQuat(e0), q1 = EulerToQuat(e1);
+
+    Int2 from = cell();
+    Int2 to = from + direction;
+    LevelGrid* board = grid.Get();
+    Vec3 p0 = board->GridToWorldPoint(from);
+    Vec3 p1 = board->GridToWorldPoint(to);
+    p0.y = offsetY;
+    p1.y = offsetY;
+    stepStartPosition_ = self.position();
+    stepStartRotation_ = self.rotation();
+
+    const float T = moveTime * std::sqrt(float(direction.x * direction.x + direction.y * direction.y));
+    float f = 0;
+    while (f < T) {
+        float u = Clamp01(f / T);
+        float s = 3 * u * u - 2 * u * u * u;
+        float hop = 0.4f * offsetY * std::fabs(std::sin(3.14159265358979f * s));
+        self.SetPosition(p0 + (p1 - p0) * s + Vec3(0, hop, 0));
+        self.SetRotation(Nlerp(q0, q1, s));
+        co_await WaitFrame();
+        f += engine().deltaTime();
+    }
+    self.SetPosition(p1);
+    self.SetRotation(q0);
+    co_await WaitFrame();
+
+    if (LevelGrid* g = grid.Get()) {
+        g->SetEntityPos(to, this);
+        if (type == LevelEntityType::Player) g->moveHistory.Record(direction, stepPushes_);
+    }
+    isMoving = false;
+    LogMoved(self.name(), from, to, direction);
+    onMoved.Raise(direction);
+    onEnded.Raise(to);
+}
+
+void GridMovement::OnDeactivated() {
+    // The step's task ends with the activation; put the jelly back where the step began so it can move again.
+    if (!isMoving) return;
+    isMoving = false;
+    object().SetPosition(stepStartPosition_);
+    object().SetRotation(stepStartRotation_);
+}
+
+}  // namespace sq

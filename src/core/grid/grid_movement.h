@@ -1,0 +1,60 @@
+// A jelly's move requests and its one-cell step: the push rule decides, a frame task animates a hop with a
+// quarter roll, and the grid is updated one frame after the animation. Listener order for a push with
+// direction d: in the request's call, pushed onStarted(d), pusher onStarted(d); in the frame after both
+// animations, pushed onMoved(d), pushed onEnded(beyond), pusher onMoved(d), pusher onEnded(target).
+#pragma once
+#include <cstdint>
+
+#include "core/grid/grid_entity.h"
+#include "core/rules/move_rule.h"
+#include "platform/engine/frame_task.h"
+#include "platform/engine/listener_list.h"
+
+namespace sq {
+
+// Why one request was refused; a fresh record per refusal.
+struct StuckData {
+    Int2 direction;
+    StuckType stuckType = StuckType::None;
+};
+
+using Vector2Callback = ListenerList<Int2>;
+using StuckCallback = ListenerList<StuckData>;
+
+class GridMovement : public GridEntity {
+public:
+    GridMovement() { canMove_ = true; }
+
+    float moveTime = 0;     // one step, in seconds of scaled time; an obstacle's is never above the player's
+    bool isMoving = false;  // from a step's start to its grid update; requests meanwhile are refused silently
+    Vector2Callback onMoved;       // after the grid update, with the direction
+    Vector2Callback onStuck;       // a refusal for a board reason, with the requested direction
+    StuckCallback onStuckExtra;    // right after onStuck
+    Vector2Callback onStarted;     // a step starts, with its direction
+    Vector2Callback onEnded;       // last, with the new cell
+
+    // Resolves the request and, if allowed, starts the step (after the pushed jelly's). True when this jelly's
+    // step started.
+    bool MoveTo(Int2 direction);
+    // The named requests; the names are the game's and do not follow the screen: MoveLeft steps to x + 1.
+    void MoveLeft() { MoveTo({1, 0}); }
+    void MoveRight() { MoveTo({-1, 0}); }
+    void MoveDown() { MoveTo({0, -1}); }
+    void MoveUp() { MoveTo({0, 1}); }
+
+    // Whether the step now running pushed a jelly (meaningful while isMoving).
+    bool stepPushes() const { return stepPushes_; }
+
+    void OnDeactivated() override;
+
+private:
+    FrameTask MoveToCo(Int2 direction);
+    void Refuse(Int2 direction, StuckType why);
+
+    bool stepPushes_ = false;
+    // Where an abandoned step is put back to.
+    Vec3 stepStartPosition_{0, 0, 0};
+    Quat stepStartRotation_{1, 0, 0, 0};
+};
+
+}  // namespace sq

@@ -1,0 +1,70 @@
+// Level progression.
+#include "core/progression/levels.h"
+
+#include "platform/store/preference_store.h"
+
+namespace sq {
+
+namespace {
+
+// The live manager's set, without looking one up or creating one.
+const Levels* LiveLevels() {
+    return Levels::Spawned() ? Levels::Instance() : nullptr;
+}
+
+}  // namespace
+
+int32_t Levels::StoredLevelIndex() { return PreferenceStore::Current().GetInt(kLevelIndexKey, 0); }
+int32_t Levels::StoredLastLevelIndex() { return PreferenceStore::Current().GetInt(kLastLevelIndexKey, 0); }
+
+int32_t Levels::LevelIndex() {
+    int32_t stored = StoredLevelIndex();
+    const Levels* live = LiveLevels();
+    return live && live->levels ? live->ClampIndex(stored) : stored;
+}
+
+int32_t Levels::LastLevelIndex() {
+    int32_t stored = StoredLastLevelIndex();
+    const Levels* live = LiveLevels();
+    if (!live || !live->levels) return stored;
+    int32_t count = live->LevelCount();
+    return stored < 0 ? 0 : (stored > count ? count : stored);
+}
+
+void Levels::SetLevelIndex(int32_t value) {
+    if (value >= LastLevelIndex()) SetLastLevelIndex(value);
+    PreferenceStore& store = PreferenceStore::Current();
+    store.SetInt(kLevelIndexKey, value);
+    store.Flush();
+}
+
+void Levels::SetLastLevelIndex(int32_t value) {
+    PreferenceStore& store = PreferenceStore::Current();
+    store.SetInt(kLastLevelIndexKey, value);
+    store.Flush();
+}
+
+int32_t Levels::ClampIndex(int32_t index) const {
+    int32_t count = LevelCount();
+    if (count == 0 || index < 0) return 0;
+    return index >= count ? count - 1 : index;
+}
+
+const Level& Levels::GetLevelByIndex(int32_t levelIndex) const {
+    static const Level kEmpty;
+    if (LevelCount() == 0) return kEmpty;
+    return levels->levels[size_t(ClampIndex(levelIndex))];
+}
+
+const Level& Levels::AdvanceLevel() {
+    int32_t count = LevelCount();
+    int32_t next = LevelIndex() + 1;
+    if (next >= count) {
+        SetLastLevelIndex(count);
+        next = 0;
+    }
+    SetLevelIndex(next);
+    return GetLevelByIndex(next);
+}
+
+}  // namespace sq
