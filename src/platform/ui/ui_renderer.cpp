@@ -111,6 +111,13 @@ bool UIRenderer::Prepare() {
     return true;
 }
 
+void UIRenderer::Clear(Rgba c, Vec2 size) {
+    if (!gl::ContextGeneration()) return;
+    glViewport(0, 0, GLsizei(size.x), GLsizei(size.y));
+    glClearColor(c.r, c.g, c.b, c.a);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
 void UIRenderer::Draw(const UIDrawList& list, const UIAtlas& atlas, Vec2 screen) {
     drawCalls_ = 0;
     if (list.quadCount() == 0 || !Prepare()) return;
@@ -148,6 +155,7 @@ void UIRenderer::Draw(const UIDrawList& list, const UIAtlas& atlas, Vec2 screen)
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * sizeof(uint32_t)), idx.data(), GL_STATIC_DRAW);
     }
+    glViewport(0, 0, GLsizei(screen.x), GLsizei(screen.y));
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);

@@ -20,6 +20,8 @@ public:
     // Draws into the bound framebuffer, whose size is screenSize pixels. Needs a current context. On a shader
     // failure draws nothing from then on; error() says why (naming the shader file).
     void Draw(const UIDrawList& list, const UIAtlas& atlas, Vec2 screenSize);
+    // Clears the bound framebuffer to a colour (for pictures made of UI alone).
+    static void Clear(Rgba color, Vec2 size);
     int lastDrawCalls() const { return drawCalls_; }
     const std::string& error() const { return error_; }
 
