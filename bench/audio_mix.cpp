@@ -1,0 +1,104 @@
+// Mixing cost: 32 resampled voices for one second of audio, next to a plain sum of 32 buffers, and the heap
+// allocations made while mixing (counted through a replaced global operator new).
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "platform/audio/audio_mixer.h"
+
+namespace {
+std::atomic<long> g_allocations{0};
+}
+
+void* operator new(std::size_t n) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) { return operator new(n); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace sq {
+namespace {
+
+constexpr int kVoices = 32;
+constexpr int kCallback = 512;  // frames per device callback
+
+std::vector<float> ToneSamples(double hz, int frames, int channels) {
+    std::vector<float> s(size_t(frames) * size_t(channels));
+    for (int i = 0; i < frames; ++i)
+        for (int c = 0; c < channels; ++c)
+            s[size_t(i * channels + c)] = 0.02f * float(std::sin(2 * M_PI * hz * (i + c * 7) / kMixRate));
+    return s;
+}
+
+void BM_Mix32ResampledVoicesOneSecond(benchmark::State& state) {
+    AudioMixer mixer;
+    AudioMixerGroup* sfx = mixer.CreateGroup("Sfx");
+    sfx->Expose("SfxAttenuation");
+    AudioMixerGroup* music = mixer.CreateGroup("Music");
+    music->Expose("MusicAttenuation");
+    std::vector<std::unique_ptr<AudioSource>> sources;
+    std::vector<std::vector<float>> plainBuffers;
+    for (int v = 0; v < kVoices; ++v) {
+        const int channels = v % 4 == 0 ? 2 : 1;  // a few stereo clips among mono effects
+        auto clip = AudioClip::FromSamples("v", channels, kMixRate, ToneSamples(200.0 + 37 * v, kMixRate, channels));
+        auto s = mixer.CreateSource(v == 0 ? music : sfx);
+        s->SetClip(clip);
+        s->SetLoop(true);
+        s->SetPitch(0.8f + 0.4f * float(v) / kVoices);  // every voice resamples
+        s->SetVolume(0.8f);
+        s->Play();
+        sources.push_back(std::move(s));
+        plainBuffers.push_back(ToneSamples(200.0 + 37 * v, kMixRate, 2));
+    }
+    std::vector<float> out(size_t(kCallback) * 2);
+    mixer.Render(out.data(), kCallback);  // warm up
+
+    using Clock = std::chrono::steady_clock;
+    double mixSeconds = 0, plainSeconds = 0;
+    long allocations = 0;
+    int64_t audioSeconds = 0;
+    for (auto _ : state) {
+        const long before = g_allocations.load();
+        const auto t0 = Clock::now();
+        for (int f = 0; f < kMixRate; f += kCallback) mixer.Render(out.data(), std::min(kCallback, kMixRate - f));
+        const auto t1 = Clock::now();
+        allocations += g_allocations.load() - before;
+        benchmark::DoNotOptimize(out.data());
+
+        // The plainest way to do the same job: add 32 stereo buffers at their own rate, no gains, no resampling.
+        for (int f = 0; f < kMixRate; f += kCallback) {
+            const int n = std::min(kCallback, kMixRate - f);
+            for (int i = 0; i < 2 * n; ++i) out[size_t(i)] = 0;
+            for (const auto& b : plainBuffers)
+                for (int i = 0; i < 2 * n; ++i) out[size_t(i)] += b[size_t(2 * f + i)];
+            benchmark::DoNotOptimize(out.data());
+        }
+        const auto t2 = Clock::now();
+        mixSeconds += std::chrono::duration<double>(t1 - t0).count();
+        plainSeconds += std::chrono::duration<double>(t2 - t1).count();
+        ++audioSeconds;
+    }
+    const double n = double(audioSeconds);
+    state.counters["mix_core_fraction"] = mixSeconds / n;      // seconds of CPU per second of audio
+    state.counters["plain_core_fraction"] = plainSeconds / n;
+    state.counters["mix_over_plain"] = plainSeconds > 0 ? mixSeconds / plainSeconds : 0;
+    state.counters["allocations_per_audio_second"] = double(allocations) / n;
+    state.counters["playing_voices"] = mixer.playingVoiceCount();
+}
+BENCHMARK(BM_Mix32ResampledVoicesOneSecond)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace sq
+
+BENCHMARK_MAIN();
