@@ -1,4 +1,5 @@
-// A memory-backed preference store made current for one test, with what has reached "disk" visible.
+// A memory-backed preference store made current for one test, with what has reached "disk" visible; TestStore
+// also drops the shared settings record, which caches what the store held.
 #pragma once
 #include <memory>
 #include <optional>
@@ -12,13 +13,10 @@
 
 namespace sq::testing {
 
-class TestStore {
+class MemoryTestStore {
 public:
-    TestStore() { Open(); }
-    ~TestStore() {
-        scope_.reset();
-        Settings::ForgetShared();
-    }
+    MemoryTestStore() { Open(); }
+    virtual ~MemoryTestStore() { scope_.reset(); }
 
     PreferenceStore& store() { return *store_; }
 
@@ -42,15 +40,19 @@ public:
         scope_.reset();
         store_.reset(new PreferenceStore(std::make_unique<MemoryPreferenceBackend>(Snapshot())));
         scope_ = std::make_unique<CurrentPreferenceStoreScope>(*store_);
-        Settings::ForgetShared();
+        OnReopened();
     }
     MemoryPreferenceData& data() { return *data_; }
+
+protected:
+    // Whatever caches what the store held must forget it.
+    virtual void OnReopened() {}
 
 private:
     // The store's destructor flushes, so an app kill reopens from a copy taken before it.
     std::shared_ptr<MemoryPreferenceData> Snapshot() {
         auto copy = std::make_shared<MemoryPreferenceData>(*data_);
-        old_.push_back(std::move(store_));  // never destroyed: its pending writes must not reach storage
+        old_.push_back(std::move(store_));  // its pending writes go to the abandoned data when it closes
         data_ = copy;
         return copy;
     }
@@ -58,13 +60,22 @@ private:
         data_ = std::make_shared<MemoryPreferenceData>();
         store_ = std::make_unique<PreferenceStore>(std::make_unique<MemoryPreferenceBackend>(data_));
         scope_ = std::make_unique<CurrentPreferenceStoreScope>(*store_);
-        Settings::ForgetShared();
     }
 
     std::shared_ptr<MemoryPreferenceData> data_;
     std::unique_ptr<PreferenceStore> store_;
     std::unique_ptr<CurrentPreferenceStoreScope> scope_;
     std::vector<std::unique_ptr<PreferenceStore>> old_;
+};
+
+// For tests that link the settings record.
+class TestStore : public MemoryTestStore {
+public:
+    TestStore() { Settings::ForgetShared(); }
+    ~TestStore() override { Settings::ForgetShared(); }
+
+protected:
+    void OnReopened() override { Settings::ForgetShared(); }
 };
 
 }  // namespace sq::testing
