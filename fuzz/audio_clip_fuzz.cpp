@@ -1,0 +1,24 @@
+// Fuzzes decoding a sound clip from bytes (WAV or Ogg Vorbis, told apart by their magic).
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/audio/audio_clip.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    std::string error;
+    auto clip = sq::AudioClip::Decode("fuzz", bytes, &error);
+    if (!clip) {
+        if (error.empty()) __builtin_trap();
+        return 0;
+    }
+    if (clip->channels() < 1 || clip->channels() > 2 || clip->frames() < 0) __builtin_trap();
+    // Every sample the mixer will read must be there and finite.
+    const float* s = clip->data();
+    for (int64_t i = 0; i < clip->frames() * clip->channels(); ++i)
+        if (!std::isfinite(s[i])) __builtin_trap();
+    return 0;
+}
