@@ -62,6 +62,11 @@ public:
                 if (!e->removed && (!e->life || e->life->alive)) ++n;
         return n;
     }
+    // Removes every run-time listener; designer-wired ones stay.
+    void ClearRuntime() {
+        for (auto& e : runtime_) Kill(*e);
+        Compact();
+    }
     void Clear() {
         for (auto* list : {&designer_, &runtime_})
             for (auto& e : *list) Kill(*e);
