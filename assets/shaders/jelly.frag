@@ -1,4 +1,5 @@
 // Jelly: body colour lit softly with a glow from within, a fresnel rim and a glossy highlight.
+uniform float _Face;  // 1 draws eyes and cheeks on the +z side (the player's jellies)
 in vec3 v_Normal;
 in vec3 v_World;
 in vec3 v_Local;
@@ -8,6 +9,16 @@ void main() {
     vec3 v = normalize(u_CameraPos - v_World);
     vec3 l = u_LightDir;
     vec3 base = _Color.rgb;
+    float eyes = 0.0, glint = 0.0;
+    if (_Face > 0.5 && v_Local.z > 0.0) {
+        vec2 e = vec2(abs(v_Local.x) - 0.14, v_Local.y - 0.08);
+        float d = length(e * vec2(1.0, 0.8));
+        float aa = fwidth(d) * 1.5;
+        eyes = smoothstep(0.07 + aa, 0.07, d);
+        glint = smoothstep(0.025 + aa, 0.025, length(e - vec2(0.02, 0.028)));
+        float cheek = smoothstep(0.06 + aa, 0.045, length(vec2(abs(v_Local.x) - 0.27, v_Local.y + 0.03)));
+        base = mix(base, mix(base, vec3(1.0, 0.75, 0.8), 0.55), cheek);
+    }
 
     float ndl = dot(n, l);
     float wrap = clamp((ndl + 0.6) / 1.6, 0.0, 1.0);
@@ -26,5 +37,7 @@ void main() {
     c += gloss * u_LightColor;
     // The bottom darkens where it meets the tile.
     c *= mix(0.72, 1.0, smoothstep(-0.5, -0.25, v_Local.y));
+    c = mix(c, vec3(0.12, 0.06, 0.1), eyes);
+    c = mix(c, vec3(1.0), glint * eyes);
     o_Color = vec4(c, 1.0);
 }

@@ -1,5 +1,5 @@
 // Jelly: a soft blob that wobbles along "_Direction" after a start and squashes on its base.
-// The mesh stands on y = -0.5 and reaches y = 0.5.
+// The mesh stands on y = -0.5 and is about 0.84 tall.
 out vec3 v_Normal;
 out vec3 v_World;
 out vec3 v_Local;
@@ -7,7 +7,7 @@ void main() {
     SQ_COPY_INSTANCE();
     vec3 p = a_Position;
     vec3 n = a_Normal;
-    float height = clamp(p.y + 0.5, 0.0, 1.0);
+    float height = clamp((p.y + 0.5) / 0.84, 0.0, 1.0);
 
     // Wobble: a decaying sway, strongest at the top, rooted at the base.
     float t = max(_ElapsedTime, 0.0);

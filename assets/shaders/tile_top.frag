@@ -39,7 +39,7 @@ void main() {
         float ring = smoothstep(0.30 + aa, 0.30, r) * smoothstep(0.22 - aa, 0.22, r);
         float dot_ = smoothstep(0.11 + aa, 0.11, r);
         float rim = smoothstep(0.345 + aa, 0.345, r) * smoothstep(0.31 - aa, 0.31, r);
-        vec3 mark = _ColorForeground.rgb * 0.62;
+        vec3 mark = _ColorBackground.rgb * vec3(0.9, 0.72, 0.55);
         base = mix(base, mix(base, vec3(1.0), 0.55), rim * 0.8);
         base = mix(base, mark, max(ring, dot_));
     }
@@ -51,7 +51,7 @@ void main() {
     float spec = pow(max(dot(n, h), 0.0), 40.0) * 0.18;
     float sky = n.y * 0.5 + 0.5;
     vec3 ambient = u_Ambient * mix(0.7, 1.0, sky);
-    vec3 c = base * (ambient + u_LightColor * wrap * 0.75) + spec * u_LightColor;
+    vec3 c = base * (ambient * 0.62 + u_LightColor * wrap * 0.6) + spec * u_LightColor;
     c *= v_Color.rgb;  // the bevel's own shading
     o_Color = vec4(c, 1.0);
 }

@@ -30,6 +30,8 @@ std::unique_ptr<BoardLooks> BoardLooks::Create(std::string* error) {
                                             {"_SquashAmount", 1}},
                                            error);
     if (!b->jellyProgram_) return nullptr;
+    b->shadowProgram_ = ShaderProgram::Load("shadow", {{"_Color", 4}}, error);
+    if (!b->shadowProgram_) return nullptr;
     b->atlas_ = Texture::Load(AssetPath("atlas/tile_faces.png"), {.linear = true, .mipmaps = false}, error);
     if (!b->atlas_) return nullptr;
 
@@ -39,6 +41,7 @@ std::unique_ptr<BoardLooks> BoardLooks::Create(std::string* error) {
         b->bodies_[size_t(i)] = std::make_unique<Mesh>(std::string(TileShapeName(s)) + ".body", BuildTileBodyMesh(s));
     }
     b->jelly_ = std::make_unique<Mesh>("jelly", BuildJellyMesh());
+    b->shadow_ = std::make_unique<Mesh>("jelly shadow", BuildShadowQuad());
 
     b->topMaterial_ = std::make_unique<Material>("tile top", b->topProgram_.get());
     b->topMaterial_->SetTexture("_MainTex", b->atlas_.get());
@@ -56,6 +59,15 @@ std::unique_ptr<BoardLooks> BoardLooks::Create(std::string* error) {
     b->jellyMaterial_->params().SetFloat("_Amplitude", 1);
     b->jellyMaterial_->params().SetFloat("_Frequency", 2);
     b->jellyMaterial_->params().SetFloat("_FresnelPower", 4);
+    b->jellyMaterial_->params().SetFloat("_Face", 0);
+    b->playerMaterial_ = std::make_unique<Material>("player jelly", b->jellyProgram_.get());
+    b->playerMaterial_->params() = b->jellyMaterial_->params();
+    b->playerMaterial_->params().SetFloat("_Face", 1);
+    b->shadowMaterial_ = std::make_unique<Material>("jelly shadow", b->shadowProgram_.get());
+    b->shadowMaterial_->SetColor({0.3f, 0.14f, 0.05f, 0.6f});
+    b->shadowMaterial_->blend = true;
+    b->shadowMaterial_->depthWrite = false;
+    b->shadowMaterial_->queue = 1;  // over the tiles, after everything opaque
     return b;
 }
 

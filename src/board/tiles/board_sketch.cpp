@@ -71,7 +71,11 @@ void BoardSketch::AddTo(DrawList& list, BoardLooks& looks) const {
         list.Add(looks.tileTop(t.shape), t.goal ? looks.goalTopMaterial() : looks.tileTopMaterial(), t.model, &t.top);
         list.Add(looks.tileBody(t.shape), looks.tileBodyMaterial(), t.model, &t.body);
     }
-    for (const Jelly& j : jellies_) list.Add(looks.jelly(), looks.jellyMaterial(), j.model, &j.params);
+    for (const Jelly& j : jellies_) {
+        list.Add(looks.jelly(), j.player ? looks.playerMaterial() : looks.jellyMaterial(), j.model, &j.params);
+        const Mat4 ground = glm::translate(Mat4(1), CellPosition(j.cell));
+        list.Add(looks.jellyShadow(), looks.shadowMaterial(), ground, nullptr);
+    }
 }
 
 CameraView BoardSketch::FrameCamera(Vec2 screen, float fov, float pitchDegrees) const {

@@ -15,17 +15,17 @@
 namespace sq {
 
 struct BoardPalette {
-    Rgba background = Rgba::FromHex(0x7cc8e8);
-    Rgba faceForeground = Rgba::FromHex(0xfff4dc);
-    Rgba faceBackground = Rgba::FromHex(0xf2c98f);
-    Rgba body = Rgba::FromHex(0xd08a5a);
-    Rgba body2 = Rgba::FromHex(0xbd7a4e);
-    Rgba player = Rgba::FromHex(0xff4f7b);
-    Rgba playerRim = Rgba::FromHex(0xffc2d6);
-    Rgba obstacle = Rgba::FromHex(0x4f9dff);
-    Rgba obstacleRim = Rgba::FromHex(0xc9e4ff);
-    Rgba obstacleOnGoal = Rgba::FromHex(0x4fd67a);
-    Rgba obstacleOnGoalRim = Rgba::FromHex(0xd4ffd9);
+    Rgba background = Rgba::FromHex(0x86c9f0);
+    Rgba faceForeground = Rgba::FromHex(0xfff3dc);
+    Rgba faceBackground = Rgba::FromHex(0xffcf7a);
+    Rgba body = Rgba::FromHex(0xf0a25a);
+    Rgba body2 = Rgba::FromHex(0xe0914b);
+    Rgba player = Rgba::FromHex(0xff5a8c);
+    Rgba playerRim = Rgba::FromHex(0xffd0e0);
+    Rgba obstacle = Rgba::FromHex(0x47a6ff);
+    Rgba obstacleRim = Rgba::FromHex(0xd2ecff);
+    Rgba obstacleOnGoal = Rgba::FromHex(0x4cdc7c);
+    Rgba obstacleOnGoalRim = Rgba::FromHex(0xdcffe4);
 };
 
 class BoardSketch {

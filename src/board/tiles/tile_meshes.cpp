@@ -140,11 +140,24 @@ MeshData BuildTileBodyMesh(TileShape shape, float size) {
     return m;
 }
 
-MeshData BuildJellyMesh(int subdivisions, float halfWidth, float roundness) {
+MeshData BuildShadowQuad(float h, float y) {
+    MeshData m;
+    const Vec3 up(0, 1, 0);
+    m.AddVertex({Vec3(-h, y, -h), up, Vec2(0, 0), Vec4(1)});
+    m.AddVertex({Vec3(h, y, -h), up, Vec2(1, 0), Vec4(1)});
+    m.AddVertex({Vec3(h, y, h), up, Vec2(1, 1), Vec4(1)});
+    m.AddVertex({Vec3(-h, y, h), up, Vec2(0, 1), Vec4(1)});
+    m.AddTriangle(0, 1, 2);
+    m.AddTriangle(0, 2, 3);
+    m.FixWinding();
+    return m;
+}
+
+MeshData BuildJellyMesh(int subdivisions, float halfWidth, float roundness, float taper) {
     MeshData m;
     const int s = std::max(subdivisions, 2);
     const float k = std::max(roundness, 2.0f);
-    const Vec3 scale(halfWidth, 0.5f, halfWidth);
+    const Vec3 scale(halfWidth, 0.5f * kJellyHeight, halfWidth);
     // Six faces of a cube, each a grid pushed out onto the superellipsoid |x|^k + |y|^k + |z|^k = 1.
     const Vec3 axes[6][3] = {
         {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}},  {{-1, 0, 0}, {0, 0, -1}, {0, 1, 0}}, {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}},
@@ -166,8 +179,15 @@ MeshData BuildJellyMesh(int subdivisions, float halfWidth, float roundness) {
                           std::copysign(std::pow(std::abs(q.y), k - 1), q.y),
                           std::copysign(std::pow(std::abs(q.z), k - 1), q.z));
                 grad /= scale;
-                const Vec3 p = q * scale;
-                m.AddVertex({p, glm::normalize(grad), Vec2(float(i) / s, float(j) / s), Vec4(1)});
+                Vec3 p = q * scale + Vec3(0, 0.5f * kJellyHeight - 0.5f, 0);
+                // Narrower toward the top: x and z shrink with height; the normal tips up to match.
+                const float h = q.y * 0.5f + 0.5f;
+                const float w = 1.0f - taper * h;
+                p.x *= w;
+                p.z *= w;
+                Vec3 n(grad.x / w, grad.y, grad.z / w);
+                n.y += taper * 0.5f * (std::abs(p.x * n.x) + std::abs(p.z * n.z)) / std::max(w * halfWidth, 1e-3f);
+                m.AddVertex({p, glm::normalize(n), Vec2(float(i) / s, float(j) / s), Vec4(1)});
             }
         }
         for (int j = 0; j < s; ++j) {

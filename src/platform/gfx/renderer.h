@@ -15,9 +15,9 @@ class ShaderProgram;
 
 // Ambient colour and one directional key light.
 struct LightSettings {
-    Rgba ambient{0.42f, 0.45f, 0.55f, 1};
+    Rgba ambient{0.62f, 0.62f, 0.68f, 1};
     Vec3 keyDirection{0.35f, -1.0f, 0.55f};  // the way the light travels
-    Rgba keyColor{1.0f, 0.97f, 0.92f, 1};
+    Rgba keyColor{1.0f, 0.96f, 0.9f, 1};
 };
 
 struct RenderStats {
