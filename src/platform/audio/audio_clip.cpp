@@ -153,8 +153,8 @@ std::vector<float> ResampleInterleaved(const std::vector<float>& in, int channel
     const int64_t outFrames = std::max<int64_t>(1, (inFrames * toRate + fromRate / 2) / fromRate);
     const double ratio = double(fromRate) / toRate;           // input frames per output frame
     const double cutoff = std::min(1.0, 1.0 / ratio) * 0.95;  // keep below both Nyquists
-    const int half = int(std::ceil(16.0 / cutoff));
-    const int taps = 2 * half;
+    const int half = int(std::ceil(12.0 / cutoff));
+    const int taps = (2 * half + 3) & ~3;  // a multiple of four, zero-padded, for four running sums
     // Output frame o sits at input position o * from / to; its fraction repeats with period to / gcd.
     const int64_t g = std::gcd(int64_t(fromRate), int64_t(toRate));
     const int64_t phases = toRate / g;
@@ -164,7 +164,7 @@ std::vector<float> ResampleInterleaved(const std::vector<float>& in, int channel
         double sum = 0;
         for (int t = 0; t < taps; ++t) {
             const double x = double(t - half + 1) - frac;
-            const double w = cutoff * Sinc(cutoff * x) * Sinc(x / half);  // Lanczos window
+            const double w = std::abs(x) >= half ? 0.0 : cutoff * Sinc(cutoff * x) * Sinc(x / half);  // Lanczos
             kernel[size_t(p * taps + t)] = float(w);
             sum += w;
         }
@@ -175,10 +175,26 @@ std::vector<float> ResampleInterleaved(const std::vector<float>& in, int channel
         const int64_t num = o * fromRate;
         const int64_t c0 = num / toRate;
         const float* w = &kernel[size_t((num % toRate) / g * taps)];
+        const int64_t first = c0 - half + 1;
         float acc[2] = {0, 0};
-        for (int t = 0; t < taps; ++t) {
-            const int64_t idx = std::clamp<int64_t>(c0 - half + 1 + t, 0, inFrames - 1);
-            for (int c = 0; c < channels; ++c) acc[c] += w[t] * in[size_t(idx * channels + c)];
+        if (first >= 0 && first + taps <= inFrames) {
+            const float* x = in.data() + first * channels;
+            if (channels == 1) {
+                float a[4] = {0, 0, 0, 0};
+                for (int t = 0; t < taps; t += 4)
+                    for (int k = 0; k < 4; ++k) a[k] += w[t + k] * x[t + k];
+                acc[0] = (a[0] + a[1]) + (a[2] + a[3]);
+            } else {
+                for (int t = 0; t < taps; ++t) {
+                    acc[0] += w[t] * x[2 * t];
+                    acc[1] += w[t] * x[2 * t + 1];
+                }
+            }
+        } else {
+            for (int t = 0; t < taps; ++t) {
+                const int64_t idx = std::clamp<int64_t>(first + t, 0, inFrames - 1);
+                for (int c = 0; c < channels; ++c) acc[c] += w[t] * in[size_t(idx * channels + c)];
+            }
         }
         for (int c = 0; c < channels; ++c) out[size_t(o * channels + c)] = acc[c];
     }
