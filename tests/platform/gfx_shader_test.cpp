@@ -1,6 +1,7 @@
 // Shader programs: compile errors carry the compiler's log; per-instance parameters pack into slots.
 #include <gtest/gtest.h>
 
+#include "platform/base/log.h"
 #include "platform/gfx/shader.h"
 #include "platform/gfx_test_context.h"
 
@@ -14,7 +15,9 @@ TEST(GfxShader, CompileErrorReturnsTheShadersLog) {
     SQ_REQUIRE_GL();
     ShaderProgram broken({"broken", kVert, "out vec4 o_Color;\nvoid main() { o_Color = undefinedThing; }\n", {}});
     std::string error;
+    LogCapture capture;
     EXPECT_FALSE(broken.Compile(&error));
+    EXPECT_TRUE(capture.Contains("broken.frag", LogLevel::Error)) << "the log gets the same line";
     // The name of the stage's file, then what the compiler said about the faulty line.
     EXPECT_NE(error.find("broken.frag"), std::string::npos) << "error: " << error;
     EXPECT_NE(error.find("undefinedThing"), std::string::npos) << "error: " << error;
