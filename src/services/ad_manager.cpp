@@ -9,7 +9,8 @@ namespace sq {
 
 void AdManager::OnManagerCreated() {
     if (!provider) provider = RewardedVideoProvider::Current();
-    if (provider) provider->Init(ServiceSettings::MediationAppKey());
+    if (MEDIATION_APP_KEY.empty()) MEDIATION_APP_KEY = ServiceSettings::MediationAppKey();
+    if (provider) provider->Init(MEDIATION_APP_KEY);
 }
 
 void AdManager::BeforeFirstFrame() { StartTask(LoadAds()); }

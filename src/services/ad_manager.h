@@ -20,6 +20,8 @@ public:
 
     using Action = std::function<void()>;
 
+    // The mediation service's app key; when the designer leaves it empty, the stored setting is used.
+    std::string MEDIATION_APP_KEY;
     // Null: the installed provider (RewardedVideoProvider::Current()) at creation.
     RewardedVideoProvider* provider = nullptr;
 

@@ -207,6 +207,7 @@ TEST(AdManagerTest, AppKeyComesFromTheSettingAndIsNeverLogged) {
     w.store.store().SetString(ServiceSettings::MEDIATION_APP_KEY_ENTRY, "secret-app-key-93");
     LogCapture log;
     AdManager* ads = w.MakeAdManager();
+    EXPECT_EQ(ads->MEDIATION_APP_KEY, "secret-app-key-93");
     Calls calls;
     ads->ShowRewardedAd(calls.Rewarded(), calls.NotRewarded());
     w.loop.Step(600);
