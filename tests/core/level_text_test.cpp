@@ -52,6 +52,7 @@ TEST(TextLevels, BrokenBoardsAreNamed) {
         {"#####\n#@$ #\n#####", "t.txt: level 1: no goal\n"},
         {"#####\n#@..#\n#$  #\n#####", "t.txt: level 1: fewer obstacles (1) than goals (2)\n"},
         {"3#4\n", "t.txt: level 1: run-length count at the end of a row\n"},
+        {"2000#2000#\n", "t.txt: level 1: row longer than 2001 cells\n"},
         {"; only comments\n\n", "t.txt: no level found\n"},
     };
     for (const Case& c : cases) EXPECT_EQ(Board(c.text), c.error) << c.text;

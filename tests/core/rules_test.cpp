@@ -152,6 +152,9 @@ TEST(Lurd, ParsesAndFormats) {
         EXPECT_EQ(r.error, c.error) << "input: \"" << c.text << "\"";
         EXPECT_EQ(FormatLurd(r.steps), c.canonical) << "input: \"" << c.text << "\"";
     }
+    std::string huge;
+    for (int i = 0; i < 11; ++i) huge += "100000r";
+    EXPECT_EQ(ParseLurd(huge).error, "more than 1000000 moves at position 71");
     LurdParseResult r = ParseLurd("rrrrUUldd");
     EXPECT_EQ(FormatLurd(r.steps, true), "4rUUldd") << "runs of two stay written out";
     EXPECT_EQ(ParseLurd("r").steps[0].direction, kDirRight);

@@ -64,6 +64,10 @@ bool ExpandRows(std::string_view line, std::vector<std::string>* rows, std::stri
         }
         if (c == '\t') c = ' ';
         row.append(size_t(count < 0 ? 1 : count), c);
+        if (row.size() > size_t(2 * kLevelCellLimit + 1)) {
+            *error = "row longer than " + std::to_string(2 * kLevelCellLimit + 1) + " cells";
+            return false;
+        }
         count = -1;
     }
     if (count >= 0) {

@@ -11,6 +11,8 @@ namespace {
 
 // Longest run we accept; larger counts are typing mistakes, and they would make a huge step list.
 constexpr int kMaxRun = 100000;
+// Longest solution we accept in all; far above any real level's.
+constexpr size_t kMaxSteps = 1000000;
 
 bool LetterStep(char c, LurdStep* step) {
     switch (c) {
@@ -58,7 +60,10 @@ LurdParseResult ParseLurd(std::string_view text) {
         LurdStep step;
         if (!LetterStep(c, &step)) return fail("unexpected character " + Describe(c), i);
         if (haveCount && run == 0) return fail("run-length count of zero", runStart);
-        result.steps.insert(result.steps.end(), size_t(haveCount ? run : 1), step);
+        size_t count = size_t(haveCount ? run : 1);
+        if (result.steps.size() + count > kMaxSteps)
+            return fail("more than " + std::to_string(kMaxSteps) + " moves", haveCount ? runStart : i);
+        result.steps.insert(result.steps.end(), count, step);
         haveCount = false;
         run = 0;
     }
