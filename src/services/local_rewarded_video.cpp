@@ -71,6 +71,10 @@ void LocalRewardedVideoProvider::SetState(LocalVideoState s) {
     onStateChanged.Raise(s);
 }
 
+void LocalRewardedVideoClock::OnCreated() {
+    if (survivesLoad) engine().MarkSurvivesLoad(&object());
+}
+
 void LocalRewardedVideoClock::EachFrame() {
     if (provider) provider->Advance(engine().realDeltaTime());
 }

@@ -52,9 +52,12 @@ private:
 };
 
 // Feeds real frame time to a local provider, so the countdown runs while the game is paused (time scale 0).
+// It survives scene loads, since a video outlives the screen that asked for it.
 class LocalRewardedVideoClock : public Behaviour {
 public:
     LocalRewardedVideoProvider* provider = nullptr;  // not owned
+    bool survivesLoad = true;
+    void OnCreated() override;
     void EachFrame() override;
 };
 

@@ -202,6 +202,21 @@ TEST(AdManagerTest, PauseStopsTheCountdownAndDeactivationDetachesForGood) {
     EXPECT_EQ(after.order, Strings({"not rewarded"})) << after.Text();
 }
 
+TEST(AdManagerTest, AVideoPlaysOnAcrossASceneLoad) {
+    ServicesWorld w;
+    w.engine.RegisterScene({0, "menu", [](Engine&) {}});
+    w.engine.RegisterScene({1, "play", [](Engine&) {}});
+    AdManager* ads = w.MakeAdManager();
+    ads->dontDestroyOnLoad = true;
+    w.engine.MarkSurvivesLoad(&ads->object());
+    Calls calls;
+    ads->ShowRewardedAd(calls.Rewarded(), calls.NotRewarded());
+    w.loop.Step(30);
+    ASSERT_TRUE(w.engine.LoadSceneNow(1));
+    ASSERT_TRUE(w.loop.RunUntil([&] { return calls.order.size() == 2; }, 1000)) << calls.Text();
+    EXPECT_EQ(calls.order, Strings({"rewarded", "not rewarded"})) << calls.Text();
+}
+
 TEST(AdManagerTest, AppKeyComesFromTheSettingAndIsNeverLogged) {
     ServicesWorld w;
     w.store.store().SetString(ServiceSettings::MEDIATION_APP_KEY_ENTRY, "secret-app-key-93");
