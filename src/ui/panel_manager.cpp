@@ -118,7 +118,7 @@ FrameTask PanelManager::waitAndDisable(Handle<SceneObject> go, float t) {
 
 FrameTask PanelManager::waitHidden(Handle<PanelAnimator> a, std::function<void()> callback) {
     // A panel that is gone altogether counts as hidden.
-    co_await WaitUntil([a] { return !a.Exists() || !a->object().activeSelf(); });
+    while (a.Exists() && a->object().activeSelf()) co_await WaitFrame();
     if (callback) callback();
 }
 
