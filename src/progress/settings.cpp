@@ -57,7 +57,8 @@ bool Settings::FromJson(std::string_view text, Settings& out, std::string* probl
     }
     const Json& j = *parsed;
     if (!j.is_object()) {
-        if (problem) *problem = std::string("not a JSON object but ") + j.type_name() + "; running on the default settings";
+        if (problem)
+            *problem = std::string("not a JSON object but ") + j.type_name() + "; running on the default settings";
         return false;
     }
 

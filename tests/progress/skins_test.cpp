@@ -218,10 +218,13 @@ TEST(SkinsTest, ManagerLoadsTheShippedListWhenTheDesignerLeftItEmpty) {
 }
 
 TEST(SkinsTest, BrokenSkinFilesAreRejectedWithFileAndReason) {
-    const std::string good = R"({"title":"A","type":"Tiles","templates":{"player":"p","obstacle":"o","tile":"t","goal":"g"},)"
-                             R"("tile":{"foreground":"#FFFFFF","background":"#000000","body":"#112233","body2":"#445566CC"}})";
-    const std::string j = R"({"title":"J","type":"Jellies","jelly":{"player":"#FF0000","obstacle":"#00FF00","fresnel":"#0000FF"}})";
-    const std::string b = R"({"title":"B","type":"Boards","board":{"gradientTop":"#FF0000","gradientBottom":"#00FF00"}})";
+    const std::string good =
+        R"({"title":"A","type":"Tiles","templates":{"player":"p","obstacle":"o","tile":"t","goal":"g"},)"
+        R"("tile":{"foreground":"#FFFFFF","background":"#000000","body":"#112233","body2":"#445566CC"}})";
+    const std::string j =
+        R"({"title":"J","type":"Jellies","jelly":{"player":"#FF0000","obstacle":"#00FF00","fresnel":"#0000FF"}})";
+    const std::string b =
+        R"({"title":"B","type":"Boards","board":{"gradientTop":"#FF0000","gradientBottom":"#00FF00"}})";
     auto file = [&](const std::string& first) { return R"({"skins":[)" + first + "," + j + "," + b + "]}"; };
 
     std::string error;
