@@ -3,6 +3,7 @@
 
 #include <limits>
 
+#include "platform/base/log.h"
 #include "progress/progress_fixture.h"
 
 namespace sq {
@@ -64,7 +65,9 @@ TEST(CoinsTest, RemovingMoreThanTheBalanceOrANegativeAmountChangesNothing) {
         ProgressWorld w;
         w.coins->SetCoins(12);
         w.announced.clear();
+        LogCapture log;
         EXPECT_FALSE(w.coins->RemoveCoins(amount)) << "remove " << amount << " from 12";
+        EXPECT_TRUE(log.Contains("Can't spend " + std::to_string(amount) + " coins with a balance of 12", LogLevel::Error));
         EXPECT_EQ(w.coins->Coins(), 12) << "remove " << amount;
         EXPECT_TRUE(w.announced.empty()) << "remove " << amount << " announced " << Join(w.announced);
         EXPECT_TRUE(w.PlayingSounds().empty()) << "remove " << amount;
