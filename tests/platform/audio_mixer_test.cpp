@@ -326,5 +326,25 @@ TEST(AudioClip, DecodesWavFormatsAndResamplesToTheMixRate) {
     }
 }
 
+TEST(AudioClip, DecodesOggVorbisAndResamplesIt) {
+    // 0.1 s of 440 Hz at 44.1 kHz, left at 12000/32768 and right at half that (made with oggenc -q 4).
+    LogCapture log;
+    const auto clip = AudioClip::Load(std::string(SQUISH_SOURCE_DIR) + "/tests/audio/data/tone_440_stereo_44k.ogg");
+    EXPECT_TRUE(log.lines().empty()) << log.lines()[0].text;
+    ASSERT_EQ(clip->channels(), 2);
+    EXPECT_NEAR(double(clip->frames()), 4800.0, 48.0);
+    float left = 0, right = 0;
+    int crossings = 0;
+    for (int64_t i = 100; i < clip->frames() - 100; ++i) {
+        left = std::max(left, std::fabs(clip->data()[2 * i]));
+        right = std::max(right, std::fabs(clip->data()[2 * i + 1]));
+        if ((clip->data()[2 * i] < 0) != (clip->data()[2 * i + 2] < 0)) ++crossings;
+    }
+    EXPECT_NEAR(left, 12000.0f / 32768.0f, 0.02f);
+    EXPECT_NEAR(right, 6000.0f / 32768.0f, 0.02f);
+    const double seconds = double(clip->frames() - 200) / kMixRate;
+    EXPECT_NEAR(crossings / 2.0 / seconds, 440.0, 10.0) << "pitch kept through resampling";
+}
+
 }  // namespace
 }  // namespace sq
