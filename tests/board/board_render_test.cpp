@@ -36,53 +36,13 @@ BoardLooks& Looks() {
     return *looks;
 }
 
-// Builds scene objects the way the game's templates are wired: a tile with a face and a body renderer
-// and a TileMaterial; a jelly with a renderer and a JellyShaderEffect.
+// A sketched board built as scene objects, its own scene renderer and the framing camera.
 class BoardScene {
 public:
     BoardScene(const std::vector<std::string>& rows, Int2 screen) : sketch(BoardSketch::FromText(rows, TestPalette())) {
-        BoardLooks& looks = Looks();
         renderer.SetScreenSize(screen);
-        for (const auto& t : sketch.tiles()) {
-            SceneObject* tile = engine.CreateObject("tile");
-            tile->SetPosition(sketch.CellPosition(t.cell));
-            auto* gridTile = tile->AddBehaviour<GridTile>();
-            gridTile->X = t.cell.x;
-            gridTile->Y = t.cell.y;
-            auto* top = engine.CreateObject("top", tile)->AddBehaviour<MeshRenderer>();
-            top->mesh = &looks.tileTop(t.shape);
-            top->material = t.goal ? &looks.goalTopMaterial() : &looks.tileTopMaterial();
-            auto* body = engine.CreateObject("body", tile)->AddBehaviour<MeshRenderer>();
-            body->mesh = &looks.tileBody(t.shape);
-            body->material = &looks.tileBodyMaterial();
-            auto* mat = tile->AddBehaviour<TileMaterial>();
-            mat->colorForeground = sketch.palette().faceForeground;
-            mat->colorBackground = sketch.palette().faceBackground;
-            mat->colorBody = sketch.palette().body;
-            mat->colorBody2 = sketch.palette().body2;
-            mat->top = top;
-            mat->bottom = body;
-            auto* tileLooks = tile->AddBehaviour<GridTileLooks>();
-            tileLooks->SetTileCoords(t.coords);
-        }
-        for (const auto& j : sketch.jellies()) {
-            SceneObject* jelly = engine.CreateObject(j.player ? "player" : "obstacle");
-            jelly->SetPosition(sketch.CellPosition(j.cell) + Vec3(0, kJellyRestHeight, 0));
-            auto* r = engine.CreateObject("mesh", jelly)->AddBehaviour<MeshRenderer>();
-            r->mesh = &looks.jelly();
-            r->material = &looks.jellyMaterial();
-            auto* fx = jelly->AddBehaviour<JellyShaderEffect>();
-            fx->color = j.params.GetColor("_Color");
-            fx->fresnelColor = j.params.GetColor("_FresnelColor");
-            fx->squashCurve = Curve::Constant(0);
-        }
-        const CameraView view = sketch.FrameCamera(Vec2(float(screen.x), float(screen.y)));
-        SceneObject* camObj = engine.CreateObject("camera");
-        camObj->SetPosition(view.position);
-        camObj->SetRotation(view.rotation);
-        camera = camObj->AddBehaviour<Camera>();
-        camera->fieldOfView = view.fieldOfView;
-        camera->backgroundColor = view.background;
+        root = sketch.BuildScene(engine, Looks(), Vec2(float(screen.x), float(screen.y)));
+        camera = root->GetBehaviourInChildren<Camera>();
         renderer.SetHeadless(true);  // the loop's own render pass is not needed; pictures are taken below
         loop.Step();
         renderer.SetHeadless(false);
@@ -105,6 +65,7 @@ public:
     SceneRenderer renderer{engine};
     BoardSketch sketch;
     Camera* camera = nullptr;
+    SceneObject* root = nullptr;
 };
 
 std::string Show(Rgba c) {

@@ -7,6 +7,13 @@
 
 #include <glm/ext/matrix_transform.hpp>
 
+#include "board/jelly_shader_effect.h"
+#include "board/tiles/tile_material.h"
+#include "board/tiles/tile_meshes.h"
+#include "core/grid/grid_entity.h"
+#include "platform/engine/engine.h"
+#include "platform/gfx/scene_rendering.h"
+
 namespace sq {
 namespace {
 
@@ -76,6 +83,66 @@ void BoardSketch::AddTo(DrawList& list, BoardLooks& looks) const {
         const Mat4 ground = glm::translate(Mat4(1), CellPosition(j.cell));
         list.Add(looks.jellyShadow(), looks.shadowMaterial(), ground, nullptr);
     }
+}
+
+SceneObject* BoardSketch::BuildScene(Engine& engine, BoardLooks& looks, Vec2 screen, bool camera) const {
+    engine.BeginBatch();
+    SceneObject* root = engine.CreateObject("board");
+    for (const Tile& t : tiles_) {
+        SceneObject* tile = engine.CreateObject("tile", root);
+        tile->SetPosition(CellPosition(t.cell));
+        auto* gridTile = tile->AddBehaviour<GridTile>();
+        gridTile->X = t.cell.x;
+        gridTile->Y = t.cell.y;
+        gridTile->type = t.goal ? LevelEntityType::Goal : LevelEntityType::Tile;
+        auto* top = engine.CreateObject("top", tile)->AddBehaviour<MeshRenderer>();
+        top->mesh = &looks.tileTop(t.shape);
+        top->material = t.goal ? &looks.goalTopMaterial() : &looks.tileTopMaterial();
+        auto* body = engine.CreateObject("body", tile)->AddBehaviour<MeshRenderer>();
+        body->mesh = &looks.tileBody(t.shape);
+        body->material = &looks.tileBodyMaterial();
+        auto* mat = tile->AddBehaviour<TileMaterial>();
+        mat->colorForeground = palette_.faceForeground;
+        mat->colorBackground = palette_.faceBackground;
+        mat->colorBody = palette_.body;
+        mat->colorBody2 = palette_.body2;
+        mat->top = top;
+        mat->bottom = body;
+        tile->AddBehaviour<GridTileLooks>();
+    }
+    for (const Jelly& j : jellies_) {
+        SceneObject* jelly = engine.CreateObject(j.player ? "player" : "obstacle", root);
+        jelly->SetPosition(CellPosition(j.cell) + Vec3(0, kJellyRestHeight, 0));
+        auto* r = engine.CreateObject("mesh", jelly)->AddBehaviour<MeshRenderer>();
+        r->mesh = &looks.jelly();
+        r->material = j.player ? &looks.playerMaterial() : &looks.jellyMaterial();
+        auto* shadow = engine.CreateObject("shadow", jelly);
+        shadow->SetLocalPosition({0, -kJellyRestHeight, 0});
+        auto* sr = shadow->AddBehaviour<MeshRenderer>();
+        sr->mesh = &looks.jellyShadow();
+        sr->material = &looks.shadowMaterial();
+        auto* fx = jelly->AddBehaviour<JellyShaderEffect>();
+        fx->color = j.params.GetColor("_Color");
+        fx->fresnelColor = j.params.GetColor("_FresnelColor");
+        fx->fresnelPower = j.params.GetFloat("_FresnelPower", 4);
+        fx->squashCurve = Curve::Constant(0);
+    }
+    if (camera) {
+        const CameraView view = FrameCamera(screen);
+        SceneObject* camObj = engine.CreateObject("camera", root);
+        camObj->SetPosition(view.position);
+        camObj->SetRotation(view.rotation);
+        auto* cam = camObj->AddBehaviour<Camera>();
+        cam->fieldOfView = view.fieldOfView;
+        cam->backgroundColor = view.background;
+    }
+    engine.EndBatch();
+    // Faces after creation, as the level builder does once every tile is registered.
+    size_t i = 0;
+    for (SceneObject* tile : root->children()) {
+        if (auto* looksOf = tile->GetBehaviour<GridTileLooks>()) looksOf->SetTileCoords(tiles_[i++].coords);
+    }
+    return root;
 }
 
 CameraView BoardSketch::FrameCamera(Vec2 screen, float fov, float pitchDegrees) const {

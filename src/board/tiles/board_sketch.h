@@ -14,6 +14,9 @@
 
 namespace sq {
 
+class Engine;
+class SceneObject;
+
 struct BoardPalette {
     Rgba background = Rgba::FromHex(0x86c9f0);
     Rgba faceForeground = Rgba::FromHex(0xfff3dc);
@@ -51,6 +54,10 @@ public:
     // Where a grid cell's tile sits: (-x * size, 0, y * size).
     Vec3 CellPosition(Int2 cell) const { return {-float(cell.x) * size_, 0, float(cell.y) * size_}; }
     void AddTo(DrawList& list, BoardLooks& looks) const;
+    // The same board as scene objects, wired the way the game's templates are: tiles with face and body
+    // renderers, GridTile, TileMaterial and GridTileLooks; jellies with a renderer, a shadow and a
+    // JellyShaderEffect. Returns the root; with `camera`, a framing Camera for `screen` is added too.
+    SceneObject* BuildScene(Engine& engine, BoardLooks& looks, Vec2 screen, bool camera = true) const;
     // A camera on the board's +z side, looking down at it, fitting the whole board on the screen.
     CameraView FrameCamera(Vec2 screenSize, float fieldOfView = 32, float pitchDegrees = 58) const;
 

@@ -8,8 +8,8 @@ namespace sq {
 namespace {
 
 constexpr float kPi = 3.14159265f;
-constexpr int kArcSteps = 7;
-constexpr int kBevelSteps = 5;
+constexpr int kArcSteps = 5;
+constexpr int kBevelSteps = 4;
 constexpr float kGap = 0.035f;     // between neighbouring tiles, so each reads as its own chunky block
 constexpr float kBevel = 0.075f;   // radius of the rounded top edge
 

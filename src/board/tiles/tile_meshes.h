@@ -17,7 +17,7 @@ MeshData BuildTileTopMesh(TileShape shape, float size = 1.0f);
 MeshData BuildTileBodyMesh(TileShape shape, float size = 1.0f);
 // A rounded-cube blob standing on y = -0.5, kJellyHeight tall, half width `halfWidth` at its base, narrowing
 // by `taper` toward the top like a gumdrop.
-MeshData BuildJellyMesh(int subdivisions = 14, float halfWidth = 0.44f, float roundness = 2.8f, float taper = 0.12f);
+MeshData BuildJellyMesh(int subdivisions = 12, float halfWidth = 0.44f, float roundness = 2.8f, float taper = 0.12f);
 
 // A flat square under a jelly for its soft contact shadow, just above the tile's face; uv 0..1 across it.
 MeshData BuildShadowQuad(float halfSize = 0.55f, float height = kTileTopY + 0.004f);
