@@ -1,0 +1,121 @@
+// Solver speed on the public sample: each level in the default mode and Microban in optimal-moves mode, with
+// states expanded per second next to a plain breadth-first search over whole positions in a string set.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <deque>
+#include <string>
+#include <unordered_set>
+
+#include "../tests/core/solver_support.h"
+#include "core/solver/solver.h"
+
+namespace {
+
+using namespace sq;
+
+// The plainest search: every (player, obstacles) position as a string, breadth first over single steps, until
+// solved or out of time. Returns positions expanded per second.
+double PlainSearchRate(const Level& level, double budgetSeconds) {
+    int minX = 1 << 20, minY = 1 << 20, maxX = -(1 << 20), maxY = -(1 << 20);
+    for (const LevelEntity& e : level.entities) {
+        minX = std::min(minX, e.position.x), maxX = std::max(maxX, e.position.x);
+        minY = std::min(minY, e.position.y), maxY = std::max(maxY, e.position.y);
+    }
+    int w = maxX - minX + 3, h = maxY - minY + 3;
+    std::string start(size_t(w * h), '#');
+    auto at = [&](Int2 c) { return size_t((c.y - minY + 1) * w + (c.x - minX + 1)); };
+    for (const LevelEntity& e : level.entities)
+        if (IsFloor(e.type)) start[at(e.position)] = e.type == LevelEntityType::Goal ? '.' : ' ';
+    for (const LevelEntity& e : level.entities) {
+        char& c = start[at(e.position)];
+        if (e.type == LevelEntityType::Obstacle) c = c == '.' ? '*' : '$';
+        if (e.type == LevelEntityType::Player) c = c == '.' ? '+' : '@';
+    }
+    auto won = [](const std::string& s) { return s.find('.') == std::string::npos && s.find('+') == std::string::npos; };
+    std::unordered_set<std::string> seen{start};
+    std::deque<std::string> queue{start};
+    const int steps[4] = {-1, 1, -w, w};
+    uint64_t expanded = 0;
+    auto t0 = std::chrono::steady_clock::now();
+    double elapsed = 0;
+    while (!queue.empty()) {
+        std::string s = std::move(queue.front());
+        queue.pop_front();
+        ++expanded;
+        if ((expanded & 255) == 0) {
+            elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            if (elapsed > budgetSeconds) break;
+        }
+        int p = int(s.find_first_of("@+"));
+        for (int step : steps) {
+            std::string t = s;
+            auto leave = [](char c) { return c == '+' ? '.' : ' '; };
+            auto enter = [](char c, char onGoal, char off) { return c == '.' ? onGoal : off; };
+            char& to = t[size_t(p + step)];
+            if (to == '#') continue;
+            if (to == '$' || to == '*') {
+                char& beyond = t[size_t(p + 2 * step)];
+                if (beyond != ' ' && beyond != '.') continue;
+                beyond = enter(beyond, '*', '$');
+                to = to == '*' ? '.' : ' ';
+            }
+            to = enter(to, '+', '@');
+            t[size_t(p)] = leave(s[size_t(p)]);
+            if (seen.insert(t).second) {
+                if (won(t)) return double(expanded) / std::max(1e-9, elapsed);
+                queue.push_back(std::move(t));
+            }
+        }
+    }
+    elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    return double(expanded) / std::max(1e-9, elapsed);
+}
+
+void SolveLevel(benchmark::State& state, const test::SampleLevel* level, SolveMode mode) {
+    SolveResult r;
+    for (auto _ : state) {
+        r = Solve(level->level, {.mode = mode, .timeLimitSeconds = 30});
+        benchmark::DoNotOptimize(r.moves);
+    }
+    if (r.status != SolveStatus::Solved || !test::CheckSolution(level->level, r.lurd).empty()) {
+        state.SkipWithError((std::string("not solved: ") + ToString(r.status) + " " + r.reason).c_str());
+        return;
+    }
+    double rate = double(r.statesExpanded) / std::max(1e-9, r.seconds);
+    double plain = PlainSearchRate(level->level, 0.05);
+    state.counters["seconds"] = r.seconds;
+    state.counters["moves"] = r.moves;
+    state.counters["pushes"] = r.pushes;
+    state.counters["expanded"] = double(r.statesExpanded);
+    state.counters["stored"] = double(r.statesStored);
+    state.counters["expanded_per_s"] = rate;
+    state.counters["plain_bfs_per_s"] = plain;
+    state.counters["rate_ratio"] = rate / std::max(1e-9, plain);
+}
+
+const std::vector<test::SampleLevel>& Sample(const char* name) {
+    static std::vector<test::SampleLevel> microban = test::LoadSample("microban");
+    static std::vector<test::SampleLevel> xsokoban = test::LoadSample("xsokoban");
+    return std::string(name) == "microban" ? microban : xsokoban;
+}
+
+int Register() {
+    for (const char* collection : {"microban", "xsokoban"})
+        for (const auto& s : Sample(collection))
+            benchmark::RegisterBenchmark((std::string("Any/") + collection + "/" + s.title).c_str(), SolveLevel, &s,
+                                         SolveMode::Any)
+                ->Iterations(1)
+                ->Unit(benchmark::kMillisecond);
+    for (const auto& s : Sample("microban"))
+        benchmark::RegisterBenchmark((std::string("OptimalMoves/microban/") + s.title).c_str(), SolveLevel, &s,
+                                     SolveMode::OptimalMoves)
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+    return 0;
+}
+const int registered = Register();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,500 @@
+// The push-level search: best-first over (obstacle set, player region) states stored in a flat arena.
+//
+// Index
+//   Special boards ...... no goal, fewer obstacles than goals, already solved
+//   Search .............. state arena, open-addressing table, open list, expansion
+//   Deadlocks ........... dead cells (board), frozen obstacles, lower bound from the assignment
+//   Path ................ push list back to a full LURD string
+#include "core/solver/solver.h"
+
+#include <algorithm>
+#include <bit>
+#include <chrono>
+#include <queue>
+
+#include "core/solver/assignment.h"
+#include "core/solver/solver_board.h"
+
+namespace sq {
+
+const char* ToString(SolveStatus s) {
+    switch (s) {
+        case SolveStatus::Solved: return "solved";
+        case SolveStatus::Unsolvable: return "unsolvable";
+        case SolveStatus::TimedOut: return "timed out";
+        case SolveStatus::OutOfMemory: return "out of memory";
+        case SolveStatus::Cancelled: return "cancelled";
+        case SolveStatus::Invalid: return "invalid";
+    }
+    return "?";
+}
+
+const char* ToString(SolveMode m) {
+    switch (m) {
+        case SolveMode::Any: return "any";
+        case SolveMode::OptimalMoves: return "optimal moves";
+        case SolveMode::OptimalPushes: return "optimal pushes";
+    }
+    return "?";
+}
+
+namespace solver {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int64_t kUnreachable = 1 << 20;  // assignment cost of an obstacle that cannot reach a goal
+constexpr uint32_t kNone = 0xFFFFFFFFu;
+
+// Breadth-first walk over free cells; stamps avoid clearing between calls.
+class Walker {
+public:
+    explicit Walker(size_t cells) : stamp_(cells, 0), dist_(cells, 0), from_(cells, 0) { queue_.reserve(cells); }
+
+    // Returns the smallest reached cell index.
+    int32_t Walk(const Board& b, const uint8_t* occupied, int32_t start) {
+        ++mark_;
+        queue_.clear();
+        stamp_[size_t(start)] = mark_;
+        dist_[size_t(start)] = 0;
+        queue_.push_back(start);
+        int32_t smallest = start;
+        for (size_t head = 0; head < queue_.size(); ++head) {
+            int32_t c = queue_[head];
+            smallest = std::min(smallest, c);
+            for (int d = 0; d < 4; ++d) {
+                int32_t n = b.next[size_t(c)][size_t(d)];
+                if (n < 0 || occupied[n] || stamp_[size_t(n)] == mark_) continue;
+                stamp_[size_t(n)] = mark_;
+                dist_[size_t(n)] = dist_[size_t(c)] + 1;
+                from_[size_t(n)] = uint8_t(d);
+                queue_.push_back(n);
+            }
+        }
+        return smallest;
+    }
+    bool Reached(int32_t c) const { return stamp_[size_t(c)] == mark_; }
+    uint32_t Distance(int32_t c) const { return dist_[size_t(c)]; }
+    // Walk letters from the last start to c (which must be reached).
+    std::string PathTo(const Board& b, int32_t c) const {
+        std::string path;
+        while (dist_[size_t(c)] > 0) {
+            int d = from_[size_t(c)];
+            path.push_back(kWalkLetters[d]);
+            c = b.next[size_t(c)][size_t(Opposite(d))];
+        }
+        std::reverse(path.begin(), path.end());
+        return path;
+    }
+    const std::vector<int32_t>& Order() const { return queue_; }
+
+private:
+    uint32_t mark_ = 0;
+    std::vector<uint32_t> stamp_, dist_;
+    std::vector<uint8_t> from_;
+    std::vector<int32_t> queue_;
+};
+
+// ---- Special boards ------------------------------------------------------------------------------------------
+
+// No goal: the first completed push wins, so the answer is the nearest push.
+SolveResult SolveWithoutGoals(const Board& b) {
+    SolveResult r;
+    std::vector<uint8_t> occ(b.cells.size(), 0);
+    for (int32_t c : b.boxes) occ[size_t(c)] = 1;
+    Walker w(b.cells.size());
+    w.Walk(b, occ.data(), b.player);
+    r.statesExpanded = 1;
+    r.statesStored = 1;
+    for (int32_t c : w.Order()) {
+        for (int d = 0; d < 4; ++d) {
+            int32_t box = b.next[size_t(c)][size_t(d)];
+            if (box < 0 || !occ[size_t(box)]) continue;
+            int32_t beyond = b.next[size_t(box)][size_t(d)];
+            if (beyond < 0 || occ[size_t(beyond)]) continue;
+            r.status = SolveStatus::Solved;
+            r.lurd = w.PathTo(b, c) + kPushLetters[d];
+            r.moves = int32_t(r.lurd.size());
+            r.pushes = 1;
+            return r;
+        }
+    }
+    r.status = SolveStatus::Unsolvable;
+    r.reason = "the board has no goal and no obstacle can be pushed";
+    return r;
+}
+
+// ---- Search --------------------------------------------------------------------------------------------------
+
+class Search {
+public:
+    Search(const Board& board, const SolverOptions& options, SolveResult* result)
+        : b_(board), opt_(options), r_(*result), walker_(board.cells.size()), childWalker_(board.cells.size()) {
+        n_ = board.FloorCount();
+        words_ = size_t(n_ + 63) / 64;
+        exactPlayer_ = options.mode == SolveMode::OptimalMoves;
+        surplus_ = int32_t(board.boxes.size()) - int32_t(board.goals.size());
+        occ_.assign(size_t(n_), 0);
+        scratch_.assign(words_, 0);
+        frozenWall_.assign(size_t(n_), 0);
+        boxCount_ = int32_t(board.boxes.size());
+        // Columns past the goals are free slots for surplus obstacles.
+        base_.Reset(boxCount_);
+    }
+
+    void Run() {
+        start_ = Clock::now();
+        // Root.
+        std::fill(scratch_.begin(), scratch_.end(), 0);
+        for (int32_t c : b_.boxes) SetBit(scratch_.data(), c);
+        for (int32_t c : b_.boxes) occ_[size_t(c)] = 1;
+        int32_t smallest = walker_.Walk(b_, occ_.data(), b_.player);
+        for (int32_t c : b_.boxes) occ_[size_t(c)] = 0;
+        uint32_t rootPlayer = uint32_t(exactPlayer_ ? b_.player : smallest);
+        int64_t h = RootBound();
+        if (h >= kUnreachable) return Finish(SolveStatus::Unsolvable, "an obstacle can never reach a goal");
+        bool isNew = false;
+        uint32_t root = FindOrAdd(scratch_.data(), rootPlayer, &isNew);
+        parent_[root] = kNone;
+        push_[root] = 0;
+        g_[root] = 0;
+        h_[root] = uint32_t(h);
+        Open(root);
+
+        uint64_t sinceCheck = 0;
+        while (!open_.empty()) {
+            Entry e = open_.top();
+            open_.pop();
+            uint32_t node = e.node;
+            if (closed_[node] || e.g != g_[node]) continue;
+            closed_[node] = 1;
+            ++r_.statesExpanded;
+            if (!greedy_ && h_[node] == 0 && AllGoalsCovered(node)) return Solution(node);
+            if (++sinceCheck >= 256) {
+                sinceCheck = 0;
+                if (LimitReached()) return;
+            }
+            if (uint32_t goal = Expand(node); goal != kNone) return Solution(goal);
+        }
+        Finish(SolveStatus::Unsolvable, "every reachable position was searched");
+    }
+
+private:
+    struct Entry {
+        uint64_t key;
+        uint32_t node;
+        uint32_t g;
+        // Newest first among equals: depth on plateaus of the estimate.
+        bool operator>(const Entry& o) const { return key != o.key ? key > o.key : node < o.node; }
+    };
+
+    static void SetBit(uint64_t* w, int32_t c) { w[c >> 6] |= uint64_t(1) << (c & 63); }
+    static void ClearBit(uint64_t* w, int32_t c) { w[c >> 6] &= ~(uint64_t(1) << (c & 63)); }
+    const uint64_t* Words(uint32_t node) const { return &arena_[size_t(node) * words_]; }
+
+    uint32_t Hash(const uint64_t* w, uint32_t player) const {
+        uint64_t h = 0x9E3779B97F4A7C15ull ^ player;
+        for (size_t i = 0; i < words_; ++i) {
+            h ^= w[i];
+            h *= 0xBF58476D1CE4E5B9ull;
+            h ^= h >> 31;
+        }
+        h *= 0x94D049BB133111EBull;
+        return uint32_t(h ^ (h >> 29));
+    }
+
+    uint32_t FindOrAdd(const uint64_t* w, uint32_t player, bool* isNew) {
+        if ((player_.size() + 1) * 2 > slots_.size()) Grow();
+        uint32_t h = Hash(w, player);
+        size_t mask = slots_.size() - 1;
+        for (size_t i = h & mask;; i = (i + 1) & mask) {
+            uint32_t s = slots_[i];
+            if (s == 0) {
+                uint32_t node = uint32_t(player_.size());
+                slots_[i] = node + 1;
+                arena_.insert(arena_.end(), w, w + words_);
+                player_.push_back(uint16_t(player));
+                hash_.push_back(h);
+                parent_.push_back(kNone);
+                push_.push_back(0);
+                g_.push_back(0);
+                h_.push_back(0);
+                closed_.push_back(0);
+                *isNew = true;
+                return node;
+            }
+            uint32_t node = s - 1;
+            if (hash_[node] == h && player_[node] == player && std::equal(w, w + words_, Words(node))) {
+                *isNew = false;
+                return node;
+            }
+        }
+    }
+
+    void Grow() {
+        size_t size = std::max<size_t>(1024, slots_.size() * 2);
+        slots_.assign(size, 0);
+        size_t mask = size - 1;
+        for (uint32_t node = 0; node < player_.size(); ++node) {
+            size_t i = hash_[node] & mask;
+            while (slots_[i] != 0) i = (i + 1) & mask;
+            slots_[i] = node + 1;
+        }
+    }
+
+    void Open(uint32_t node) {
+        uint64_t g = g_[node], h = h_[node], key;
+        if (greedy_) {
+            key = (h * 4 + g) << 32;
+        } else {
+            key = ((g + h) << 32) | (0xFFFFFFFFull - g);  // deeper first among equal estimates
+        }
+        open_.push(Entry{key, node, g_[node]});
+    }
+
+    size_t MemoryUsed() const {
+        return arena_.capacity() * 8 + slots_.capacity() * 4 + player_.capacity() * 2 +
+               (hash_.capacity() + parent_.capacity() + push_.capacity() + g_.capacity() + h_.capacity()) * 4 +
+               closed_.capacity() + open_.size() * sizeof(Entry);
+    }
+
+    bool LimitReached() {
+        if (opt_.cancel && opt_.cancel->load(std::memory_order_relaxed)) {
+            Finish(SolveStatus::Cancelled, "cancelled");
+            return true;
+        }
+        double seconds = std::chrono::duration<double>(Clock::now() - start_).count();
+        if (opt_.timeLimitSeconds > 0 && seconds >= opt_.timeLimitSeconds) {
+            Finish(SolveStatus::TimedOut, "time limit of " + std::to_string(opt_.timeLimitSeconds) + " s reached");
+            return true;
+        }
+        if (opt_.memoryLimitBytes > 0 && MemoryUsed() >= opt_.memoryLimitBytes) {
+            Finish(SolveStatus::OutOfMemory, "memory limit of " + std::to_string(opt_.memoryLimitBytes >> 20) + " MB reached");
+            return true;
+        }
+        return false;
+    }
+
+    void Finish(SolveStatus status, std::string reason) {
+        r_.status = status;
+        r_.reason = std::move(reason);
+        r_.statesStored = player_.size();
+    }
+
+    bool AllGoalsCovered(uint32_t node) const {
+        const uint64_t* w = Words(node);
+        for (int32_t g : b_.goals)
+            if (!((w[g >> 6] >> (g & 63)) & 1)) return false;
+        return true;
+    }
+
+    // ---- Deadlocks -------------------------------------------------------------------------------------------
+
+    // Row `row` of the assignment for an obstacle at cell c.
+    void FillRow(Assignment& a, int32_t row, int32_t c) const {
+        int32_t goals = int32_t(b_.goals.size());
+        for (int32_t g = 0; g < goals; ++g) {
+            uint16_t d = b_.goalDistance[size_t(g)][size_t(c)];
+            a.Cost(row, g) = d == kNoDistance ? kUnreachable : d;
+        }
+        for (int32_t g = goals; g < boxCount_; ++g) a.Cost(row, g) = 0;
+    }
+
+    int64_t RootBound() {
+        for (int32_t i = 0; i < boxCount_; ++i) FillRow(base_, i, b_.boxes[size_t(i)]);
+        return base_.Solve();
+    }
+
+    // Whether the obstacle at c can never move again along an axis (0: x, 1: y), treating obstacles already
+    // under examination as walls. Frozen obstacles found on the way are appended to frozen_.
+    bool Blocked(int32_t c, int axis) {
+        int32_t a = b_.next[size_t(c)][size_t(axis == 0 ? 0 : 1)];
+        int32_t z = b_.next[size_t(c)][size_t(axis == 0 ? 2 : 3)];
+        if (a < 0 || z < 0) return true;
+        if (frozenWall_[size_t(a)] || frozenWall_[size_t(z)]) return true;
+        if (b_.dead[size_t(a)] && b_.dead[size_t(z)]) return true;
+        if (occ_[size_t(a)] && Frozen(a)) return true;
+        if (occ_[size_t(z)] && Frozen(z)) return true;
+        return false;
+    }
+
+    bool Frozen(int32_t c) {
+        size_t mark = frozen_.size();
+        frozenWall_[size_t(c)] = 1;
+        bool f = Blocked(c, 0) && Blocked(c, 1);
+        frozenWall_[size_t(c)] = 0;
+        if (f) {
+            frozen_.push_back(c);
+        } else {
+            frozen_.resize(mark);
+        }
+        return f;
+    }
+
+    // occ_ holds the child's obstacles; c was just pushed there.
+    bool FreezeDeadlock(int32_t c) {
+        if (surplus_ > 0) return false;
+        frozen_.clear();
+        if (!Frozen(c)) return false;
+        for (int32_t f : frozen_)
+            if (!b_.isGoal[size_t(f)]) return true;
+        return false;
+    }
+
+    // ---- Expansion -------------------------------------------------------------------------------------------
+
+    // Expands one state; returns a goal state when greedy search reaches one, else kNone.
+    uint32_t Expand(uint32_t node) {
+        const uint64_t* w = Words(node);
+        boxList_.clear();
+        for (size_t i = 0; i < words_; ++i)
+            for (uint64_t bits = w[i]; bits; bits &= bits - 1)
+                boxList_.push_back(int32_t(i * 64 + size_t(std::countr_zero(bits))));
+        for (int32_t c : boxList_) occ_[size_t(c)] = 1;
+        walker_.Walk(b_, occ_.data(), int32_t(player_[node]));
+        for (int32_t i = 0; i < boxCount_; ++i) FillRow(base_, i, boxList_[size_t(i)]);
+        base_.Solve();
+
+        uint32_t found = kNone;
+        int32_t covered = 0;
+        for (int32_t c : boxList_) covered += b_.isGoal[size_t(c)];
+        int32_t goals = int32_t(b_.goals.size());
+        for (int32_t i = 0; i < boxCount_ && found == kNone; ++i) {
+            int32_t box = boxList_[size_t(i)];
+            for (int d = 0; d < 4; ++d) {
+                int32_t to = b_.next[size_t(box)][size_t(d)];
+                if (to < 0 || occ_[size_t(to)]) continue;
+                int32_t from = b_.next[size_t(box)][size_t(Opposite(d))];
+                if (from < 0 || !walker_.Reached(from)) continue;
+                if (surplus_ == 0 && b_.dead[size_t(to)]) continue;
+
+                std::copy(w, w + words_, scratch_.begin());
+                ClearBit(scratch_.data(), box);
+                SetBit(scratch_.data(), to);
+                occ_[size_t(box)] = 0;
+                occ_[size_t(to)] = 1;
+                uint32_t player = uint32_t(box);
+                if (!exactPlayer_) player = uint32_t(childWalker_.Walk(b_, occ_.data(), box));
+                uint32_t g = g_[node] + (exactPlayer_ ? walker_.Distance(from) + 1 : 1);
+                int32_t childCovered = covered - b_.isGoal[size_t(box)] + b_.isGoal[size_t(to)];
+
+                bool isNew = false;
+                uint32_t child = FindOrAdd(scratch_.data(), player, &isNew);
+                w = Words(node);  // the arena may have moved
+                if (isNew) {
+                    int64_t h = kUnreachable;
+                    if (!FreezeDeadlock(to)) {
+                        work_ = base_;
+                        FillRow(work_, i, to);
+                        h = work_.UpdateRow(i);
+                    }
+                    if (h >= kUnreachable) {
+                        closed_[child] = 1;  // remembered so it is never examined again
+                    } else {
+                        parent_[child] = node;
+                        push_[child] = uint32_t(box) << 2 | uint32_t(d);
+                        g_[child] = g;
+                        h_[child] = uint32_t(h);
+                        if (greedy_ && childCovered == goals) {
+                            found = child;
+                        } else {
+                            Open(child);
+                        }
+                    }
+                } else if (!closed_[child] && g < g_[child]) {
+                    parent_[child] = node;
+                    push_[child] = uint32_t(box) << 2 | uint32_t(d);
+                    g_[child] = g;
+                    Open(child);
+                }
+                occ_[size_t(to)] = 0;
+                occ_[size_t(box)] = 1;
+                if (found != kNone) break;
+            }
+        }
+        for (int32_t c : boxList_) occ_[size_t(c)] = 0;
+        return found;
+    }
+
+    // ---- Path ------------------------------------------------------------------------------------------------
+
+    void Solution(uint32_t goal) {
+        std::vector<uint32_t> pushes;
+        for (uint32_t n = goal; parent_[n] != kNone; n = parent_[n]) pushes.push_back(push_[n]);
+        std::reverse(pushes.begin(), pushes.end());
+        std::vector<uint8_t> occ(size_t(n_), 0);
+        for (int32_t c : b_.boxes) occ[size_t(c)] = 1;
+        int32_t player = b_.player;
+        std::string lurd;
+        for (uint32_t p : pushes) {
+            int32_t box = int32_t(p >> 2);
+            int d = int(p & 3);
+            int32_t from = b_.next[size_t(box)][size_t(Opposite(d))];
+            walker_.Walk(b_, occ.data(), player);
+            lurd += walker_.PathTo(b_, from);
+            lurd += kPushLetters[d];
+            occ[size_t(box)] = 0;
+            occ[size_t(b_.next[size_t(box)][size_t(d)])] = 1;
+            player = box;
+        }
+        r_.status = SolveStatus::Solved;
+        r_.lurd = std::move(lurd);
+        r_.moves = int32_t(r_.lurd.size());
+        r_.pushes = int32_t(pushes.size());
+        r_.statesStored = player_.size();
+    }
+
+    const Board& b_;
+    const SolverOptions& opt_;
+    SolveResult& r_;
+    Walker walker_, childWalker_;
+    int32_t n_ = 0, boxCount_ = 0, surplus_ = 0;
+    size_t words_ = 1;
+    bool exactPlayer_ = false;
+    bool greedy_ = opt_.mode == SolveMode::Any;
+    Clock::time_point start_;
+
+    // Per state, indexed by node.
+    std::vector<uint64_t> arena_;
+    std::vector<uint16_t> player_;
+    std::vector<uint32_t> hash_, parent_, push_, g_, h_;
+    std::vector<uint8_t> closed_;
+    std::vector<uint32_t> slots_;  // node + 1, 0 = empty
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> open_;
+
+    std::vector<uint8_t> occ_, frozenWall_;
+    std::vector<uint64_t> scratch_;
+    std::vector<int32_t> boxList_, frozen_;
+    Assignment base_, work_;
+};
+
+}  // namespace
+}  // namespace solver
+
+SolveResult Solve(const Level& level, const SolverOptions& options) {
+    auto start = std::chrono::steady_clock::now();
+    SolveResult r;
+    solver::Board b;
+    if (std::string error = solver::BuildBoard(level, &b); !error.empty()) {
+        r.status = SolveStatus::Invalid;
+        r.reason = std::move(error);
+    } else if (b.goals.empty()) {
+        r = solver::SolveWithoutGoals(b);
+    } else if (b.boxes.size() < b.goals.size()) {
+        r.status = SolveStatus::Unsolvable;
+        r.reason = std::to_string(b.boxes.size()) + " obstacles cannot cover " + std::to_string(b.goals.size()) + " goals";
+    } else if (std::all_of(b.goals.begin(), b.goals.end(), [&](int32_t g) {
+                   return std::binary_search(b.boxes.begin(), b.boxes.end(), g);
+               })) {
+        r.status = SolveStatus::Solved;
+        r.statesExpanded = 0;
+        r.statesStored = 1;
+    } else {
+        solver::Search search(b, options, &r);
+        search.Run();
+    }
+    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return r;
+}
+
+}  // namespace sq

@@ -1,0 +1,53 @@
+// Sokoban solver over a level's board: any solution fast, or one proven optimal in moves or in pushes.
+// Pure search code: no engine, no clocks other than the time limit, safe to run on a background thread.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "core/level/level.h"
+
+namespace sq {
+
+enum class SolveMode : int32_t {
+    Any = 0,            // greedy best-first: a solution quickly, not necessarily short
+    OptimalMoves = 1,   // fewest player steps (walks and pushes together)
+    OptimalPushes = 2,  // fewest pushes; walks between them are shortest for that push order
+};
+
+enum class SolveStatus : int32_t {
+    Solved = 0,
+    Unsolvable = 1,   // the whole reachable search space was exhausted (or the board can never be won)
+    TimedOut = 2,
+    OutOfMemory = 3,  // the memory limit was reached before an answer
+    Cancelled = 4,
+    Invalid = 5,      // the level breaks a layout rule; reason says which
+};
+
+struct SolverOptions {
+    SolveMode mode = SolveMode::Any;
+    double timeLimitSeconds = 10.0;                 // <= 0: no limit
+    size_t memoryLimitBytes = size_t(1) << 30;      // search storage, approximately
+    const std::atomic<bool>* cancel = nullptr;      // polled during the search; true stops it
+};
+
+struct SolveResult {
+    SolveStatus status = SolveStatus::Invalid;
+    std::string reason;     // why Invalid or Unsolvable, or which limit was hit
+    std::string lurd;       // lowercase walk, uppercase push; l = x-1, r = x+1, u = y-1, d = y+1
+    int32_t moves = 0;
+    int32_t pushes = 0;
+    uint64_t statesExpanded = 0;
+    uint64_t statesStored = 0;
+    double seconds = 0;
+};
+
+// Solves the level under the game's rules: won the moment every goal holds an obstacle (checked after each push).
+// A level with no goal is won by its first push, so its solution is the nearest single push. A level whose goals
+// are all covered already is solved by the empty solution. Same input, same output.
+SolveResult Solve(const Level& level, const SolverOptions& options = {});
+
+const char* ToString(SolveStatus status);
+const char* ToString(SolveMode mode);
+
+}  // namespace sq

@@ -1,0 +1,129 @@
+// Builds the solver's board from a level and precomputes lone-obstacle push distances to every goal.
+#include "core/solver/solver_board.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+
+namespace sq::solver {
+
+int32_t Board::IndexOf(Int2 c) const {
+    int32_t x = c.x - origin.x, y = c.y - origin.y;
+    if (x < 0 || y < 0 || x >= width || y >= height) return -1;
+    return cellAt[size_t(y) * size_t(width) + size_t(x)];
+}
+
+int32_t Board::DeadCellCount() const {
+    int32_t n = 0;
+    for (int32_t c = 0; c < FloorCount(); ++c) n += (dead[size_t(c)] && !isGoal[size_t(c)]) ? 1 : 0;
+    return n;
+}
+
+namespace {
+
+std::string CellText(Int2 c) { return "(" + std::to_string(c.x) + ", " + std::to_string(c.y) + ")"; }
+
+// Reverse search from one goal: an obstacle at c can have come from c - d when the player had room at c - 2d.
+std::vector<uint16_t> PullDistances(const Board& b, int32_t goal) {
+    std::vector<uint16_t> dist(b.cells.size(), kNoDistance);
+    std::vector<int32_t> queue;
+    queue.reserve(b.cells.size());
+    dist[size_t(goal)] = 0;
+    queue.push_back(goal);
+    for (size_t head = 0; head < queue.size(); ++head) {
+        int32_t c = queue[head];
+        for (int d = 0; d < 4; ++d) {
+            int32_t from = b.next[size_t(c)][size_t(d)];  // the obstacle came from here, pushed opposite to d
+            if (from < 0 || dist[size_t(from)] != kNoDistance) continue;
+            if (b.next[size_t(from)][size_t(d)] < 0) continue;  // the pusher stood beyond it
+            dist[size_t(from)] = uint16_t(dist[size_t(c)] + 1);
+            queue.push_back(from);
+        }
+    }
+    return dist;
+}
+
+}  // namespace
+
+std::string BuildBoard(const Level& level, Board* out) {
+    Board& b = *out;
+    b = Board{};
+    int32_t minX = INT32_MAX, minY = INT32_MAX, maxX = INT32_MIN, maxY = INT32_MIN;
+    for (const LevelEntity& e : level.entities) {
+        if (e.type != LevelEntityType::Tile && e.type != LevelEntityType::Goal && e.type != LevelEntityType::Player &&
+            e.type != LevelEntityType::Obstacle)
+            return "entity at " + CellText(e.position) + " has unknown type " + std::to_string(int32_t(e.type));
+        if (std::abs(e.position.x) > kLevelCellLimit || std::abs(e.position.y) > kLevelCellLimit)
+            return "cell " + CellText(e.position) + " lies outside -1000..1000";
+        if (!IsFloor(e.type)) continue;
+        minX = std::min(minX, e.position.x), maxX = std::max(maxX, e.position.x);
+        minY = std::min(minY, e.position.y), maxY = std::max(maxY, e.position.y);
+    }
+    if (minX == INT32_MAX) return "the board has no tile";
+    b.origin = {minX, minY};
+    b.width = maxX - minX + 1;
+    b.height = maxY - minY + 1;
+    b.cellAt.assign(size_t(b.width) * size_t(b.height), -1);
+    // The first floor entry of a cell decides whether it is a goal, as the grid does.
+    for (const LevelEntity& e : level.entities) {
+        if (!IsFloor(e.type)) continue;
+        int32_t& slot = b.cellAt[size_t(e.position.y - minY) * size_t(b.width) + size_t(e.position.x - minX)];
+        if (slot >= 0) continue;
+        slot = int32_t(b.cells.size());
+        b.cells.push_back(e.position);
+        b.isGoal.push_back(e.type == LevelEntityType::Goal ? 1 : 0);
+    }
+    // Renumber in reading order so results do not depend on the order of the entity list.
+    {
+        std::vector<int32_t> order(b.cells.size());
+        for (size_t i = 0; i < order.size(); ++i) order[i] = int32_t(i);
+        std::sort(order.begin(), order.end(), [&](int32_t l, int32_t r) {
+            Int2 a = b.cells[size_t(l)], c = b.cells[size_t(r)];
+            return a.y != c.y ? a.y < c.y : a.x < c.x;
+        });
+        std::vector<Int2> cells(order.size());
+        std::vector<uint8_t> goal(order.size());
+        for (size_t i = 0; i < order.size(); ++i) {
+            cells[i] = b.cells[size_t(order[i])];
+            goal[i] = b.isGoal[size_t(order[i])];
+            b.cellAt[size_t(cells[i].y - minY) * size_t(b.width) + size_t(cells[i].x - minX)] = int32_t(i);
+        }
+        b.cells = std::move(cells);
+        b.isGoal = std::move(goal);
+    }
+    b.next.resize(b.cells.size());
+    for (size_t i = 0; i < b.cells.size(); ++i)
+        for (int d = 0; d < 4; ++d) b.next[i][size_t(d)] = b.IndexOf(b.cells[i] + kDirs[size_t(d)]);
+    for (size_t i = 0; i < b.cells.size(); ++i)
+        if (b.isGoal[i]) b.goals.push_back(int32_t(i));
+
+    std::vector<uint8_t> jelly(b.cells.size(), 0);
+    int32_t players = 0;
+    for (const LevelEntity& e : level.entities) {
+        if (!IsJelly(e.type)) continue;
+        int32_t c = b.IndexOf(e.position);
+        const char* what = e.type == LevelEntityType::Player ? "player" : "obstacle";
+        if (c < 0) return std::string("the ") + what + " at " + CellText(e.position) + " stands on no tile";
+        if (jelly[size_t(c)]) return "two jellies stand at " + CellText(e.position);
+        jelly[size_t(c)] = 1;
+        if (e.type == LevelEntityType::Player) {
+            ++players;
+            b.player = c;
+        } else {
+            b.boxes.push_back(c);
+        }
+    }
+    if (players != 1) return "the board has " + std::to_string(players) + " players instead of one";
+    if (b.cells.size() > 0xFFFE) return "the board has too many tiles";
+    std::sort(b.boxes.begin(), b.boxes.end());
+
+    b.goalDistance.clear();
+    for (int32_t g : b.goals) b.goalDistance.push_back(PullDistances(b, g));
+    b.dead.assign(b.cells.size(), 1);
+    for (const auto& dist : b.goalDistance)
+        for (size_t c = 0; c < dist.size(); ++c)
+            if (dist[c] != kNoDistance) b.dead[c] = 0;
+    return {};
+}
+
+}  // namespace sq::solver

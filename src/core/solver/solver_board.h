@@ -1,0 +1,43 @@
+// The solver's view of a level: floor cells numbered densely, neighbour table, goals, and per-cell push distances.
+// Shared by the solver and the level generator; not part of the game's rules (those live with the grid).
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/level/level.h"
+
+namespace sq::solver {
+
+// Directions in LURD order: l = x-1, u = y-1, r = x+1, d = y+1.
+inline constexpr std::array<Int2, 4> kDirs = {Int2{-1, 0}, Int2{0, -1}, Int2{1, 0}, Int2{0, 1}};
+inline constexpr char kWalkLetters[4] = {'l', 'u', 'r', 'd'};
+inline constexpr char kPushLetters[4] = {'L', 'U', 'R', 'D'};
+inline constexpr int Opposite(int dir) { return dir ^ 2; }
+inline constexpr uint16_t kNoDistance = 0xFFFF;
+
+struct Board {
+    Int2 origin;  // smallest x and y of any floor cell
+    int32_t width = 0, height = 0;
+    std::vector<int32_t> cellAt;                  // (y - origin.y) * width + (x - origin.x) -> floor index or -1
+    std::vector<Int2> cells;                      // floor index -> grid cell
+    std::vector<std::array<int32_t, 4>> next;     // neighbour floor index per direction, -1 where no tile
+    std::vector<uint8_t> isGoal;
+    std::vector<int32_t> goals;                   // floor indices, ascending
+    std::vector<int32_t> boxes;                   // obstacle start cells, ascending
+    int32_t player = -1;
+    // goalDistance[g][c]: pushes needed to bring a lone obstacle from c to goals[g], player room permitting,
+    // other obstacles ignored; kNoDistance when impossible. A lower bound for the real count.
+    std::vector<std::vector<uint16_t>> goalDistance;
+    std::vector<uint8_t> dead;                    // no goal is reachable from here by pushing
+
+    int32_t FloorCount() const { return int32_t(cells.size()); }
+    int32_t IndexOf(Int2 cell) const;             // -1 when not a floor cell
+    int32_t DeadCellCount() const;                // dead floor cells that are not goals
+};
+
+// Builds the board, or returns the layout rule the level breaks (empty string on success).
+std::string BuildBoard(const Level& level, Board* board);
+
+}  // namespace sq::solver
