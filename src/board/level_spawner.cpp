@@ -33,21 +33,6 @@ const ObjectTemplate* LevelSpawner::FindTemplateForEntityType(LevelEntityType ty
     }
 }
 
-const ObjectTemplate& LevelSpawner::GetTileTemplate(TileShape shape) const {
-    switch (shape) {
-        case TileShape::tileM: return tileM;
-        case TileShape::tileU: return tileU;
-        case TileShape::tileD: return tileD;
-        case TileShape::tileL: return tileL;
-        case TileShape::tileR: return tileR;
-        case TileShape::tileUL: return tileUL;
-        case TileShape::tileUR: return tileUR;
-        case TileShape::tileDL: return tileDL;
-        case TileShape::tileDR: return tileDR;
-    }
-    return tileM;
-}
-
 float LevelSpawner::WaveDelay(Int2 cell, int32_t centerX, int32_t maxY) {
     return float(maxY - cell.y + std::abs(centerX - cell.x)) * SPAWN_SPEED;
 }

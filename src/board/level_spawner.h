@@ -2,6 +2,7 @@
 // given its shape and face from its neighbours, and the board's entrance as a timed wave (tiles, then a sound,
 // then the jellies) spreading from the row with the largest y, starting at column CenterX.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -31,7 +32,8 @@ public:
                                                            const ObjectTemplate* tileGoal,
                                                            const ObjectTemplate* entityPlayer,
                                                            const ObjectTemplate* entityObstacle);
-    const ObjectTemplate& GetTileTemplate(TileShape shape) const;
+    const ObjectTemplate& GetTileTemplate(TileShape shape) const { return this->*kShapeFields[size_t(shape)]; }
+    ObjectTemplate& GetTileTemplate(TileShape shape) { return this->*kShapeFields[size_t(shape)]; }
     const ObjectTemplate& GetTileTemplateByCousins(bool hasLeft, bool hasRight, bool hasUp, bool hasDown) const {
         return GetTileTemplate(sq::GetTileTemplateByCousins(hasLeft, hasRight, hasUp, hasDown));
     }
@@ -52,6 +54,11 @@ public:
     int32_t maxY() const { return maxY_; }
 
 private:
+    // The shape fields in TileShape order.
+    static constexpr std::array<ObjectTemplate LevelSpawner::*, kTileShapeCount> kShapeFields = {
+        &LevelSpawner::tileM,  &LevelSpawner::tileU,  &LevelSpawner::tileD,  &LevelSpawner::tileL, &LevelSpawner::tileR,
+        &LevelSpawner::tileUL, &LevelSpawner::tileUR, &LevelSpawner::tileDL, &LevelSpawner::tileDR};
+
     FrameTask A(float MaxT, std::vector<Handle<GridEntity>> list, int32_t CenterX, int32_t MaxY);
 
     std::vector<float> tileDelays_;

@@ -16,7 +16,7 @@ namespace {
 
 constexpr int kCell = 96;
 constexpr int kGrid = 5;
-constexpr float kBorder = 0.15f;  // face border where a side has no neighbour, in cell widths
+constexpr float kBorder = 0.19f;  // face border where a side has no neighbour, in cell widths
 constexpr float kRound = 0.12f;   // rounding of the inlay's corners
 
 float RoundBox(float px, float py, float x0, float y0, float x1, float y1, float r) {

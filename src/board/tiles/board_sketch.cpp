@@ -156,9 +156,9 @@ CameraView BoardSketch::FrameCamera(Vec2 screen, float fov, float pitchDegrees) 
     const float aspect = screen.y > 0 ? screen.x / screen.y : 1;
     const float tanV = std::tan(glm::radians(fov) * 0.5f), tanH = tanV * aspect;
     // Fit the board's width across, and its depth (foreshortened by the pitch) up and down, with a margin.
-    const float halfW = 0.5f * w + 0.35f * size_;
+    const float halfW = 0.5f * w + 0.25f * size_;
     const float halfD = 0.5f * h * std::sin(pitch) + 0.6f * size_;
-    const float dist = std::max(halfW / tanH, halfD / tanV) * 1.12f;
+    const float dist = std::max(halfW / tanH, halfD / tanV) * 1.04f;
     cam.position = centre - forward * dist;
     cam.rotation = CameraView::LookRotation(forward);
     return cam;
