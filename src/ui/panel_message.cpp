@@ -57,15 +57,15 @@ PanelMessage* PanelMessage::Build(SceneObject& parent) {
     o.AddBehaviour<UIImage>()->color = {0, 0, 0, 0};
     UIImage* body = UIBuild::Panel(o, "Box", {0.5f, 0.5f}, {0, 40}, {880, 860}, {1, 0.98f, 0.96f, 1});
     SceneObject& box = *body->object().parent();
-    UIImage* band = UIBuild::Image(box, "Header", {0.5f, 1}, {0, -70}, {880, 140}, {1, 0.62f, 0.3f, 1},
+    UIImage* band = UIBuild::Image(box, "Header", {0.5f, 1}, {0, 0}, {880, 140}, {1, 0.62f, 0.3f, 1},
                                    UIBuild::kRounded, UIBuild::kRoundedBorder);
     band->raycastTarget = false;
     band->pixelsPerUnitMultiplier = 0.75f;
-    UIImage* bandFill = UIBuild::Image(box, "HeaderFill", {0.5f, 1}, {0, -110}, {880, 60}, {1, 0.62f, 0.3f, 1});
+    UIImage* bandFill = UIBuild::Image(box, "HeaderFill", {0.5f, 1}, {0, -80}, {880, 60}, {1, 0.62f, 0.3f, 1});
     bandFill->raycastTarget = false;
-    UILabel* title = UIBuild::Label(box, "Title", {0.5f, 1}, {0, -72}, {640, 110}, "Squish", 72, {1, 1, 1, 1});
+    UILabel* title = UIBuild::Label(box, "Title", {0.5f, 1}, {0, -15}, {640, 110}, "Squish", 72, {1, 1, 1, 1});
     title->shadowColor = {0.55f, 0.2f, 0, 0.35f};
-    UILabel* text = UIBuild::Label(box, "Text", {0.5f, 0.5f}, {0, 40}, {740, 460}, "", 58, {0.27f, 0.2f, 0.38f, 1});
+    UILabel* text = UIBuild::Label(box, "Text", {0.5f, 0.5f}, {0, 20}, {740, 400}, "", 58, {0.27f, 0.2f, 0.38f, 1});
     text->SetBestFit(true, 24, 64);
     UIButton* ok = UIBuild::Button(box, "ButtonOk", {0.5f, 0}, {0, 130}, {420, 150}, "OK", {0.3f, 0.78f, 0.42f, 1});
     UIRect* closeRect = UIBuild::Rect(box, "ButtonClose", {1, 1}, {-20, -20}, {120, 120});

@@ -22,7 +22,7 @@ protected:
     void BuildScene(const std::string& startWith = "", bool animateOverlay = true) {
         engine.BeginBatch();
         canvas = UIBuild::Canvas(engine, "Canvas");
-        UIImage* dim = UIBuild::Image(canvas->object(), "Overlay", {0.5f, 0.5f}, {0, 0}, {0, 0}, {0.1f, 0.05f, 0.2f, 0.6f});
+        UIImage* dim = UIBuild::Image(canvas->object(), "Overlay", {0.5f, 0.5f}, {0, 0}, {0, 0}, {0.12f, 0.06f, 0.22f, 0.45f});
         dim->object().GetBehaviour<UIRect>()->Stretch();
         overlay = dim->object().AddBehaviour<UIGroup>();
         SceneObject* managerObject = engine.CreateObject("PanelManager");
