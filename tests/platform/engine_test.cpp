@@ -175,3 +175,26 @@ TEST_F(EngineTest, TimeScaleScalesDeltaButNotRealDelta) {
 
 }  // namespace
 }  // namespace sq
+
+namespace sq {
+namespace {
+
+class Quiet : public Behaviour {};  // no per-frame work: dropped from the frame lists
+
+TEST(EngineLifetime, DestroyingBehavioursWithoutFrameWorkFreesCleanly) {
+    Engine engine;
+    HeadlessLoop loop(engine);
+    std::vector<Handle<SceneObject>> objects;
+    for (int i = 0; i < 50; ++i) {
+        SceneObject* o = engine.CreateObject("q");
+        o->AddBehaviour<Quiet>();
+        objects.emplace_back(o);
+    }
+    loop.Step(2);  // the base handlers ran once and marked the lists for compaction
+    for (auto& h : objects) h->Destroy();
+    loop.Step(3);  // under the address sanitizer, a read of freed behaviours fails here
+    EXPECT_EQ(engine.objectCount(), 0u);
+}
+
+}  // namespace
+}  // namespace sq

@@ -257,7 +257,7 @@ void Engine::FreeDestroyed() {
     for (size_t r = 0; r < behaviours_.size(); ++r)
         if (behaviours_[r]->IsAlive()) behaviours_[w++] = behaviours_[r];
     behaviours_.resize(w);
-    frameListsDirty_ = true;
+    CompactFrameLists();  // before the memory goes: the lists still point at the dead
     w = 0;
     for (size_t r = 0; r < firstFramePending_.size(); ++r)
         if (firstFramePending_[r]->IsAlive()) firstFramePending_[w++] = firstFramePending_[r];
