@@ -132,6 +132,12 @@ void SceneRenderer::CollectDrawList(DrawList& list) const {
 
 void SceneRenderer::Render() {
     stats_ = {};
+    // The host keeps the input's screen size at the window's drawable size.
+    const Input& in = engine_.input();
+    if (in.screenWidth() > 0 && in.screenHeight() > 0) {
+        screen_ = {in.screenWidth(), in.screenHeight()};
+        g_screen = screen_;
+    }
     if (headless_ || gl::ContextGeneration() == 0) return;
     cameras_.assign(g_cameras.begin(), g_cameras.end());
     std::sort(cameras_.begin(), cameras_.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });

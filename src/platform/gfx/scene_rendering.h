@@ -87,7 +87,8 @@ public:
     SceneRenderer(const SceneRenderer&) = delete;
     SceneRenderer& operator=(const SceneRenderer&) = delete;
 
-    // The size of the screen in pixels; the window sets it when it changes.
+    // The size of the screen in pixels. Render takes it from the engine's input (the host keeps that at the
+    // window's drawable size); this sets both, for tests and tools.
     void SetScreenSize(Int2 size);
     Int2 screenSize() const { return screen_; }
     // Renders now: every active camera by depth, into its target or the screen.
