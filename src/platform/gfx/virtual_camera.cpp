@@ -30,19 +30,24 @@ void VirtualCamera::SetForward(Vec3 f) {
     object().SetRotation(CameraView::LookRotation(f));
 }
 
+CameraFraming* VirtualCamera::framing() const {
+    if (!framing_ || !framing_->IsAlive()) framing_ = GetBehaviour<CameraFraming>();
+    return framing_;
+}
+
 CameraPose VirtualCamera::Pose() const {
     CameraPose p;
     p.rotation = object().rotation();
     p.fieldOfView = fieldOfView;
     p.position = object().position();
-    if (framing_ && framing_->isActiveAndEnabled() && follow) {
-        p.position = framing_->lookPoint() - forward() * framing_->cameraDistance;
+    if (CameraFraming* f = framing(); f && f->isActiveAndEnabled() && follow) {
+        p.position = f->lookPoint() - forward() * f->cameraDistance;
     }
     return p;
 }
 
 void VirtualCamera::AfterFrame() {
-    if (framing_ && framing_->isActiveAndEnabled() && follow) object().SetPosition(Pose().position);
+    if (CameraFraming* f = framing(); f && f->isActiveAndEnabled() && follow) object().SetPosition(Pose().position);
 }
 
 VirtualCamera* VirtualCamera::Live() {

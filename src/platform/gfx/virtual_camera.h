@@ -34,14 +34,14 @@ public:
     Vec3 position() const { return object().position(); }
     void SetPosition(Vec3 p) { object().SetPosition(p); }
     void SetFollow(SceneObject* target) { follow = target; }
-    CameraFraming* framing() const { return framing_; }
+    CameraFraming* framing() const;
 
     // Where this camera wants the view now (framing applied).
     CameraPose Pose() const;
     static VirtualCamera* Live();
 
 private:
-    CameraFraming* framing_ = nullptr;
+    mutable CameraFraming* framing_ = nullptr;  // found lazily: it may be added after this
     uint64_t activationOrder_ = 0;
 };
 
