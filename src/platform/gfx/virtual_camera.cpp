@@ -39,15 +39,8 @@ CameraPose VirtualCamera::Pose() const {
     CameraPose p;
     p.rotation = object().rotation();
     p.fieldOfView = fieldOfView;
-    p.position = object().position();
-    if (CameraFraming* f = framing(); f && f->isActiveAndEnabled() && follow) {
-        p.position = f->lookPoint() - forward() * f->cameraDistance;
-    }
+    p.position = object().position();  // the framing component moves the object itself
     return p;
-}
-
-void VirtualCamera::AfterFrame() {
-    if (CameraFraming* f = framing(); f && f->isActiveAndEnabled() && follow) object().SetPosition(Pose().position);
 }
 
 VirtualCamera* VirtualCamera::Live() {

@@ -27,8 +27,6 @@ public:
     void OnCreated() override;
     void OnActivated() override;
     void OnDeactivated() override;
-    void AfterFrame() override;
-
     Vec3 forward() const { return object().rotation() * Vec3(0, 0, 1); }
     void SetForward(Vec3 forward);
     Vec3 position() const { return object().position(); }
@@ -36,7 +34,7 @@ public:
     void SetFollow(SceneObject* target) { follow = target; }
     CameraFraming* framing() const;
 
-    // Where this camera wants the view now (framing applied).
+    // Where this camera wants the view now (a framing component keeps the object's position up to date).
     CameraPose Pose() const;
     static VirtualCamera* Live();
 
