@@ -138,6 +138,7 @@ struct BoardScene {
     void SettleIntro() { loop.Step(120); }
 };
 
+inline float Scale(const SceneObject& o) { return o.localScale().x; }
 inline std::string Cell(Int2 c) { return "(" + std::to_string(c.x) + ", " + std::to_string(c.y) + ")"; }
 
 }  // namespace sq::test
