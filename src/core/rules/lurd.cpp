@@ -86,7 +86,8 @@ std::string FormatLurd(std::span<const LurdStep> steps, bool runLength) {
     out.reserve(steps.size());
     for (size_t i = 0; i < steps.size();) {
         size_t j = i + 1;
-        while (runLength && j < steps.size() && steps[j] == steps[i]) ++j;
+        // Runs stop at the longest count the reader takes, so what we write always reads back.
+        while (runLength && j < steps.size() && steps[j] == steps[i] && j - i < size_t(kMaxRun)) ++j;
         char letter = LurdLetter(steps[i].direction, steps[i].push);
         size_t n = j - i;
         if (n >= 3) {
