@@ -304,6 +304,8 @@ std::string WriteTextLevels(const LevelSet& set, std::string_view collectionTitl
                     row += ch;
                 }
                 while (!row.empty() && row.back() == ' ') row.pop_back();
+                // A blank line would end the board here (between two islands of tiles); a lone wall does not.
+                if (row.empty()) row = "#";
                 out += row + "\n";
             }
         }
