@@ -106,7 +106,8 @@ bool DecodeWav(std::string_view bytes, Decoded* out, std::string* error) {
         } else {
             uint32_t u = ReadU32(p);
             std::memcpy(&v, &u, 4);
-            if (!std::isfinite(v)) v = 0.0f;
+            // Full scale is the most the device plays; anything larger would overflow the resampler into inf.
+            v = std::isfinite(v) ? std::clamp(v, -1.0f, 1.0f) : 0.0f;
         }
         out->samples[i] = v;
     }
