@@ -12,12 +12,14 @@ namespace sq {
 
 void DrawList::Clear() {
     items_.clear();
+    order_.clear();
     batches_.clear();
     instanceData_.clear();
 }
 
 void DrawList::Reserve(size_t items) {
     items_.reserve(items);
+    order_.reserve(items);
     batches_.reserve(items);
 }
 
@@ -25,13 +27,16 @@ void DrawList::Add(const Mesh& mesh, const Material& material, const Mat4& model
     // Queue, then material, then mesh: one bind per material, one batch per mesh within it.
     const uint64_t queue = uint64_t(std::clamp(material.queue + 32768, 0, 65535));
     const uint64_t key = (queue << 48) | (uint64_t(material.id() & 0xffffff) << 24) | (mesh.id() & 0xffffff);
-    items_.push_back({key, uint32_t(items_.size()), &mesh, &material, params, model});
+    items_.push_back({key, &mesh, &material, params, model});
 }
 
 void DrawList::Build(bool instanced) {
-    // std::sort rather than stable_sort: the latter takes a heap buffer every frame.
-    std::sort(items_.begin(), items_.end(),
-              [](const Item& a, const Item& b) { return a.key != b.key ? a.key < b.key : a.order < b.order; });
+    // Small keys are sorted rather than whole items; std::sort rather than stable_sort, which takes a heap
+    // buffer every frame.
+    order_.clear();
+    for (size_t i = 0; i < items_.size(); ++i) order_.push_back({items_[i].key, uint32_t(i)});
+    std::sort(order_.begin(), order_.end(),
+              [](const SortKey& a, const SortKey& b) { return a.key != b.key ? a.key < b.key : a.index < b.index; });
     batches_.clear();
     size_t floats = 0;
     for (const Item& it : items_) floats += size_t(it.material->program()->instanceStride());
@@ -39,7 +44,8 @@ void DrawList::Build(bool instanced) {
 
     float* out = instanceData_.data();
     const Item* prev = nullptr;
-    for (const Item& it : items_) {
+    for (const SortKey& k : order_) {
+        const Item& it = items_[k.index];
         const ShaderProgram& prog = *it.material->program();
         const auto first = uint32_t(out - instanceData_.data());
         if (instanced && prev && prev->key == it.key) {

@@ -16,7 +16,6 @@ class DrawList {
 public:
     struct Item {
         uint64_t key;
-        uint32_t order;  // insertion order, so equal keys keep it
         const Mesh* mesh;
         const Material* material;
         const ShaderParameterSet* params;  // may be null: material defaults only
@@ -36,13 +35,18 @@ public:
     void Build(bool instanced = true);
 
     int size() const { return int(items_.size()); }
-    const std::vector<Item>& items() const { return items_; }
+    const std::vector<Item>& items() const { return items_; }  // in the order added
     const std::vector<Batch>& batches() const { return batches_; }
     const std::vector<float>& instanceData() const { return instanceData_; }
     void Reserve(size_t items);
 
 private:
+    struct SortKey {
+        uint64_t key;
+        uint32_t index;  // into items_; ties keep the order added
+    };
     std::vector<Item> items_;
+    std::vector<SortKey> order_;
     std::vector<Batch> batches_;
     std::vector<float> instanceData_;
 };
