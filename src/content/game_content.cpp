@@ -1,0 +1,447 @@
+// The designer's wiring of scenes and templates.
+//
+// Index: shared assets | manager templates | tile and jelly templates | play scene | menu scene | entry point
+#include "content/game_content.h"
+
+#include <memory>
+
+#include "audio/bgm.h"
+#include "audio/sfx.h"
+#include "board/confetti.h"
+#include "board/feedback/obstacle_changed_position_trigger.h"
+#include "board/feedback/player_cant_move_trigger.h"
+#include "board/feedback/trail_effect.h"
+#include "board/jelly_shader_effect.h"
+#include "board/level_spawner.h"
+#include "board/tile_dip.h"
+#include "board/tiles/board_looks.h"
+#include "board/tiles/tile_material.h"
+#include "content/game_systems_starter.h"
+#include "content/level_completed_stand_in.h"
+#include "content/swipe_area.h"
+#include "core/input/player_input.h"
+#include "core/level/board_text.h"
+#include "core/level/level_file.h"
+#include "core/managers/game_events.h"
+#include "core/play/game.h"
+#include "core/progression/levels.h"
+#include "platform/base/files.h"
+#include "platform/base/log.h"
+#include "platform/engine/engine.h"
+#include "platform/gfx/virtual_camera.h"
+#include "platform/ui/panel_animator.h"
+#include "platform/ui/ui_builder.h"
+#include "progress/coins_manager.h"
+#include "progress/skin_manager.h"
+#include "services/ad_manager.h"
+#include "services/analytics_manager.h"
+#include "ui/panel_manager.h"
+#include "ui/scene_manager.h"
+#include "ui/widgets/small_widgets.h"
+
+namespace sq {
+namespace {
+
+using namespace content_names;
+
+// ---- Shared assets ----
+
+constexpr float kMoveTime = 0.15f;  // the obstacles' must not exceed the player's
+constexpr float kCameraPitch = 58;  // degrees below the horizon
+constexpr float kCameraFov = 32;
+const Rgba kObstacleOnGoal = Rgba::FromHex(0x4fd67a);
+const Rgba kObstacleOnGoalRim = Rgba::FromHex(0xd4ffd9);
+const Rgba kButtonColor = Rgba::FromHex(0xff7aa8);
+const Rgba kTextColor = Rgba::FromHex(0x5b3a6b);
+
+// Meshes and materials are made on first need and kept for the run; without them (a missing shader or atlas,
+// named in the log once) the board still plays, unseen.
+BoardLooks* Looks() {
+    static std::unique_ptr<BoardLooks> looks;
+    static bool tried = false;
+    if (!tried) {
+        tried = true;
+        std::string error;
+        looks = BoardLooks::Create(&error);
+        if (!looks) Log::Error("Board looks unavailable: " + error);
+    }
+    return looks.get();
+}
+
+// Three small boards so a missing or broken level file still leaves a game to play.
+std::shared_ptr<LevelSet> FallbackLevels() {
+    auto set = std::make_shared<LevelSet>();
+    for (const char* text : {"@$.", "-@-\n-$-\n-.-", "--.-\n@$$-\n--.-"}) {
+        Level level;
+        std::string error;
+        if (ParseBoardText(text, &level.entities, &error)) set->levels.push_back(std::move(level));
+    }
+    return set;
+}
+
+std::shared_ptr<const LevelSet> LoadLevels(const std::string& file) {
+    const std::filesystem::path path = file.empty() ? AssetPath("levels/levels.json") : std::filesystem::path(file);
+    LoadResult result = LoadLevelFile(path);
+    if (result.ok() && !result.set->levels.empty()) return std::make_shared<LevelSet>(std::move(*result.set));
+    for (const std::string& e : result.errors) Log::Error(e);
+    if (result.ok()) Log::Error(path.string() + ": no levels");
+    Log::Error("Playing the built-in levels instead of " + path.string());
+    return FallbackLevels();
+}
+
+void AddRenderer(SceneObject& parent, const char* name, const Mesh* mesh, Material* material, MeshRenderer** out) {
+    auto* r = parent.engine().CreateObject(name, &parent)->AddBehaviour<MeshRenderer>();
+    r->mesh = mesh;
+    r->material = material;
+    if (out) *out = r;
+}
+
+SoundHook GameSound() {
+    return [](SfxID id) { Sfx::Play(id); };
+}
+
+// ---- Manager templates ----
+
+void RegisterManagers(Engine& engine, std::shared_ptr<const LevelSet> levels) {
+    TemplateStore& store = engine.templates();
+    store.Register({"GameEvents", [](SceneObject& root) {
+                        root.AddBehaviour<GameEvents>()->dontDestroyOnLoad = true;
+                    }});
+    store.Register({"Levels", [levels](SceneObject& root) { root.AddBehaviour<Levels>()->levels = levels; }});
+    store.Register({"CoinsManager", [](SceneObject& root) { root.AddBehaviour<CoinsManager>(); }});
+    store.Register({"SkinManager", [](SceneObject& root) { root.AddBehaviour<SkinManager>(); }});
+    store.Register({"PanelManager", [](SceneObject& root) { root.AddBehaviour<PanelManager>(); }});
+    store.Register({"AdManager", [](SceneObject& root) { root.AddBehaviour<AdManager>(); }});
+    // Lives as long as the hub it listens to.
+    store.Register({"AnalyticsManager", [](SceneObject& root) {
+                        root.AddBehaviour<AnalyticsManager>()->dontDestroyOnLoad = true;
+                    }});
+    store.Register(SceneManager::Template());
+    store.Register(Sfx::Template());
+    store.Register(Bgm::Template());
+}
+
+// ---- Tile and jelly templates ----
+
+TileSkinColors ActiveTileColors() {
+    if (SkinManager* skins = SkinManager::Instance())
+        if (const Skin* skin = skins->ActiveTileSkin()) return skin->tile;
+    return {};
+}
+
+// One of the level builder's nine shapes, in the colours of the selected tile skin.
+ObjectTemplate TileShapeTemplate(TileShape shape) {
+    return {std::string(TileShapeName(shape)), [shape](SceneObject& root) {
+                root.AddBehaviour<GridTile>();
+                auto* material = root.AddBehaviour<TileMaterial>();
+                const TileSkinColors colors = ActiveTileColors();
+                material->colorForeground = colors.foreground;
+                material->colorBackground = colors.background;
+                material->colorBody = colors.body;
+                material->colorBody2 = colors.body2;
+                if (BoardLooks* looks = Looks()) {
+                    MeshRenderer *top = nullptr, *body = nullptr;
+                    AddRenderer(root, "top", &looks->tileTop(shape), &looks->tileTopMaterial(), &top);
+                    AddRenderer(root, "body", &looks->tileBody(shape), &looks->tileBodyMaterial(), &body);
+                    material->top = Handle<MeshRenderer>(top);
+                    material->bottom = Handle<MeshRenderer>(body);
+                }
+                root.AddBehaviour<GridTileLooks>();
+                root.AddBehaviour<TileDip>();
+            }};
+}
+
+// On a goal object: its tile (a child the builder adds after the goal is made) shows the target face.
+class GoalTileLook : public Behaviour {
+public:
+    void BeforeFirstFrame() override {
+        BoardLooks* looks = Looks();
+        if (!looks) return;
+        for (SceneObject* child : object().children())
+            if (auto* tile = child->GetBehaviour<TileMaterial>())
+                if (MeshRenderer* top = tile->top.Get()) top->material = &looks->goalTopMaterial();
+    }
+};
+
+Curve SquashCurve() { return Curve({{0, 0}, {0.55f, -0.25f}, {0.8f, 1}, {1, 0}}); }
+
+void BuildJelly(SceneObject& root, LevelEntityType type, const Skin& skin, const ObjectTemplate* trail) {
+    const bool player = type == LevelEntityType::Player;
+    auto* movement = root.AddBehaviour<GridMovement>();
+    movement->type = type;
+    movement->moveTime = kMoveTime;
+    movement->offsetY = TileDip::REST_HEIGHT;
+    if (BoardLooks* looks = Looks()) {
+        AddRenderer(root, "mesh", &looks->jelly(), player ? &looks->playerMaterial() : &looks->jellyMaterial(),
+                    nullptr);
+        SceneObject* shadow = root.engine().CreateObject("shadow", &root);
+        shadow->SetLocalPosition({0, -TileDip::REST_HEIGHT, 0});
+        AddRenderer(*shadow, "quad", &looks->jellyShadow(), &looks->shadowMaterial(), nullptr);
+    }
+    auto* effect = root.AddBehaviour<JellyShaderEffect>();
+    effect->squashCurve = SquashCurve();
+    effect->squashDuration = 0.6f;
+    effect->fresnelColor = skin.jelly.fresnel;
+    effect->color = player ? skin.jelly.player : kObstacleOnGoal;
+    movement->onStarted.AddDesigner(effect, &JellyShaderEffect::StartWithDirectionWS);
+    movement->onStuck.AddDesigner(effect, &JellyShaderEffect::StartWithDirectionWS);
+
+    auto* trailEffect = root.AddBehaviour<TrailEffect>();
+    if (trail) trailEffect->trailTemplate = *trail;
+    movement->onStarted.AddDesigner(trailEffect, &TrailEffect::OnStartedMoving);
+
+    if (player) {
+        auto* feedback = root.AddBehaviour<PlayerCantMoveTrigger>();
+        feedback->playSound = GameSound();
+        movement->onMoved.AddDesigner(feedback, &PlayerCantMoveTrigger::OnMoved);
+        movement->onStuckExtra.AddDesigner(feedback, &PlayerCantMoveTrigger::OnCantMove);
+        root.AddBehaviour<PlayerInput>()->entity = Handle<GridMovement>(movement);
+    } else {
+        effect->fresnelColor = kObstacleOnGoalRim;
+        auto* glow = root.AddBehaviour<ObstacleChangedPositionTrigger>();
+        glow->colorOff = skin.jelly.obstacle;
+        glow->colorFresnelOff = skin.jelly.fresnel;
+        glow->playSound = GameSound();
+        movement->onEnded.AddDesigner(glow, &ObstacleChangedPositionTrigger::OnEndedMoving);
+    }
+}
+
+void RegisterBoardTemplates(Engine& engine) {
+    TemplateStore& store = engine.templates();
+    store.Register({"Trail", [](SceneObject& root) {
+                        root.AddBehaviour<TrailObject>();
+                        if (BoardLooks* looks = Looks()) {
+                            SceneObject* mark = root.engine().CreateObject("mark", &root);
+                            mark->SetLocalPosition({0, -0.2f, 0});
+                            mark->SetLocalScale({0.7f, 1, 0.7f});
+                            AddRenderer(*mark, "quad", &looks->jellyShadow(), &looks->shadowMaterial(), nullptr);
+                        }
+                    }});
+    store.Register({"ConfettiPiece", [](SceneObject& root) {
+                        root.SetLocalScale({0.14f, 0.04f, 0.09f});
+                        if (BoardLooks* looks = Looks())
+                            AddRenderer(root, "piece", &looks->tileBody(TileShape::tileM), &looks->tileBodyMaterial(),
+                                        nullptr);
+                    }});
+    for (const Skin& skin : LoadDefaultSkins()) {
+        if (skin.type != SkinType::Tiles) continue;
+        const Skin s = skin;
+        store.Register({s.playerTemplate, [s, &engine](SceneObject& root) {
+                            BuildJelly(root, LevelEntityType::Player, s, engine.templates().Find("Trail"));
+                        }});
+        store.Register({s.obstacleTemplate, [s, &engine](SceneObject& root) {
+                            BuildJelly(root, LevelEntityType::Obstacle, s, engine.templates().Find("Trail"));
+                        }});
+        store.Register({s.tileTemplate, [](SceneObject& root) { TileShapeTemplate(TileShape::tileM).build(root); }});
+        store.Register({s.goalTemplate, [](SceneObject& root) { root.AddBehaviour<GoalTileLook>(); }});
+    }
+}
+
+// ---- Play scene ----
+
+class VirtualCameraRig : public CameraRig {
+public:
+    explicit VirtualCameraRig(VirtualCamera* camera) : camera_(camera) {}
+    float fieldOfView() const override { return camera_ ? camera_->fieldOfView : 60; }
+    Vec3 forward() const override { return camera_ ? camera_->forward() : Vec3(0, 0, 1); }
+    Vec3 position() const override { return camera_ ? camera_->position() : Vec3(0); }
+    void SetPosition(Vec3 p) override {
+        if (camera_) camera_->SetPosition(p);
+    }
+    void Follow(SceneObject* target) override {
+        if (camera_) camera_->SetFollow(target);
+    }
+    bool hasFraming() const override { return camera_ && camera_->framing(); }
+    void SetCameraDistance(float d) override {
+        if (camera_ && camera_->framing()) camera_->framing()->cameraDistance = d;
+    }
+
+private:
+    Handle<VirtualCamera> camera_;
+};
+
+UIButton* HudButton(SceneObject& parent, const char* name, Vec2 anchor, Vec2 position, const char* text) {
+    return UIBuild::Button(parent, name, anchor, position, {230, 120}, text, kButtonColor);
+}
+
+template <class F>
+void OnClick(UIButton* button, F action) {
+    button->onClick.AddDesigner(std::function<void()>(action), button);
+}
+
+void BuildLevelCompletedPanel(SceneObject& canvas, PanelManager* panels) {
+    UIRect* root = UIBuild::Fill(canvas, PanelManager::kPanelLevelCompleted);
+    root->object().AddBehaviour<UIGroup>();
+    auto* animator = root->object().AddBehaviour<PanelAnimator>();
+    UIBuild::Panel(root->object(), "Card", {0.5f, 0.5f}, {0, 0}, {860, 760}, Rgba::FromHex(0xfff6f8));
+    UIBuild::Label(root->object(), "Title", {0.5f, 0.5f}, {0, 230}, {800, 120}, "Well done!", 96, kTextColor);
+    UILabel* level = UIBuild::Label(root->object(), "Level", {0.5f, 0.5f}, {0, 80}, {800, 110}, "LEVEL 1", 72,
+                                    kTextColor);
+    auto* standIn = root->object().AddBehaviour<LevelCompletedStandIn>();
+    standIn->levelText = Handle<UILabel>(level);
+    UIButton* next = UIBuild::Button(root->object(), kContinueButton, {0.5f, 0.5f}, {0, -170}, {520, 170},
+                                     "CONTINUE", Rgba::FromHex(0x5cc98a));
+    OnClick(next, [standIn] { standIn->OnContinue(); });
+    next->object().AddBehaviour<ButtonSound>();
+    root->object().SetActive(false);
+    panels->panels.emplace_back(animator);
+}
+
+void BuildPlayScene(Engine& e) {
+    e.CreateObject("GameSystemsStarter")->AddBehaviour<GameSystemsStarter>();
+
+    // Camera, rig and light.
+    SceneObject* cameraObject = e.CreateObject("Main Camera");
+    auto* camera = cameraObject->AddBehaviour<Camera>();
+    camera->fieldOfView = kCameraFov;
+    cameraObject->AddBehaviour<VirtualCameraBlend>()->blendTime = 0;
+    SceneObject* rigObject = e.CreateObject("Virtual Camera");
+    const float pitch = glm::radians(kCameraPitch);
+    rigObject->SetRotation(CameraView::LookRotation(Vec3(0, -std::sin(pitch), -std::cos(pitch))));
+    auto* virtualCamera = rigObject->AddBehaviour<VirtualCamera>();
+    virtualCamera->fieldOfView = kCameraFov;
+    rigObject->AddBehaviour<CameraFraming>();
+    auto* lighting = e.CreateObject("Lighting")->AddBehaviour<SceneLighting>();
+
+    // The board.
+    SceneObject* board = e.CreateObject("Board");
+    auto* grid = board->AddBehaviour<LevelGrid>();
+    auto* spawner = board->AddBehaviour<LevelSpawner>();
+    spawner->grid = Handle<LevelGrid>(grid);
+    spawner->introScaleCurve = Curve({{0, 0}, {0.6f, 1.12f}, {0.8f, 0.96f}, {1, 1}});
+    spawner->playSound = GameSound();
+    for (int s = 0; s < kTileShapeCount; ++s) spawner->GetTileTemplate(TileShape(s)) = TileShapeTemplate(TileShape(s));
+
+    SceneObject* cameraTarget = e.CreateObject("CameraTarget");
+    SceneObject* confettiObject = e.CreateObject("Confetti", cameraTarget);
+    confettiObject->SetLocalPosition({0, 1.5f, 0});
+    auto* confetti = confettiObject->AddBehaviour<Confetti>();
+    if (const ObjectTemplate* piece = e.templates().Find("ConfettiPiece")) confetti->pieceTemplate = *piece;
+    confetti->colors = {Rgba::FromHex(0xff7aa8), Rgba::FromHex(0x8fd3fe), Rgba::FromHex(0xffd166),
+                        Rgba::FromHex(0x5cc98a), Rgba::FromHex(0xc08bff)};
+
+    // The HUD: the swipe layer under the buttons.
+    UICanvas* hudCanvas = UIBuild::Canvas(e, "HUD Canvas", 10);
+    UIImage* swipe = UIBuild::Image(hudCanvas->object(), kSwipeArea, {0.5f, 0.5f}, {0, 0}, {0, 0}, {1, 1, 1, 0});
+    swipe->object().GetBehaviour<UIRect>()->Stretch();
+    auto* gestures = swipe->object().AddBehaviour<GestureRecogniser>();
+    swipe->object().AddBehaviour<SwipeArea>();
+    UIRect* hud = UIBuild::Fill(hudCanvas->object(), "HUD");
+    auto* hudGroup = hud->object().AddBehaviour<UIGroup>();
+    UIButton* restart = HudButton(hud->object(), kRestartButton, {0, 1}, {150, -110}, "RETRY");
+    UIButton* menu = HudButton(hud->object(), kMenuButton, {1, 1}, {-150, -110}, "MENU");
+    UIButton* settings = HudButton(hud->object(), kSettingsButton, {1, 1}, {-150, -250}, "SOUND");
+    for (UIButton* b : {restart, menu, settings}) b->object().AddBehaviour<ButtonSound>();
+    OnClick(restart, [] {
+        if (Game* game = Game::Instance()) game->ReloadThisLevel();
+    });
+    OnClick(menu, [] {
+        if (Game* game = Game::Instance()) game->MoveToMainMenu();
+    });
+    OnClick(settings, [] {
+        if (PanelManager* panels = PanelManager::Instance()) panels->toggleShowPanel(kPanelSettings);
+    });
+    UILabel* levelLabel = UIBuild::Label(hud->object(), "LevelNumber", {0.5f, 1}, {0, -110}, {500, 110}, "", 80,
+                                         kTextColor);
+    auto* levelName = levelLabel->object().AddBehaviour<LevelName>();
+    levelName->textLevel = Handle<UILabel>(levelLabel);
+    levelName->format = "LEVEL {0}";
+
+    // Panels over everything in play.
+    UICanvas* panelCanvas = UIBuild::Canvas(e, "Panels Canvas", 20);
+    auto* panels = panelCanvas->object().AddBehaviour<PanelManager>();
+    UIImage* dim = UIBuild::Image(panelCanvas->object(), "Overlay", {0.5f, 0.5f}, {0, 0}, {0, 0},
+                                  Rgba::FromHex(0x2b1b45, 0.55f));
+    dim->object().GetBehaviour<UIRect>()->Stretch();
+    panels->overlay = Handle<UIGroup>(dim->object().AddBehaviour<UIGroup>());
+    dim->object().SetActive(false);
+    BuildLevelCompletedPanel(panelCanvas->object(), panels);
+
+    // The controller, last, so everything it reaches exists when it starts the level.
+    auto* game = e.CreateObject("Game")->AddBehaviour<Game>();
+    game->grid = Handle<LevelGrid>(grid);
+    game->spawner = Handle<LevelBuilder>(spawner);
+    game->cameraTarget = Handle<SceneObject>(cameraTarget);
+    game->virtualCamera = std::make_shared<VirtualCameraRig>(virtualCamera);
+    game->gestureRecogniser = Handle<GestureRecogniser>(gestures);
+    game->confetti = Handle<SceneObject>(confettiObject);
+    Engine* engine = &e;
+    game->services.activeTileSkin = [engine] {
+        TileSkinLook look;
+        SkinManager* skins = SkinManager::Instance();
+        const Skin* skin = skins ? skins->ActiveTileSkin() : nullptr;
+        if (!skin) return look;
+        look.backgroundColor = skin->backgroundColor;
+        look.lightColor = skin->lightColor;
+        TemplateStore& store = engine->templates();
+        look.playerTemplate = store.Find(skin->playerTemplate);
+        look.obstacleTemplate = store.Find(skin->obstacleTemplate);
+        look.tileTemplate = store.Find(skin->tileTemplate);
+        look.goalTemplate = store.Find(skin->goalTemplate);
+        return look;
+    };
+    Handle<Camera> cameraRef(camera);
+    Handle<SceneLighting> lightRef(lighting);
+    game->services.applySkinColours = [cameraRef, lightRef](Rgba background, Rgba light) {
+        if (Camera* c = cameraRef.Get()) c->backgroundColor = background;
+        // Our shading adds a key light over the ambient one, so the skin's sky colour is taken at two thirds.
+        if (SceneLighting* l = lightRef.Get()) l->light.ambient = {light.r * 0.66f, light.g * 0.66f, light.b * 0.66f, 1};
+    };
+    game->services.loadScene = [engine](int32_t index) {
+        if (SceneManager* scenes = SceneManager::Instance()) scenes->LoadScene(index);
+        else engine->LoadScene(index);
+    };
+    game->services.showPanel = [](std::string_view name) {
+        if (PanelManager* p = PanelManager::Instance()) p->showPanel(name);
+    };
+    game->services.playOutroSound = [] { Sfx::Play(SfxID::AnimationOutro); };
+    Handle<UIGroup> hudRef(hudGroup);
+    game->services.setHudInteractable = [hudRef](bool on) {
+        if (UIGroup* g = hudRef.Get()) g->interactable = on;
+    };
+}
+
+// ---- Menu scene ----
+
+void BuildMenuScene(Engine& e) {
+    e.CreateObject("GameSystemsStarter")->AddBehaviour<GameSystemsStarter>();
+    SceneObject* cameraObject = e.CreateObject("Main Camera");
+    auto* camera = cameraObject->AddBehaviour<Camera>();
+    camera->backgroundColor = Rgba::FromHex(0xfde8ef);
+    cameraObject->SetPosition({0, 0, -10});
+
+    UICanvas* canvas = UIBuild::Canvas(e, "Menu Canvas", 10);
+    canvas->object().AddBehaviour<PanelManager>();
+    UIBuild::Label(canvas->object(), "Title", {0.5f, 0.5f}, {0, 420}, {1000, 260}, "Squish", 220, kTextColor);
+    UILabel* level = UIBuild::Label(canvas->object(), "LevelNumber", {0.5f, 0.5f}, {0, 120}, {800, 110}, "", 72,
+                                    kTextColor);
+    auto* levelName = level->object().AddBehaviour<LevelName>();
+    levelName->textLevel = Handle<UILabel>(level);
+    levelName->format = "LEVEL {0}";
+    UIButton* play = UIBuild::Button(canvas->object(), kPlayButton, {0.5f, 0.5f}, {0, -160}, {560, 200}, "PLAY",
+                                     kButtonColor);
+    play->object().AddBehaviour<ButtonSound>();
+    Engine* engine = &e;
+    // The level select opens here once it exists; until then play continues at the current level.
+    OnClick(play, [engine] {
+        if (PanelManager* panels = PanelManager::Instance(); panels && panels->findPanel(PanelManager::kPanelLevels)) {
+            panels->showPanel(PanelManager::kPanelLevels);
+            return;
+        }
+        if (SceneManager* scenes = SceneManager::Instance()) scenes->LoadScene(Game::kPlayScene);
+        else engine->LoadScene(Game::kPlayScene);
+    });
+}
+
+}  // namespace
+
+// ---- Entry point ----
+
+void RegisterGameContent(Engine& engine, const GameContentOptions& options) {
+    RegisterManagers(engine, LoadLevels(options.levelsFile));
+    RegisterBoardTemplates(engine);
+    engine.RegisterScene({Game::kMenuScene, "Menu", BuildMenuScene});
+    engine.RegisterScene({Game::kPlayScene, "Play", BuildPlayScene});
+}
+
+}  // namespace sq

@@ -1,0 +1,235 @@
+// The game as wired for players: the play scene built from a level file, swipes through the UI system moving the
+// player the way the screen shows it, a win opening the level-completed panel that advances and continues, the
+// HUD's restart, and the managers' templates.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "content/game_content.h"
+#include "core/play/game.h"
+#include "core/progression/levels.h"
+#include "platform/base/log.h"
+#include "platform/engine/engine.h"
+#include "platform/gfx/scene_rendering.h"
+#include "platform/store/preference_store.h"
+#include "platform/ui/ui_button.h"
+#include "platform/ui/ui_system.h"
+#include "progress/settings.h"
+#include "ui/panel_manager.h"
+#include "ui/scene_manager.h"
+
+namespace sq {
+namespace {
+
+using namespace content_names;
+
+struct ContentScene {
+    std::unique_ptr<PreferenceStore> store = PreferenceStore::OpenInMemory();
+    CurrentPreferenceStoreScope storeScope{*store};
+    std::filesystem::path levelsFile;
+    std::unique_ptr<Engine> engine;
+    std::unique_ptr<HeadlessLoop> loop;
+    std::unique_ptr<UISystem> ui;
+
+    explicit ContentScene(const std::string& levelsText) {
+        Settings::ForgetShared();
+        levelsFile = std::filesystem::temp_directory_path() /
+                     ("squish-content-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                      ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt");
+        std::ofstream(levelsFile) << levelsText;
+        engine = std::make_unique<Engine>();
+        loop = std::make_unique<HeadlessLoop>(*engine);
+        ui = std::make_unique<UISystem>(*engine);
+        ui->SetRenderEachFrame(false);
+        engine->input().SetScreenSize(540, 960);
+        RegisterGameContent(*engine, {levelsFile.string()});
+    }
+    ~ContentScene() {
+        ui.reset();
+        loop.reset();
+        engine.reset();
+        Settings::ForgetShared();
+        std::filesystem::remove(levelsFile);
+    }
+
+    void StartPlay(int32_t level = 0) {
+        store->SetInt(Levels::kLevelIndexKey, level);
+        engine->LoadSceneNow(Game::kPlayScene);
+        loop->Step(120);  // the entrance wave
+    }
+    SceneObject* Find(const char* name) const {
+        for (Scene* s : {engine->activeScene(), engine->persistentScene()})
+            if (s)
+                for (SceneObject* root : s->roots())
+                    if (SceneObject* o = root->FindDescendant(name)) return o;
+        return nullptr;
+    }
+    Game* game() const { return engine->FindActive<Game>(); }
+    GridMovement* player() const { return game() ? game()->player() : nullptr; }
+    bool Idle() const {
+        bool idle = true;
+        if (Game* g = game(); g && g->grid)
+            g->grid->EnumerateEntities([&](GridEntity& e) {
+                if (auto* m = dynamic_cast<GridMovement*>(&e); m && m->isMoving) idle = false;
+            });
+        return idle;
+    }
+    // A finger put down at the screen's centre, moved by `by` pixels (y up) over two frames, and lifted.
+    void Swipe(Vec2 by) {
+        Input& in = engine->input();
+        const Vec2 start(270, 480);
+        const double t = engine->realTime();
+        in.PushPointer({PointerEventType::Down, 1, start, t});
+        loop->Step();
+        in.PushPointer({PointerEventType::Move, 1, start + by * 0.5f, t + 0.016});
+        loop->Step();
+        in.PushPointer({PointerEventType::Move, 1, start + by, t + 0.032});
+        loop->Step();
+        in.PushPointer({PointerEventType::Up, 1, start + by, t + 0.048});
+        loop->Step();
+    }
+    void Click(const char* name) {
+        SceneObject* o = Find(name);
+        ASSERT_NE(o, nullptr) << name;
+        UIButton* b = o->GetBehaviour<UIButton>();
+        ASSERT_NE(b, nullptr) << name;
+        b->Press();
+    }
+};
+
+const char* kOneRoom =
+    "#####\n"
+    "#---#\n"
+    "#-@-#\n"
+    "#-$-#\n"
+    "#-.-#\n"
+    "#####\n";
+
+TEST(ContentPlay, LevelFileIsBuiltIntoThePlayScene) {
+    ContentScene s(kOneRoom);
+    s.StartPlay();
+    Game* game = s.game();
+    ASSERT_NE(game, nullptr);
+    ASSERT_NE(s.player(), nullptr);
+    // Walls are cut away on import, so the floor starts at (0, 0).
+    EXPECT_TRUE(s.player()->cell() == Int2(1, 1));
+    LevelGrid* grid = game->grid.Get();
+    int tiles = 0, goals = 0;
+    grid->EnumerateTiles([&](GridTile& t) {
+        ++tiles;
+        if (t.type == LevelEntityType::Goal) ++goals;
+        EXPECT_EQ(t.object().localScale(), Vec3(1, 1, 1)) << "grown in";
+    });
+    EXPECT_EQ(tiles, 12);
+    EXPECT_EQ(goals, 1);
+    GridEntity* obstacle = grid->GetEntity({1, 2});
+    ASSERT_NE(obstacle, nullptr);
+    EXPECT_EQ(obstacle->type, LevelEntityType::Obstacle);
+    for (const char* name : {kRestartButton, kMenuButton, kSettingsButton, kSwipeArea})
+        EXPECT_NE(s.Find(name), nullptr) << name;
+}
+
+TEST(ContentPlay, SwipesMoveThePlayerTheWayTheScreenShowsIt) {
+    struct Case {
+        const char* finger;
+        Vec2 drag;
+    };
+    for (Case c : {Case{"right", {120, 0}}, Case{"left", {-120, 0}}, Case{"up", {0, 120}}, Case{"down", {0, -120}}}) {
+        ContentScene s(kOneRoom);
+        s.StartPlay();
+        GridMovement* p = s.player();
+        ASSERT_NE(p, nullptr);
+        const Int2 before = p->cell();
+        const Vec3 from = p->object().position();
+        s.Swipe(c.drag);
+        ASSERT_TRUE(s.loop->RunUntil([&] { return s.Idle(); }, 300)) << c.finger;
+        s.loop->Step(30);
+        ASSERT_FALSE(p->cell() == before) << "finger " << c.finger << ": the player did not move";
+        Camera* camera = Camera::Main();
+        ASSERT_NE(camera, nullptr);
+        const Vec3 a = camera->WorldToScreenPoint(from);
+        const Vec3 b = camera->WorldToScreenPoint(p->object().position());
+        const Vec2 moved(b.x - a.x, b.y - a.y);
+        EXPECT_GT(glm::dot(glm::normalize(moved), glm::normalize(c.drag)), 0.9f)
+            << "finger " << c.finger << ": on screen the player moved by (" << moved.x << ", " << moved.y << ")";
+    }
+}
+
+TEST(ContentPlay, WinOpensTheCompletedPanelWhichAdvancesAndContinues) {
+    ContentScene s(std::string(kOneRoom) + "\n#####\n#@$.#\n#####\n");
+    s.StartPlay();
+    // Down the screen pushes the obstacle onto the goal below it.
+    s.engine->input().SetAxis("Vertical", -1);
+    s.loop->Step();
+    s.engine->input().SetAxis("Vertical", 0);
+    ASSERT_TRUE(s.loop->RunUntil([&] { return s.game()->phase() == Game::Phase::Finished; }, 600));
+    s.loop->Step(30);
+    SceneObject* panel = s.Find(PanelManager::kPanelLevelCompleted);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->activeInHierarchy());
+    EXPECT_EQ(s.store->GetInt(Levels::kLevelIndexKey, -1), 1) << "advanced when the panel opened";
+    EXPECT_TRUE(s.game()->confetti->activeSelf());
+
+    s.Click(kContinueButton);
+    ASSERT_TRUE(s.loop->RunUntil([&] { return s.game() && s.game()->levelIndex() == 1; }, 600));
+    s.loop->Step(120);
+    ASSERT_NE(s.player(), nullptr);
+    EXPECT_TRUE(s.player()->cell() == Int2(0, 0)) << "the second level's player";
+}
+
+TEST(ContentPlay, RestartButtonRebuildsTheLevel) {
+    ContentScene s(kOneRoom);
+    s.StartPlay();
+    Game* first = s.game();
+    s.engine->input().SetAxis("Horizontal", 1);
+    s.loop->Step();
+    s.engine->input().SetAxis("Horizontal", 0);
+    ASSERT_TRUE(s.loop->RunUntil([&] { return s.Idle(); }, 300));
+    ASSERT_TRUE(s.player()->cell() == Int2(2, 1));
+    s.Click(kRestartButton);
+    ASSERT_TRUE(s.loop->RunUntil([&] { return s.game() && s.game() != first; }, 600));
+    s.loop->Step(120);
+    EXPECT_TRUE(s.player()->cell() == Int2(1, 1));
+}
+
+TEST(ContentManagers, TemplatesExistAndTheRightOnesSurviveSceneLoads) {
+    ContentScene s(kOneRoom);
+    s.engine->LoadSceneNow(Game::kMenuScene);
+    s.loop->Step(2);
+    struct Case {
+        const char* name;
+        bool survives;
+    };
+    for (Case c : {Case{"GameEvents", true}, Case{"SceneManager", true}, Case{"AnalyticsManager", true},
+                   Case{"Sfx", true}, Case{"Bgm", true}, Case{"Levels", false}, Case{"CoinsManager", false},
+                   Case{"SkinManager", false}, Case{"AdManager", false}}) {
+        SceneObject* o = s.Find(c.name);
+        if (!o) o = s.engine->Instantiate(c.name);
+        ASSERT_NE(o, nullptr) << c.name;
+        EXPECT_EQ(o->scene() == s.engine->persistentScene(), c.survives) << c.name;
+    }
+    EXPECT_NE(s.Find(kPlayButton), nullptr);
+}
+
+TEST(ContentMenu, PlayButtonOpensThePlaySceneOnTheCurrentLevel) {
+    ContentScene s(std::string(kOneRoom) + "\n#####\n#@$.#\n#####\n");
+    s.store->SetInt(Levels::kLevelIndexKey, 1);
+    s.store->SetInt(Levels::kLastLevelIndexKey, 1);
+    s.engine->LoadSceneNow(Game::kMenuScene);
+    s.loop->Step(2);
+    s.Click(kPlayButton);
+    ASSERT_TRUE(s.loop->RunUntil([&] { return s.game() != nullptr; }, 600));
+    EXPECT_EQ(s.game()->levelIndex(), 1);
+}
+
+TEST(ContentLevels, BrokenLevelFileFallsBackToBuiltInLevelsWithAnError) {
+    LogCapture capture;
+    ContentScene s("#####\n#@@.#\n#####\n");
+    s.StartPlay();
+    ASSERT_NE(s.player(), nullptr) << "still a level to play";
+    EXPECT_TRUE(capture.Contains(s.levelsFile.filename().string(), LogLevel::Error)) << "the error names the file";
+}
+
+}  // namespace
+}  // namespace sq
