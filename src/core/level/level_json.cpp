@@ -99,7 +99,9 @@ std::string ReadLevel(const Json& j, Level* level) {
             else if (s == "Boards") level->rewardSkinType = SkinType::Boards;
             else why = "field \"rewardSkinType\" must be \"Tiles\", \"Jellies\" or \"Boards\"";
         } else if (key == "distanceMultiplier") {
-            if (!v.is_number() || !std::isfinite(v.get<double>())) why = "field \"distanceMultiplier\" must be a number";
+            // Checked as a float too: a double beyond the float range would become inf.
+            if (!v.is_number() || !std::isfinite(v.get<double>()) || !std::isfinite(float(v.get<double>())))
+                why = "field \"distanceMultiplier\" must be a number within the float range";
             else level->distanceMultiplier = v.get<float>();
         } else if (key == "solution") {
             why = ReadString(v, key, &level->solution);
