@@ -4,7 +4,9 @@
 #define STBI_ONLY_PNG
 #include "platform/gfx/image.h"
 
+#include <cstdint>
 #include <cstring>
+#include <string>
 
 #include <stb_image.h>
 #include <stb_image_write.h>
@@ -30,6 +32,46 @@ void Image::FlipRows() {
 
 std::optional<Image> DecodePng(const uint8_t* data, size_t size, std::string* error) {
     int w = 0, h = 0, n = 0;
+    if (size == 0 || !data) {
+        if (error) *error = "empty file, not a PNG";
+        return std::nullopt;
+    }
+    // Sizes are checked before decoding, since the decoder allocates what a damaged header or chunk asks for,
+    // gigabytes included: every chunk must fit in the file, and the file must reach its end chunk.
+    constexpr int kMaxSide = 8192;
+    if (size > size_t(INT32_MAX)) {
+        if (error) *error = "file too large for a PNG";
+        return std::nullopt;
+    }
+    static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (size >= 8 && std::memcmp(data, kSignature, 8) == 0) {
+        size_t pos = 8;
+        bool ended = false;
+        while (!ended && pos + 12 <= size) {
+            const uint32_t length = uint32_t(data[pos]) << 24 | uint32_t(data[pos + 1]) << 16 |
+                                    uint32_t(data[pos + 2]) << 8 | uint32_t(data[pos + 3]);
+            const std::string type(reinterpret_cast<const char*>(data + pos + 4), 4);
+            if (length > size - pos - 12) {
+                if (error)
+                    *error = "truncated or damaged PNG: chunk \"" + type + "\" at byte " + std::to_string(pos) +
+                             " needs " + std::to_string(length) + " bytes, " + std::to_string(size - pos - 12) +
+                             " are left";
+                return std::nullopt;
+            }
+            ended = type == "IEND";
+            pos += 12 + length;
+        }
+        if (!ended) {
+            if (error) *error = "truncated PNG: the file ends after " + std::to_string(size) + " bytes, before its end chunk";
+            return std::nullopt;
+        }
+    }
+    if (stbi_info_from_memory(data, int(size), &w, &h, &n) && (w > kMaxSide || h > kMaxSide)) {
+        if (error)
+            *error = std::to_string(w) + " x " + std::to_string(h) + " pixels, more than the " +
+                     std::to_string(kMaxSide) + " a side that a picture may have";
+        return std::nullopt;
+    }
     uint8_t* p = stbi_load_from_memory(data, int(size), &w, &h, &n, 4);
     if (!p) {
         if (error) *error = std::string("not a readable PNG (") + stbi_failure_reason() + ")";
