@@ -12,6 +12,7 @@
 #include "core/rules/lurd.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/base/files.h"
+#include "platform/gfx/image.h"
 
 namespace sq {
 namespace {
@@ -62,6 +63,23 @@ std::string ClipSamplesFinite(const std::string& bytes) {
     return "";
 }
 
+std::string LevelsJsonRoundTrip(const std::string& bytes) {
+    LoadResult r = ParseLevelsJson(bytes, "fuzz.json");
+    if (!r.ok()) return "";
+    const std::string written = WriteLevelsJson(*r.set);
+    LoadResult again = ParseLevelsJson(written, "again.json");
+    if (!again.ok()) return "written text does not read back: " + again.errors.front() + "\n" + written;
+    return again.set->levels.size() == r.set->levels.size() ? "" : "level count changed";
+}
+
+// A damaged PNG is refused from its chunk sizes, before the decoder allocates what they claim.
+std::string PngRefusedUpFront(const std::string& bytes) {
+    std::string error;
+    auto image = DecodePng(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &error);
+    if (image) return "decoded a " + std::to_string(image->width) + " x " + std::to_string(image->height) + " image";
+    return error.find("needs") != std::string::npos ? "" : "refused for another reason: " + error;
+}
+
 struct FoundCase {
     const char* file;
     const char* broke;  // what the input broke before the fix
@@ -77,6 +95,9 @@ TEST(FuzzRegressions, FoundInputsKeepTheirHarnessProperty) {
          "FormatLurd merged runs into counts above the reader's limit, so a solution it wrote did not read back",
          LurdRoundTrip},
         {"wav_float_huge.wav", "huge float samples overflowed the resampler into inf", ClipSamplesFinite},
+        {"levels_json_float_overflow.json",
+         "a distanceMultiplier beyond the float range read as inf, which the writer wrote as null", LevelsJsonRoundTrip},
+        {"png_huge_header.png", "an IDAT chunk claiming 2 GB made the decoder allocate it", PngRefusedUpFront},
     };
     for (const FoundCase& c : cases) {
         const std::string bytes = Data(c.file);
