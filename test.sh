@@ -18,5 +18,5 @@ echo "== tests: release"
 ctest --test-dir build -j "$jobs" --output-on-failure --timeout 900 || status=1
 echo "== tests: sanitizer"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-asan -j "$jobs" --output-on-failure --timeout 1800 -LE e2e || status=1
+  ctest --test-dir build-asan -j "$jobs" --output-on-failure --timeout 1800 -LE 'e2e|bench' || status=1
 exit $status

@@ -158,3 +158,33 @@ TEST_F(TaskTest, TaskOnInactiveObjectDoesNotStart) {
 
 }  // namespace
 }  // namespace sq
+
+namespace sq {
+namespace {
+
+struct Flagged : Behaviour {
+    bool flag = false;
+};
+
+FrameTask HoldsHandle(Flagged& owner, Handle<SceneObject> target) {
+    co_await WaitUntil([&owner] { return owner.flag; });
+    co_await WaitFrame();
+    (void)target;
+}
+
+// A lambda temporary inside a co_await used to be destroyed twice (GCC 12), releasing a handle it never held.
+TEST(TaskConditions, WaitUntilKeepsReferenceCountsExact) {
+    Engine engine;
+    HeadlessLoop loop(engine);
+    Flagged* owner = engine.CreateObject("o")->AddBehaviour<Flagged>();
+    SceneObject* target = engine.CreateObject("t");
+    uint32_t before = target->lifeBlock()->refs;
+    owner->StartTask(HoldsHandle(*owner, Handle<SceneObject>(target)));
+    loop.Step(2);
+    owner->flag = true;
+    loop.Step(3);
+    EXPECT_EQ(target->lifeBlock()->refs, before);
+}
+
+}  // namespace
+}  // namespace sq

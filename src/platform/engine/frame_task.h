@@ -9,6 +9,8 @@
 // ends early, with no further step, when its behaviour's scene object is deactivated or destroyed.
 #pragma once
 #include <coroutine>
+#include <cstring>
+#include <type_traits>
 #include <cstdint>
 #include <functional>
 #include <utility>
@@ -72,12 +74,22 @@ private:
     uint32_t generation_ = 0;
 };
 
-// The wait descriptions, used as `co_await WaitFrame();` and so on.
+// A wait condition held by value in a small buffer. GCC 12 destroys a lambda temporary inside a co_await
+// expression twice, so conditions must be trivially copyable and trivially destructible: capture `this`,
+// references or plain values (no handles, strings or std::function).
+struct WaitCondition {
+    alignas(16) unsigned char storage[48] = {};
+    bool (*invoke)(const void*) = nullptr;
+    bool operator()() const { return invoke ? invoke(storage) : true; }
+    explicit operator bool() const { return invoke != nullptr; }
+};
+
+// The wait descriptions, used as `co_await WaitFrame();` and so on. Trivially destructible on purpose (above).
 struct WaitAwaiter {
     WaitKind kind;
-    double amount = 0;                // frames or seconds
-    std::function<bool()> condition;  // for Condition
-    TaskHandle other;                 // for Task
+    double amount = 0;        // frames or seconds
+    WaitCondition condition;  // for Condition
+    TaskHandle other;         // for Task
     bool await_ready() const noexcept { return false; }
     void await_suspend(FrameTask::Handle h);
     void await_resume() const noexcept {}
@@ -87,8 +99,15 @@ inline WaitAwaiter WaitFrame() { return {WaitKind::Frames, 1, {}, {}}; }
 inline WaitAwaiter WaitFrames(int n) { return {WaitKind::Frames, double(n < 1 ? 1 : n), {}, {}}; }
 inline WaitAwaiter WaitSeconds(double seconds) { return {WaitKind::ScaledSeconds, seconds, {}, {}}; }
 inline WaitAwaiter WaitRealSeconds(double seconds) { return {WaitKind::RealSeconds, seconds, {}, {}}; }
-inline WaitAwaiter WaitUntil(std::function<bool()> condition) {
-    return {WaitKind::Condition, 0, std::move(condition), {}};
+template <class F>
+WaitAwaiter WaitUntil(F condition) {
+    static_assert(std::is_trivially_copyable_v<F> && std::is_trivially_destructible_v<F>,
+                  "capture only this, references or plain values in a wait condition (see WaitCondition)");
+    static_assert(sizeof(F) <= sizeof(WaitCondition::storage) && alignof(F) <= 16, "wait condition too large");
+    WaitAwaiter w{WaitKind::Condition, 0, {}, {}};
+    std::memcpy(w.condition.storage, &condition, sizeof(F));
+    w.condition.invoke = [](const void* p) { return (*static_cast<const F*>(p))(); };
+    return w;
 }
 inline WaitAwaiter WaitForTask(TaskHandle task) { return {WaitKind::Task, 0, {}, task}; }
 

@@ -71,7 +71,7 @@ void WaitAwaiter::await_suspend(FrameTask::Handle h) {
     if (!r) return;
     r->kind = kind;
     r->amount = amount;
-    r->condition = std::move(condition);
+    r->condition = condition;
     r->other = other;
 }
 
@@ -96,7 +96,7 @@ void TaskScheduler::Finish(TaskRecord& r) {
         r.coroutine.destroy();
         r.coroutine = {};
     }
-    r.condition = nullptr;
+    r.condition = WaitCondition{};
     r.other = TaskHandle();
     ReleaseLife(r.ownerObject);
     r.ownerObject = nullptr;
@@ -170,7 +170,7 @@ bool TaskScheduler::IsDue(const Slot& s) const {
         case WaitKind::Frames: return double(frame_) >= s.due;
         case WaitKind::ScaledSeconds: return scaledTime_ + kEpsilon >= s.due;
         case WaitKind::RealSeconds: return realTime_ + kEpsilon >= s.due;
-        case WaitKind::Condition: return !s.record->condition || s.record->condition();
+        case WaitKind::Condition: return s.record->condition();
         case WaitKind::Task: return !s.record->other.IsRunning();
     }
     return true;

@@ -26,7 +26,7 @@ struct TaskRecord {
     uint64_t waitFrame = 0;  // frame in which the wait began
     double waitStart = 0;
     double amount = 0;
-    std::function<bool()> condition;
+    WaitCondition condition;
     TaskHandle other;
     TaskScheduler* scheduler = nullptr;
 };
