@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <string>
 
 #include "platform/base/log.h"
 #include "platform/ui/ui_atlas.h"
@@ -15,6 +16,32 @@ namespace sq {
 struct UIFont::Impl {
     stbtt_fontinfo info{};
 };
+
+namespace {
+
+uint32_t ReadBe32(const std::vector<uint8_t>& d, size_t at) {
+    return uint32_t(d[at]) << 24 | uint32_t(d[at + 1]) << 16 | uint32_t(d[at + 2]) << 8 | uint32_t(d[at + 3]);
+}
+
+// Empty when the font's table directory and every table it lists lie inside the file.
+std::string CheckTables(const std::vector<uint8_t>& d, size_t offset) {
+    const size_t size = d.size();
+    if (offset > size || size - offset < 12) return "truncated: no room for the table directory";
+    const size_t tables = size_t(d[offset + 4]) << 8 | d[offset + 5];
+    if (tables == 0) return "not a TrueType font (no tables)";
+    if (size - offset - 12 < tables * 16)
+        return "truncated: the table directory lists " + std::to_string(tables) + " tables, the file ends inside it";
+    for (size_t i = 0; i < tables; ++i) {
+        const size_t rec = offset + 12 + i * 16;
+        const uint64_t at = ReadBe32(d, rec + 8), length = ReadBe32(d, rec + 12);
+        if (at + length > size)
+            return "truncated or damaged: table '" + std::string(reinterpret_cast<const char*>(&d[rec]), 4) +
+                   "' needs bytes up to " + std::to_string(at + length) + ", the file has " + std::to_string(size);
+    }
+    return "";
+}
+
+}  // namespace
 
 UIFont::~UIFont() = default;
 
@@ -28,7 +55,16 @@ std::unique_ptr<UIFont> UIFont::Load(const std::string& path, UIAtlas& atlas, st
     f->data_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     f->impl_ = std::make_unique<Impl>();
     int offset = f->data_.size() >= 12 ? stbtt_GetFontOffsetForIndex(f->data_.data(), 0) : -1;
-    if (offset < 0 || !stbtt_InitFont(&f->impl_->info, f->data_.data(), offset)) {
+    if (offset < 0) {
+        if (error) *error = path + ": not a TrueType font";
+        return nullptr;
+    }
+    // stb_truetype trusts the table directory; a file cut short would have it read past the end.
+    if (std::string why = CheckTables(f->data_, size_t(offset)); !why.empty()) {
+        if (error) *error = path + ": " + why;
+        return nullptr;
+    }
+    if (!stbtt_InitFont(&f->impl_->info, f->data_.data(), offset)) {
         if (error) *error = path + ": not a TrueType font";
         return nullptr;
     }
