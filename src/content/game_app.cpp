@@ -3,7 +3,22 @@
 
 #include <cstdio>
 
+#include <iostream>
+
+#include "audio/bgm.h"
+#include "content/game_content.h"
+#include "platform/gfx/scene_rendering.h"
+#include "platform/ui/ui_renderer.h"
+#include "platform/ui/ui_system.h"
+#include "audio/sfx.h"
+#include "platform/audio/audio_device.h"
+#include "platform/audio/audio_system.h"
+#include "platform/audio/vibration.h"
 #include "platform/base/log.h"
+#include "services/local_analytics_sinks.h"
+#include "services/local_rewarded_video.h"
+#include "services/rewarded_video_provider.h"
+#include "services/service_settings.h"
 #include "platform/base/random.h"
 #include "platform/device/app_host.h"
 #include "platform/engine/engine.h"
@@ -13,33 +28,49 @@
 namespace sq {
 namespace {
 
-// Until the game's scenes are wired: a few spinning objects, so the loop has something to run.
-class Spinner : public Behaviour {
+// Moves the mixer on with the frame clock when no audio device drives it; survives scene loads.
+class AudioClock : public Behaviour {
 public:
-    void EachFrame() override {
-        object().SetEulerAngles(object().eulerAngles() + Vec3(0, 90.0f * engine().deltaTime(), 0));
-    }
+    void EachFrame() override { AudioSystem::AdvanceFrame(engine().realDeltaTime()); }
 };
-
-void RegisterPlaceholderScenes(Engine& engine) {
-    engine.RegisterScene({0, "menu", [](Engine& e) {
-                              for (int i = 0; i < 8; ++i) e.CreateObject("spinner")->AddBehaviour<Spinner>();
-                          }});
-}
 
 }  // namespace
 
 int RunGame(const AppOptions& options) {
     if (options.seed) Random::Shared().Seed(*options.seed);
     std::filesystem::path dataDir = options.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(options.dataDir);
+    // The store is current before anything reads settings, coins or progress.
     std::unique_ptr<PreferenceStore> store = PreferenceStore::OpenInFolder(dataDir);
     PreferenceStore::SetCurrent(store.get());
+    if (options.events) {
+        size_t n = PrintRecordedEvents(*store, std::cout);
+        if (n == 0) std::cout << "No events recorded in " << dataDir.string() << "\n";
+        PreferenceStore::SetCurrent(nullptr);
+        return 0;
+    }
+
+    // Audio outlives the engine: sources release their slots into the mixer when destroyed.
+    AudioMixer mixer;
+    AudioDevice device;
+    if (!options.mute && !options.headless && !device.Open(&mixer))
+        Log::Info("Audio: " + device.failure() + "; following the frame clock");
+    AudioSystem::Install(&mixer);
+    SdlVibration vibration;
+    VibrationService::Install(&vibration);
+
+    LocalRewardedVideoProvider videos;
+    RewardedVideoProvider::SetCurrent(&videos);
+    if (options.noAds) ServiceSettings::SetRewardedVideosForcedOff(true);
 
     int code = 0;
     {
         Engine engine;
-        RegisterPlaceholderScenes(engine);
-        engine.LoadSceneNow(0);
+        GameContentOptions content;
+        content.levelsFile = options.levelsFile;
+        RegisterGameContent(engine, content);
+        std::unique_ptr<SceneRenderer> sceneRenderer;
+        std::unique_ptr<UISystem> ui;
+        std::unique_ptr<UIRenderer> uiRenderer;
 
         HostConfig host;
         host.window.width = options.windowWidth;
@@ -54,11 +85,32 @@ int RunGame(const AppOptions& options) {
             if (host.maxSeconds <= 0 && host.screenshot.empty()) host.maxSeconds = 5;
             host.log = [](const std::string& line) { std::printf("%s\n", line.c_str()); };
         }
+        host.ready = [&] {
+            // Drawn in this order each frame: the 3D scene, then the UI over it.
+            sceneRenderer = std::make_unique<SceneRenderer>(engine);
+            ui = std::make_unique<UISystem>(engine);
+            uiRenderer = std::make_unique<UIRenderer>();
+            ui->SetRenderer(uiRenderer.get());
+            SceneObject* services = engine.CreateObject("Services");
+            services->AddBehaviour<AudioClock>();
+            services->AddBehaviour<LocalRewardedVideoClock>()->provider = &videos;
+            engine.MarkSurvivesLoad(services);
+            engine.LoadSceneNow(options.level > 0 ? 1 : 0);
+        };
+        host.shutdown = [&] {
+            ui.reset();
+            uiRenderer.reset();
+            sceneRenderer.reset();
+        };
         host.persist = [&] { store->Flush(); };
         host.settled = [&] { return engine.tasks().RunningCount() == 0; };
         code = RunHost(engine, host);
     }
     store->Flush();
+    RewardedVideoProvider::SetCurrent(nullptr);
+    VibrationService::Install(nullptr);
+    device.Close();
+    AudioSystem::Install(nullptr);
     PreferenceStore::SetCurrent(nullptr);
     return code;
 }

@@ -75,6 +75,7 @@ int RunHost(Engine& engine, const HostConfig& config) {
     }
     Log::Info("Graphics: " + window->glDescription() + (window->offscreen() ? " (offscreen)" : ""));
 
+    if (config.ready) config.ready();
     g_stopRequested = false;
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
@@ -142,6 +143,9 @@ int RunHost(Engine& engine, const HostConfig& config) {
             if (settledFrames >= 10 || ran > 20.0) {
                 if (!SaveFramebuffer(drawSize, config.screenshot)) {
                     persist();
+                    engine.DestroyAll();
+                    engine.Frame(0);
+                    if (config.shutdown) config.shutdown();
                     return 1;
                 }
                 Log::Info("Screenshot written to " + config.screenshot);
@@ -159,6 +163,8 @@ int RunHost(Engine& engine, const HostConfig& config) {
         config.log(line);
     }
     engine.DestroyAll();
+    engine.Frame(0);  // frees what was destroyed while the context still exists
+    if (config.shutdown) config.shutdown();
     return 0;
 }
 

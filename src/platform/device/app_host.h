@@ -18,6 +18,8 @@ struct HostConfig {
     std::string screenshot;       // write once settled, then stop
     double maxSeconds = 0;        // stop after this much real time at the game's pace (0: until closed)
     bool fixedStep = false;       // advance by exactly 1/60 s per frame (headless runs)
+    std::function<void()> ready;       // the window and its GL context exist: load the first scene here
+    std::function<void()> shutdown;    // before the window goes: destroy what holds GL objects
     std::function<bool()> settled;     // for --screenshot: the scene has finished animating in
     std::function<void()> persist;     // flush what must not be lost
     std::function<void(const std::string&)> log;  // what the headless run did, one line each
