@@ -6,7 +6,9 @@
 #include <iostream>
 
 #include "audio/bgm.h"
+#include "content/autoplay.h"
 #include "content/game_content.h"
+#include "core/progression/levels.h"
 #include "platform/gfx/scene_rendering.h"
 #include "platform/ui/ui_renderer.h"
 #include "platform/ui/ui_system.h"
@@ -94,7 +96,9 @@ int RunGame(const AppOptions& options) {
             SceneObject* services = engine.CreateObject("Services");
             services->AddBehaviour<AudioClock>();
             services->AddBehaviour<LocalRewardedVideoClock>()->provider = &videos;
+            if (options.autoplay) services->AddBehaviour<Autoplay>();
             engine.MarkSurvivesLoad(services);
+            if (options.level > 0) Levels::SetLevelIndex(options.level - 1);
             engine.LoadSceneNow(options.level > 0 ? 1 : 0);
         };
         host.shutdown = [&] {
