@@ -388,7 +388,18 @@ std::string NotSavingLine(const fs::path& file, const std::string& why) {
 struct SqlitePreferenceBackend::Writer {
     Db db;
     Stmt begin, commit, rollback, upsert, remove, removeAll, insertEvent;
+    dev_t dev = 0;  // the file the connection has open, to notice when the path no longer leads to it
+    ino_t ino = 0;
 };
+
+namespace {
+// True when the open connection's file is no longer the one at the path (the data folder was deleted or
+// replaced while the game ran): writes through it would report success and be lost.
+bool PathLeftTheFile(const fs::path& file, dev_t dev, ino_t ino) {
+    struct stat st {};
+    return ::stat(file.c_str(), &st) != 0 || st.st_dev != dev || st.st_ino != ino;
+}
+}  // namespace
 
 SqlitePreferenceBackend::SqlitePreferenceBackend(fs::path file) : file_(std::move(file)) {}
 
@@ -418,8 +429,9 @@ PreferenceLoadResult SqlitePreferenceBackend::Load(PreferenceMap& values) {
 }
 
 bool SqlitePreferenceBackend::WantsFullState() const {
+    if (writer_) return PathLeftTheFile(file_, writer_->dev, writer_->ino);
     std::error_code ec;
-    return !writer_ && unusable_.empty() && !fs::exists(file_, ec);
+    return unusable_.empty() && !fs::exists(file_, ec);
 }
 
 bool SqlitePreferenceBackend::OpenWriter(std::string& error) {
@@ -461,6 +473,11 @@ bool SqlitePreferenceBackend::OpenWriter(std::string& error) {
         error = prefix + writer->db.Error() + suffix;
         return false;
     }
+    struct stat st {};
+    if (::stat(file_.c_str(), &st) == 0) {
+        writer->dev = st.st_dev;
+        writer->ino = st.st_ino;
+    }
     writer_ = std::move(writer);
     return true;
 }
@@ -470,6 +487,7 @@ bool SqlitePreferenceBackend::Write(const PreferenceBatch& batch, std::string& e
         error = NotSavingLine(file_, unusable_);
         return false;
     }
+    if (writer_ && PathLeftTheFile(file_, writer_->dev, writer_->ino)) writer_.reset();  // start a new file
     if (!writer_ && !OpenWriter(error)) return false;
     Writer& w = *writer_;
     std::string failure;
