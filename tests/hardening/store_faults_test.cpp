@@ -190,7 +190,7 @@ struct Fault {
 // Plays rounds through a fault: the first failing write logs one line, later ones nothing; play goes on with
 // the values in memory; what was stored before stays readable; once the fault ends the next write stores all.
 void PlayThroughFault(const fs::path& dir, const std::function<std::string(const fs::path&)>& begin,
-                      const std::function<void()>& end, bool faultBeforeFirstWrite) {
+                      const std::function<void()>& end, bool faultBeforeFirstWrite, bool storeReadableDuringFault = true) {
     auto store = PreferenceStore::OpenInFolder(dir);
     CurrentPreferenceStoreScope scope(*store);
     ProgressManagers m;
@@ -216,7 +216,8 @@ void PlayThroughFault(const fs::path& dir, const std::function<std::string(const
         EXPECT_NE(line.find(dir.string()), std::string::npos) << "the line names where it could not write:" << ShowLog(log);
     }
     EXPECT_TRUE(store->HasPendingChanges());
-    if (!faultBeforeFirstWrite) EXPECT_TRUE(StoreHolds(dir, before)) << "what was stored before the fault";
+    if (!faultBeforeFirstWrite && storeReadableDuringFault)
+        EXPECT_TRUE(StoreHolds(dir, before)) << "what was stored before the fault";
 
     end();
     PlayRound(m, round++);
@@ -248,6 +249,39 @@ TEST(StoreFaults, DataFolderFullWhilePlaying) {
             },
             [&] { limit.reset(); }, false);
     }
+}
+
+// The folder deleted under a running game, then a file put in its place: the open connection must not go on
+// writing into the deleted file (every flush would report success and be lost at exit).
+TEST(StoreFaults, DataFolderDeletedWhilePlayingIsWrittenAnew) {
+    TempDir tmp;
+    const fs::path dir = tmp.path / "data";
+    auto store = PreferenceStore::OpenInFolder(dir);
+    {
+        CurrentPreferenceStoreScope scope(*store);
+        ProgressManagers m;
+        for (int round = 0; round < 5; ++round) PlayRound(m, round);
+        fs::remove_all(dir);
+        LogCapture log;
+        for (int round = 5; round < 10; ++round) PlayRound(m, round);
+        EXPECT_EQ(CountErrors(log), 0u) << "the folder is simply made again:" << ShowLog(log);
+        EXPECT_FALSE(store->HasPendingChanges());
+    }
+    EXPECT_TRUE(StoreHolds(dir, AfterRounds(10))) << "everything, not just what changed since the folder went";
+}
+
+TEST(StoreFaults, DataFolderReplacedByAFileWhilePlaying) {
+    TempDir tmp;
+    const fs::path dir = tmp.path / "data";
+    fs::create_directories(dir);
+    PlayThroughFault(
+        dir,
+        [](const fs::path& d) {
+            fs::remove_all(d);
+            std::ofstream(d) << "not a folder";
+            return std::string();
+        },
+        [&] { fs::remove(dir); }, false, false);
 }
 
 TEST(StoreFaults, DataFolderTurnsReadOnlyBeforeTheFirstWrite) {
