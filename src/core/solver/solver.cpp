@@ -138,6 +138,7 @@ public:
         scratch_.assign(words_, 0);
         frozenWall_.assign(size_t(n_), 0);
         boxCount_ = int32_t(board.boxes.size());
+        usePiCorrals_ = greedy_ && surplus_ == 0;
         // Columns past the goals are free slots for surplus obstacles.
         base_.Reset(boxCount_);
     }
@@ -245,7 +246,7 @@ private:
     void Open(uint32_t node) {
         uint64_t g = g_[node], h = h_[node], key;
         if (greedy_) {
-            key = (h * 4 + g) << 32;
+            key = (h * 4 + g) << 32;  // weighted toward the bound; newest first among equals
         } else {
             key = ((g + h) << 32) | (0xFFFFFFFFull - g);  // deeper first among equal estimates
         }
@@ -290,18 +291,32 @@ private:
 
     // ---- Deadlocks -------------------------------------------------------------------------------------------
 
-    // Row `row` of the assignment for an obstacle at cell c.
-    void FillRow(Assignment& a, int32_t row, int32_t c) const {
+    // Row `row` of the assignment for an obstacle at cell c with the player at cell p. The greedy order uses the
+    // distances for the player's side of the obstacle; the optimal modes keep the side-free bound, which stays
+    // consistent when the player moves.
+    void FillRow(Assignment& a, int32_t row, int32_t c, int32_t p) const {
         int32_t goals = int32_t(b_.goals.size());
+        uint8_t s = sides_ ? b_.SideOf(c, p) : kNoSide;
         for (int32_t g = 0; g < goals; ++g) {
-            uint16_t d = b_.goalDistance[size_t(g)][size_t(c)];
+            uint16_t d = sides_ ? (s == kNoSide ? kNoDistance : b_.sideDistance[size_t(g)][size_t(c) * 4 + s])
+                                : b_.goalDistance[size_t(g)][size_t(c)];
             a.Cost(row, g) = d == kNoDistance ? kUnreachable : d;
         }
         for (int32_t g = goals; g < boxCount_; ++g) a.Cost(row, g) = 0;
     }
 
+    // An obstacle just pushed from `from` to c that can reach no goal from the side the player now stands on.
+    bool StrandedAfterPush(int32_t c, int32_t from) const {
+        if (surplus_ > 0 || !b_.HasSides()) return false;
+        uint8_t s = b_.SideOf(c, from);
+        if (s == kNoSide) return true;
+        for (const auto& sd : b_.sideDistance)
+            if (sd[size_t(c) * 4 + s] != kNoDistance) return false;
+        return true;
+    }
+
     int64_t RootBound() {
-        for (int32_t i = 0; i < boxCount_; ++i) FillRow(base_, i, b_.boxes[size_t(i)]);
+        for (int32_t i = 0; i < boxCount_; ++i) FillRow(base_, i, b_.boxes[size_t(i)], b_.player);
         return base_.Solve();
     }
 
@@ -341,6 +356,59 @@ private:
         return false;
     }
 
+    // A PI-corral is an area the player cannot reach, fenced by obstacles, where every push of a fence obstacle
+    // goes into the area and every push into it is possible. Some solution pushes into it next unless it is
+    // finished, so only those pushes need trying; if there are none the state is dead. Needs walker_ on the
+    // state. Returns the component id of the corral with the fewest pushes, -1 for none, kDeadCorral.
+    static constexpr int32_t kDeadCorral = -2;
+    int32_t FindPiCorral() {
+        if (component_.size() != size_t(n_)) component_.assign(size_t(n_), -1);
+        std::fill(component_.begin(), component_.end(), -1);
+        int32_t best = -1, bestPushes = 1 << 30, id = 0;
+        for (int32_t seed : boxList_) {
+            if (component_[size_t(seed)] >= 0) continue;
+            // Flood the unreached cells (obstacles included) around this obstacle.
+            flood_.clear();
+            flood_.push_back(seed);
+            component_[size_t(seed)] = id;
+            for (size_t head = 0; head < flood_.size(); ++head) {
+                int32_t c = flood_[head];
+                for (int d = 0; d < 4; ++d) {
+                    int32_t nb = b_.next[size_t(c)][size_t(d)];
+                    if (nb < 0 || component_[size_t(nb)] >= 0 || walker_.Reached(nb)) continue;
+                    component_[size_t(nb)] = id;
+                    flood_.push_back(nb);
+                }
+            }
+            bool done = true, pi = true;
+            int32_t pushes = 0;
+            for (int32_t c : flood_) {
+                bool box = occ_[size_t(c)] != 0;
+                if (box != (b_.isGoal[size_t(c)] != 0)) done = false;
+                if (!box) continue;
+                bool fence = false;
+                for (int d = 0; d < 4; ++d) {
+                    int32_t nb = b_.next[size_t(c)][size_t(d)];
+                    if (nb >= 0 && walker_.Reached(nb)) fence = true;
+                }
+                for (int d = 0; d < 4 && pi && fence; ++d) {
+                    int32_t to = b_.next[size_t(c)][size_t(d)];
+                    int32_t from = b_.next[size_t(c)][size_t(Opposite(d))];
+                    if (to < 0 || occ_[size_t(to)] || b_.dead[size_t(to)]) continue;  // dead pushes are never made
+                    bool into = component_[size_t(to)] == id;
+                    bool canPush = from >= 0 && walker_.Reached(from);
+                    if (canPush && !into) pi = false;         // a push that leaves the area open
+                    if (!canPush && into && from >= 0 && occ_[size_t(from)] != 0) pi = false;  // blocked for now
+                    if (canPush && into) ++pushes;
+                }
+            }
+            if (pi && !done && pushes < bestPushes) best = id, bestPushes = pushes;
+            ++id;
+        }
+        if (best >= 0 && bestPushes == 0) return kDeadCorral;
+        return best;
+    }
+
     // ---- Expansion -------------------------------------------------------------------------------------------
 
     // Expands one state; returns a goal state when greedy search reaches one, else kNone.
@@ -352,7 +420,12 @@ private:
                 boxList_.push_back(int32_t(i * 64 + size_t(std::countr_zero(bits))));
         for (int32_t c : boxList_) occ_[size_t(c)] = 1;
         walker_.Walk(b_, occ_.data(), int32_t(player_[node]));
-        for (int32_t i = 0; i < boxCount_; ++i) FillRow(base_, i, boxList_[size_t(i)]);
+        int32_t corral = usePiCorrals_ ? FindPiCorral() : -1;
+        if (corral == kDeadCorral) {
+            for (int32_t c : boxList_) occ_[size_t(c)] = 0;
+            return kNone;
+        }
+        for (int32_t i = 0; i < boxCount_; ++i) FillRow(base_, i, boxList_[size_t(i)], int32_t(player_[node]));
         base_.Solve();
 
         uint32_t found = kNone;
@@ -361,12 +434,14 @@ private:
         int32_t goals = int32_t(b_.goals.size());
         for (int32_t i = 0; i < boxCount_ && found == kNone; ++i) {
             int32_t box = boxList_[size_t(i)];
+            if (corral >= 0 && component_[size_t(box)] != corral) continue;
             for (int d = 0; d < 4; ++d) {
                 int32_t to = b_.next[size_t(box)][size_t(d)];
                 if (to < 0 || occ_[size_t(to)]) continue;
                 int32_t from = b_.next[size_t(box)][size_t(Opposite(d))];
                 if (from < 0 || !walker_.Reached(from)) continue;
                 if (surplus_ == 0 && b_.dead[size_t(to)]) continue;
+                if (StrandedAfterPush(to, box)) continue;
 
                 std::copy(w, w + words_, scratch_.begin());
                 ClearBit(scratch_.data(), box);
@@ -385,7 +460,7 @@ private:
                     int64_t h = kUnreachable;
                     if (!FreezeDeadlock(to)) {
                         work_ = base_;
-                        FillRow(work_, i, to);
+                        FillRow(work_, i, to, box);
                         h = work_.UpdateRow(i);
                     }
                     if (h >= kUnreachable) {
@@ -452,6 +527,8 @@ private:
     size_t words_ = 1;
     bool exactPlayer_ = false;
     bool greedy_ = opt_.mode == SolveMode::Any;
+    bool usePiCorrals_ = false;
+    bool sides_ = greedy_ && b_.HasSides();
     Clock::time_point start_;
 
     // Per state, indexed by node.
@@ -464,7 +541,7 @@ private:
 
     std::vector<uint8_t> occ_, frozenWall_;
     std::vector<uint64_t> scratch_;
-    std::vector<int32_t> boxList_, frozen_;
+    std::vector<int32_t> boxList_, frozen_, component_, flood_;
     Assignment base_, work_;
 };
 

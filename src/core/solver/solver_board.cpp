@@ -43,6 +43,61 @@ std::vector<uint16_t> PullDistances(const Board& b, int32_t goal) {
     return dist;
 }
 
+// For each cell c, the areas of the board with c blocked, named by the first side of c they touch.
+std::vector<uint8_t> SideTable(const Board& b) {
+    size_t n = b.cells.size();
+    std::vector<uint8_t> side(n * n, kNoSide);
+    std::vector<int32_t> stack;
+    for (size_t c = 0; c < n; ++c) {
+        uint8_t* row = &side[c * n];
+        for (int d = 0; d < 4; ++d) {
+            int32_t start = b.next[c][size_t(d)];
+            if (start < 0 || row[start] != kNoSide) continue;
+            stack.assign(1, start);
+            row[start] = uint8_t(d);
+            while (!stack.empty()) {
+                int32_t p = stack.back();
+                stack.pop_back();
+                for (int e = 0; e < 4; ++e) {
+                    int32_t q = b.next[size_t(p)][size_t(e)];
+                    if (q < 0 || size_t(q) == c || row[q] != kNoSide) continue;
+                    row[q] = uint8_t(d);
+                    stack.push_back(q);
+                }
+            }
+        }
+    }
+    return side;
+}
+
+// Reverse search from one goal over (obstacle, player area) states: pulling the obstacle from c to its neighbour
+// p in direction t needs the player at p, stepping on to p + t.
+std::vector<uint16_t> SideDistances(const Board& b, int32_t goal) {
+    std::vector<uint16_t> dist(b.cells.size() * 4, kNoDistance);
+    std::vector<int32_t> queue;  // c * 4 + s
+    for (int s = 0; s < 4; ++s) {
+        int32_t p = b.next[size_t(goal)][size_t(s)];
+        if (p < 0 || b.SideOf(goal, p) != s) continue;
+        dist[size_t(goal) * 4 + size_t(s)] = 0;
+        queue.push_back(goal * 4 + s);
+    }
+    for (size_t head = 0; head < queue.size(); ++head) {
+        int32_t c = queue[head] >> 2, s = queue[head] & 3;
+        for (int t = 0; t < 4; ++t) {
+            int32_t p = b.next[size_t(c)][size_t(t)];
+            if (p < 0 || b.SideOf(c, p) != s) continue;
+            int32_t q = b.next[size_t(p)][size_t(t)];
+            if (q < 0) continue;
+            uint8_t ns = b.SideOf(p, q);
+            size_t key = size_t(p) * 4 + ns;
+            if (dist[key] != kNoDistance) continue;
+            dist[key] = uint16_t(dist[size_t(c) * 4 + size_t(s)] + 1);
+            queue.push_back(int32_t(key));
+        }
+    }
+    return dist;
+}
+
 }  // namespace
 
 std::string BuildBoard(const Level& level, Board* out) {
@@ -118,7 +173,20 @@ std::string BuildBoard(const Level& level, Board* out) {
     std::sort(b.boxes.begin(), b.boxes.end());
 
     b.goalDistance.clear();
-    for (int32_t g : b.goals) b.goalDistance.push_back(PullDistances(b, g));
+    b.sideDistance.clear();
+    if (b.cells.size() <= 4096) {
+        b.side = SideTable(b);
+        for (int32_t g : b.goals) {
+            b.sideDistance.push_back(SideDistances(b, g));
+            const std::vector<uint16_t>& sd = b.sideDistance.back();
+            std::vector<uint16_t> dist(b.cells.size(), kNoDistance);
+            for (size_t c = 0; c < b.cells.size(); ++c)
+                for (size_t s = 0; s < 4; ++s) dist[c] = std::min(dist[c], sd[c * 4 + s]);
+            b.goalDistance.push_back(std::move(dist));
+        }
+    } else {
+        for (int32_t g : b.goals) b.goalDistance.push_back(PullDistances(b, g));
+    }
     b.dead.assign(b.cells.size(), 1);
     for (const auto& dist : b.goalDistance)
         for (size_t c = 0; c < dist.size(); ++c)

@@ -16,6 +16,7 @@ inline constexpr char kWalkLetters[4] = {'l', 'u', 'r', 'd'};
 inline constexpr char kPushLetters[4] = {'L', 'U', 'R', 'D'};
 inline constexpr int Opposite(int dir) { return dir ^ 2; }
 inline constexpr uint16_t kNoDistance = 0xFFFF;
+inline constexpr uint8_t kNoSide = 0xFF;
 
 struct Board {
     Int2 origin;  // smallest x and y of any floor cell
@@ -31,10 +32,18 @@ struct Board {
     // other obstacles ignored; kNoDistance when impossible. A lower bound for the real count.
     std::vector<std::vector<uint16_t>> goalDistance;
     std::vector<uint8_t> dead;                    // no goal is reachable from here by pushing
+    // With a lone obstacle at c, side[c * FloorCount() + p] names the player's area when standing at p: the
+    // smallest direction d whose neighbour of c lies in that area, or kNoSide (area does not touch c, or p == c).
+    // Empty on boards too large for the table.
+    std::vector<uint8_t> side;
+    // sideDistance[g][c * 4 + s]: like goalDistance for a player in the area named s.
+    std::vector<std::vector<uint16_t>> sideDistance;
 
     int32_t FloorCount() const { return int32_t(cells.size()); }
     int32_t IndexOf(Int2 cell) const;             // -1 when not a floor cell
     int32_t DeadCellCount() const;                // dead floor cells that are not goals
+    bool HasSides() const { return !side.empty(); }
+    uint8_t SideOf(int32_t box, int32_t player) const { return side[size_t(box) * cells.size() + size_t(player)]; }
 };
 
 // Builds the board, or returns the layout rule the level breaks (empty string on success).
