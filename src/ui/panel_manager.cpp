@@ -1,6 +1,8 @@
 // Panel showing and hiding, the overlay fades and the delayed close.
 #include "ui/panel_manager.h"
 
+#include "platform/base/log.h"
+
 #include <algorithm>
 
 namespace sq {
@@ -48,6 +50,7 @@ SceneObject* PanelManager::Show(std::string_view title, bool alwaysFade) {
     _animatorOld = Handle<PanelAnimator>(found);
     found->object().SetActive(true);
     found->SetBool(PanelAnimator::kVisible, true);
+    Log::Info("Panel shown: " + found->object().name());
     onDialogsShown.Raise();
     return &found->object();
 }

@@ -37,6 +37,22 @@ wait_for() {
   done
 }
 
+# retry ACTION CHECK [WHAT]: does ACTION, then polls CHECK for a few seconds; repeats until CHECK holds
+# or E2E_LIMIT runs out. For input sent before the game can take it (a board still growing in).
+retry() {
+  local action=$1 check=$2 what=${3:-$2}
+  local deadline=$((SECONDS + E2E_LIMIT)) inner
+  while :; do
+    eval "$action" >/dev/null 2>&1 || true
+    inner=$((SECONDS + 4))
+    while [ $SECONDS -lt $inner ]; do
+      eval "$check" >/dev/null 2>&1 && return 0
+      sleep 0.2
+    done
+    [ $SECONDS -ge $deadline ] && fail "timed out waiting for $what"
+  done
+}
+
 start_display() {
   command -v Xvfb >/dev/null || fail "Xvfb is not installed"
   local n
