@@ -1,0 +1,271 @@
+// Sprites of the screens, drawn with supersampled shapes: no files to ship or lose.
+#include "content/screens_looks.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+
+#include "platform/engine/engine.h"
+#include "platform/gfx/image.h"
+#include "platform/ui/panel_animator.h"
+#include "ui/panel_manager.h"
+#include "ui/widgets/small_widgets.h"
+#include "platform/ui/ui_system.h"
+
+namespace sq::screens {
+namespace {
+
+float RoundedBox(Vec2 p, Vec2 c, Vec2 half, float r) {
+    Vec2 q = glm::abs(p - c) - (half - Vec2(r));
+    return glm::length(glm::max(q, Vec2(0))) + std::min(std::max(q.x, q.y), 0.0f) - r;
+}
+
+bool InStar(Vec2 p, Vec2 c, float outer, float inner) {
+    // A point is inside when it lies on the inner side of the edge of the spike sector it falls in.
+    Vec2 d = p - c;
+    float a = std::atan2(d.x, -d.y);  // 0 at the top, clockwise on screen (rows grow downward)
+    const float step = glm::pi<float>() / 5;
+    float k = std::floor(a / step);
+    float a0 = k * step, a1 = a0 + step;
+    auto corner = [&](float ang, int idx) {
+        float rr = (idx % 2 == 0) ? outer : inner;
+        return Vec2(std::sin(ang), -std::cos(ang)) * rr;
+    };
+    int i0 = int(std::lround(k)) & 1;
+    Vec2 p0 = corner(a0, i0 ? 1 : 0), p1 = corner(a1, i0 ? 0 : 1);
+    Vec2 e = p1 - p0, v = d - p0;
+    return e.x * v.y - e.y * v.x <= 0 || glm::length(d) < inner * 0.2f;
+}
+
+// Paints shade(x, y) (straight alpha) over the picture, 4 x 4 samples a pixel.
+using Shade = std::function<Rgba(Vec2)>;
+Image Paint(int w, int h, const std::vector<Shade>& layers) {
+    Image img(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            Vec4 sum(0);
+            for (int sy = 0; sy < 4; ++sy)
+                for (int sx = 0; sx < 4; ++sx) {
+                    Vec2 p(x + (sx + 0.5f) / 4, y + (sy + 0.5f) / 4);
+                    Vec4 c(1, 1, 1, 0);
+                    for (const Shade& s : layers) {
+                        Rgba l = s(p);
+                        if (l.a <= 0) continue;
+                        float a = l.a + c.w * (1 - l.a);
+                        Vec3 rgb = (Vec3(l.r, l.g, l.b) * l.a + Vec3(c) * c.w * (1 - l.a)) / a;
+                        c = Vec4(rgb, a);
+                    }
+                    sum += Vec4(Vec3(c) * c.w, c.w);
+                }
+            sum /= 16.0f;
+            uint8_t* px = img.At(x, y);
+            Vec3 rgb = sum.w > 0 ? Vec3(sum) / sum.w : Vec3(1);
+            for (int k = 0; k < 3; ++k) px[k] = uint8_t(std::lround(std::clamp(rgb[k], 0.0f, 1.0f) * 255));
+            px[3] = uint8_t(std::lround(std::clamp(sum.w, 0.0f, 1.0f) * 255));
+        }
+    return img;
+}
+
+Rgba With(Rgba c, float a) { return {c.r, c.g, c.b, a}; }
+
+const Sprite* Make(const char* name, const std::function<Image()>& draw, Vec4 border = Vec4(0)) {
+    UISystem* ui = UISystem::Current();
+    if (!ui) return nullptr;
+    if (const Sprite* s = ui->atlas().FindSprite(name)) return s;
+    return ui->atlas().AddSprite(name, draw(), border);
+}
+
+Image Cell(Rgba face, Rgba lip, bool candy) {
+    const float w = 160, h = 176, r = 40;
+    std::vector<Shade> layers;
+    layers.push_back([=](Vec2 p) { return With(lip, RoundedBox(p, {w / 2, h / 2}, {w / 2, h / 2}, r) < 0 ? 1.f : 0.f); });
+    const float faceH = candy ? h - 16 : h;
+    layers.push_back([=](Vec2 p) { return With(face, RoundedBox(p, {w / 2, faceH / 2}, {w / 2, faceH / 2}, r) < 0 ? 1.f : 0.f); });
+    if (candy)
+        layers.push_back([=](Vec2 p) {
+            return With(Rgba{1, 1, 1, 1}, RoundedBox(p, {w / 2, 34}, {w / 2 - 16, 20}, 18) < 0 ? 0.28f : 0.f);
+        });
+    return Paint(int(w), int(h), layers);
+}
+
+}  // namespace
+
+const Sprite* CoinSprite() {
+    return Make("screens/coin", [] {
+        const Vec2 c(64, 64);
+        const Rgba rim = Rgba::FromHex(0xe39419), face = Rgba::FromHex(0xffcf3d), ring = Rgba::FromHex(0xf0ac25);
+        const Rgba star = Rgba::FromHex(0xfff0a8), starShade = Rgba::FromHex(0xd98a12);
+        return Paint(128, 128, {
+            [=](Vec2 p) { return With(rim, glm::length(p - c) < 61 ? 1.f : 0.f); },
+            [=](Vec2 p) { return With(face, glm::length(p - c - Vec2(0, -3)) < 52 ? 1.f : 0.f); },
+            [=](Vec2 p) { float d = glm::length(p - c - Vec2(0, -3)); return With(ring, d < 43 && d > 38 ? 1.f : 0.f); },
+            [=](Vec2 p) { return With(starShade, InStar(p, c + Vec2(0, 0), 27, 12) ? 1.f : 0.f); },
+            [=](Vec2 p) { return With(star, InStar(p, c + Vec2(0, -4), 27, 12) ? 1.f : 0.f); },
+            [=](Vec2 p) {
+                // A glint on the upper left of the rim.
+                Vec2 d = p - c;
+                float a = std::atan2(d.y, d.x), r = glm::length(d);
+                return With(Rgba{1, 1, 1, 1}, r > 53 && r < 59 && a > -2.7f && a < -1.7f ? 0.7f : 0.f);
+            },
+        });
+    });
+}
+
+const Sprite* StarSprite() {
+    return Make("screens/star", [] {
+        return Paint(128, 128, {
+            [](Vec2 p) { return With(Rgba{0, 0, 0, 1}, InStar(p, {64, 70}, 60, 28) ? 0.18f : 0.f); },
+            [](Vec2 p) { return With(Rgba{1, 1, 1, 1}, InStar(p, {64, 64}, 60, 28) ? 1.f : 0.f); },
+        });
+    });
+}
+
+const Sprite* LockSprite() {
+    return Make("screens/lock", [] {
+        return Paint(96, 96, {
+            [](Vec2 p) {
+                float d = glm::length(p - Vec2(48, 40));
+                return With(Rgba{1, 1, 1, 1}, d < 24 && d > 14 && p.y < 48 ? 1.f : 0.f);
+            },
+            [](Vec2 p) { return With(Rgba{1, 1, 1, 1}, RoundedBox(p, {48, 64}, {30, 24}, 9) < 0 ? 1.f : 0.f); },
+            [](Vec2 p) {
+                bool hole = glm::length(p - Vec2(48, 59)) < 6 || (std::abs(p.x - 48) < 3 && p.y > 59 && p.y < 74);
+                return With(Rgba{0.55f, 0.47f, 0.66f, 1}, hole ? 1.f : 0.f);
+            },
+        });
+    });
+}
+
+const Sprite* PlaySprite() {
+    return Make("screens/play", [] {
+        return Paint(96, 96, {[](Vec2 p) {
+            // A triangle pointing right, its corners a little rounded by the supersampling.
+            bool in = p.x > 26 && p.x < 80 && std::abs(p.y - 48) < (80 - p.x) * 0.6f;
+            return With(Rgba{1, 1, 1, 1}, in ? 1.f : 0.f);
+        }});
+    });
+}
+
+const Sprite* CellActiveSprite() {
+    return Make("screens/cell_on", [] { return Cell(kPink, Rgba::FromHex(0xd9507f), true); }, kCellBorder);
+}
+
+const Sprite* CellInactiveSprite() {
+    return Make("screens/cell_off", [] { return Cell(kLilac, kLilac, false); }, kCellBorder);
+}
+
+const Sprite* CellFinalSprite() {
+    return Make("screens/cell_final", [] { return Cell(kGold, Rgba::FromHex(0xd98a12), true); }, kCellBorder);
+}
+
+}  // namespace sq::screens
+
+// ---- Building blocks ----
+
+namespace sq::screens {
+
+SceneObject& PanelRoot(SceneObject& canvas, const std::string& title, PanelManager* manager) {
+    UIRect* root = UIBuild::Fill(canvas, title);
+    SceneObject& o = root->object();
+    o.AddBehaviour<UIGroup>();
+    // Clear and full screen: what lies beneath takes no taps while the panel is up.
+    o.AddBehaviour<UIImage>()->color = {0, 0, 0, 0};
+    PanelAnimator* animator = o.AddBehaviour<PanelAnimator>();
+    o.SetActive(false);
+    if (manager) manager->panels.emplace_back(animator);
+    return o;
+}
+
+SceneObject& Card(SceneObject& parent, Vec2 position, Vec2 size, Rgba band, const std::string& title,
+                  UILabel** titleOut) {
+    UIImage* body = UIBuild::Panel(parent, "Card", {0.5f, 0.5f}, position, size, kCard);
+    SceneObject& card = *body->object().parent();
+    UIImage* header = UIBuild::Image(card, "Header", {0.5f, 1}, {0, 0}, {size.x, 170}, band, UIBuild::kRounded,
+                                     UIBuild::kRoundedBorder);
+    header->pixelsPerUnitMultiplier = 0.75f;
+    UIBuild::Image(card, "HeaderFill", {0.5f, 1}, {0, -110}, {size.x, 60}, band);
+    UILabel* t = UIBuild::Label(card, "Title", {0.5f, 1}, {0, -22}, {size.x - 240, 130}, title, 86, kWhite);
+    t->shadowColor = {0.2f, 0.1f, 0.35f, 0.35f};
+    t->SetBestFit(true, 30, 86);
+    if (titleOut) *titleOut = t;
+    return card;
+}
+
+UIButton* CloseButton(SceneObject& parent, const std::string& name, Vec2 anchor, Vec2 position) {
+    UIRect* r = UIBuild::Rect(parent, name, anchor, position, {120, 120});
+    SceneObject& o = r->object();
+    UIBuild::Image(o, "Shadow", {0.5f, 0.5f}, {0, -6}, {150, 150}, {0, 0, 0, 0.25f}, UIBuild::kShadow)->raycastTarget =
+        false;
+    o.AddBehaviour<UIImage>()->color = {1, 1, 1, 0};
+    UIImage* face = UIBuild::Image(o, "Face", {0.5f, 0.5f}, {0, 0}, {120, 120}, Rgba::FromHex(0xf25c6e), UIBuild::kCircle);
+    face->raycastTarget = false;
+    UIBuild::Image(face->object(), "Icon", {0.5f, 0.5f}, {0, 0}, {84, 84}, kWhite, UIBuild::kIconClose)->raycastTarget =
+        false;
+    UIButton* b = o.AddBehaviour<UIButton>();
+    b->SetTargetGraphic(face);
+    o.AddBehaviour<ButtonSound>();
+    return b;
+}
+
+CoinPill BalancePill(SceneObject& parent, const std::string& name, Vec2 anchor, Vec2 position) {
+    const Vec2 size{330, 116};
+    UIRect* r = UIBuild::Rect(parent, name, anchor, position, size);
+    SceneObject& o = r->object();
+    UIBuild::Image(o, "Shadow", {0.5f, 0.5f}, {0, -8}, size + Vec2(40, 40), {0, 0, 0, 0.2f}, UIBuild::kShadow,
+                   UIBuild::kShadowBorder)
+        ->pixelsPerUnitMultiplier = 1.6f;
+    UIImage* bg = UIBuild::Image(o, "Background", {0.5f, 0.5f}, {0, 0}, size, kWhite, UIBuild::kRounded,
+                                 UIBuild::kRoundedBorder);
+    bg->pixelsPerUnitMultiplier = 0.83f;
+    bg->raycastTarget = false;
+    UIImage* coin = UIBuild::Image(o, "Coin", {0, 0.5f}, {10, 0}, {104, 104}, kWhite);
+    coin->SetSprite(CoinSprite());
+    coin->raycastTarget = false;
+    UILabel* label = UIBuild::Label(o, "Amount", {0, 0.5f}, {122, 4}, {190, 100}, "0", 66, kInk);
+    label->SetBestFit(true, 24, 66);
+    return {&o, coin, label};
+}
+
+TextSink LabelSink(UILabel* label) {
+    Handle<UILabel> h(label);
+    return [h](const std::string& text) {
+        if (UILabel* l = h.Get()) l->SetText(text);
+    };
+}
+
+CoinShowHooks UICoinShowHooks() {
+    CoinShowHooks hooks;
+    hooks.worldPosition = [](SceneObject& o) {
+        if (UISystem* ui = UISystem::Current()) ui->Refresh();
+        UIRect* r = o.GetBehaviour<UIRect>();
+        Vec2 c = r ? r->rect().center() : Vec2(o.position());
+        return Vec3(c, 0);
+    };
+    hooks.setWorldPosition = [](SceneObject& o, Vec3 p) {
+        UIRect* r = o.GetBehaviour<UIRect>();
+        UIRect* parent = o.parent() ? o.parent()->GetBehaviour<UIRect>() : nullptr;
+        if (!r || !parent) return;
+        r->SetAnchors({0, 0}, {0, 0});
+        r->SetPivot({0.5f, 0.5f});
+        r->SetAnchoredPosition(Vec2(p) - parent->rect().min);
+    };
+    hooks.dressCoin = [](SceneObject& icon, SceneObject& flying) {
+        UIRect* from = icon.GetBehaviour<UIRect>();
+        UIRect* r = flying.AddBehaviour<UIRect>();
+        r->SetSizeDelta(from ? from->rect().size() : Vec2(100, 100));
+        UIImage* image = flying.AddBehaviour<UIImage>();
+        if (UIImage* src = icon.GetBehaviour<UIImage>()) image->SetSprite(src->sprite());
+        image->raycastTarget = false;
+    };
+    return hooks;
+}
+
+UIButton* CandyButton(SceneObject& parent, const std::string& name, Vec2 anchor, Vec2 position, Vec2 size,
+                      const std::string& text, Rgba color) {
+    UIButton* b = UIBuild::Button(parent, name, anchor, position, size, text, color);
+    b->object().AddBehaviour<ButtonSound>();
+    return b;
+}
+
+}  // namespace sq::screens

@@ -1,0 +1,64 @@
+// The screens' colours and the sprites drawn in code for them (coin, star, lock, play mark, level cells),
+// added once to the UI system's atlas.
+#pragma once
+#include <string>
+
+#include "platform/base/math.h"
+#include "platform/ui/ui_atlas.h"
+#include "platform/ui/ui_builder.h"
+#include "progress/you_got_animation.h"
+
+namespace sq::screens {
+
+inline const Rgba kInk = Rgba::FromHex(0x5b3a6b);       // body text
+inline const Rgba kInkSoft = Rgba::FromHex(0x9a86a8);   // captions
+inline const Rgba kCard = Rgba::FromHex(0xfff6f8);
+inline const Rgba kPink = Rgba::FromHex(0xff7aa8);
+inline const Rgba kGreen = Rgba::FromHex(0x5cc98a);
+inline const Rgba kGold = Rgba::FromHex(0xffb938);
+inline const Rgba kPurple = Rgba::FromHex(0x9b7bf0);
+inline const Rgba kLilac = Rgba::FromHex(0xcfc3e3);
+inline const Rgba kWhite{1, 1, 1, 1};
+
+// Each is made on first use; null without a UI system.
+const Sprite* CoinSprite();
+const Sprite* StarSprite();
+const Sprite* LockSprite();
+const Sprite* PlaySprite();
+const Sprite* CellActiveSprite();    // a pink candy square, nine-sliced
+const Sprite* CellInactiveSprite();  // a flat lilac square, nine-sliced
+const Sprite* CellFinalSprite();     // a gold candy square, nine-sliced
+inline const Vec4 kCellBorder{44, 52, 44, 44};
+
+}  // namespace sq::screens
+
+namespace sq {
+class PanelManager;
+}
+
+namespace sq::screens {
+
+// A full-screen panel object named title (with its opacity group and animator), inactive, registered with
+// the manager when there is one.
+SceneObject& PanelRoot(SceneObject& canvas, const std::string& title, PanelManager* manager);
+// A rounded card with a coloured header band carrying a title; returns the card object (children laid out in
+// its rectangle) and the title label.
+SceneObject& Card(SceneObject& parent, Vec2 position, Vec2 size, Rgba band, const std::string& title, UILabel** titleOut);
+// A round close button with a cross, at the card's top-right corner.
+UIButton* CloseButton(SceneObject& parent, const std::string& name, Vec2 anchor, Vec2 position);
+// A white pill with a coin and a number: the balance display. The label's behaviour is the caller's choice.
+struct CoinPill {
+    SceneObject* object;
+    UIImage* coin;
+    UILabel* label;
+};
+CoinPill BalancePill(SceneObject& parent, const std::string& name, Vec2 anchor, Vec2 position);
+// The text sink of a number label writing into a UI label.
+TextSink LabelSink(UILabel* label);
+// The show's view of UI elements: canvas positions and coin images.
+CoinShowHooks UICoinShowHooks();
+// A candy button with a click sound.
+UIButton* CandyButton(SceneObject& parent, const std::string& name, Vec2 anchor, Vec2 position, Vec2 size,
+                      const std::string& text, Rgba color);
+
+}  // namespace sq::screens

@@ -1,0 +1,159 @@
+// The menu scene's screens: the level select with its cell template, the balance and the play button's wiring.
+#include <algorithm>
+#include <cmath>
+
+#include "content/game_content.h"
+#include "content/screens.h"
+#include "content/screens_looks.h"
+#include "platform/engine/engine.h"
+#include "ui/panel_manager.h"
+#include "ui/panel_message.h"
+#include "ui/screens/main_menu.h"
+#include "ui/screens/missions_list.h"
+#include "ui/widgets/small_widgets.h"
+
+namespace sq {
+
+using namespace screens;
+using namespace screen_names;
+
+namespace {
+
+constexpr float kGridWidth = 880, kGridHeight = 1160, kCell = 150, kSpacing = 32;
+
+PanelManager* ManagerFor(SceneObject& canvas) {
+    if (PanelManager* m = canvas.GetBehaviour<PanelManager>()) return m;
+    return canvas.engine().FindActive<PanelManager>();
+}
+
+// Five columns of large cells while they fit; more, smaller ones for long level sets.
+void FitGrid(UIGridLayout* grid, int32_t cells) {
+    for (int32_t columns = 5;; ++columns) {
+        const float cell = std::min(kCell, (kGridWidth - (columns - 1) * kSpacing * 0.6f) / columns);
+        const float spacing = columns == 5 ? kSpacing : kSpacing * 0.6f;
+        const int32_t rows = (cells + columns - 1) / columns;
+        if (rows * (cell + spacing) - spacing <= kGridHeight || cell < 40) {
+            grid->SetColumns(columns);
+            grid->SetCellSize({cell, cell});
+            grid->SetSpacing({spacing, spacing});
+            return;
+        }
+    }
+}
+
+void BuildCell(SceneObject& root) {
+    UIRect* rect = root.AddBehaviour<UIRect>();
+    rect->SetSizeDelta({kCell, kCell});
+    root.AddBehaviour<UIImage>()->color = {1, 1, 1, 0};  // the hit area
+    UIImage* marker = UIBuild::Image(root, "Current", {0.5f, 0.5f}, {0, 0}, {0, 0}, kGold, UIBuild::kRounded,
+                                     UIBuild::kRoundedBorder);
+    marker->object().GetBehaviour<UIRect>()->Stretch({-12, -12, -12, -12});
+    marker->pixelsPerUnitMultiplier = 1.1f;
+    marker->raycastTarget = false;
+    UIImage* bg = UIBuild::Image(root, "Background", {0.5f, 0.5f}, {0, 0}, {0, 0}, kWhite);
+    bg->object().GetBehaviour<UIRect>()->Stretch();
+    bg->type = UIImage::Type::Sliced;
+    bg->pixelsPerUnitMultiplier = 1.4f;
+    bg->raycastTarget = false;
+    UILabel* number = UIBuild::Label(bg->object(), "Number", {0.5f, 0.5f}, {0, 0}, {0, 0}, "", 72, kWhite);
+    number->object().GetBehaviour<UIRect>()->Stretch({8, 18, 8, 4});
+    number->SetBestFit(true, 14, 72);
+    number->shadowColor = {0.45f, 0.1f, 0.25f, 0.35f};
+    UIImage* lock = UIBuild::Image(bg->object(), "Lock", {0.5f, 0.5f}, {0, 0}, {0, 0}, {1, 1, 1, 0.95f});
+    lock->object().GetBehaviour<UIRect>()->Stretch({36, 36, 36, 36});
+    lock->SetSprite(LockSprite());
+    lock->preserveAspect = true;
+    lock->raycastTarget = false;
+    UIImage* frame = UIBuild::Image(root, "Done", {1, 0}, {14, -14}, {62, 62}, kGreen, UIBuild::kCircle);
+    frame->raycastTarget = false;
+    UIBuild::Image(frame->object(), "Icon", {0.5f, 0.5f}, {0, 0}, {46, 46}, kWhite, UIBuild::kIconCheck)->raycastTarget =
+        false;
+    UIButton* button = root.AddBehaviour<UIButton>();
+    button->SetTargetGraphic(bg);
+    root.AddBehaviour<ButtonSound>();
+    auto* slot = root.AddBehaviour<MissionSlot>();
+    slot->button = Handle<UIButton>(button);
+    slot->textNumber = Handle<UILabel>(number);
+    slot->bg = Handle<UIImage>(bg);
+    slot->bgFrame = Handle<UIImage>(frame);
+    slot->spriteActive = CellActiveSprite();
+    slot->spriteInactive = CellInactiveSprite();
+    slot->lockIcon = Handle<SceneObject>(&lock->object());
+    slot->currentMarker = Handle<SceneObject>(&marker->object());
+}
+
+}  // namespace
+
+void RegisterScreenTemplates(Engine& engine) { engine.templates().Register({kSlotTemplate, BuildCell}); }
+
+MissionsList* BuildLevelsPanel(SceneObject& canvas) {
+    Engine& e = canvas.engine();
+    e.BeginBatch();
+    SceneObject& root = PanelRoot(canvas, PanelManager::kPanelLevels, ManagerFor(canvas));
+    SceneObject& card = Card(root, {0, -30}, {980, 1580}, kPurple, "Levels", nullptr);
+    UIButton* close = CloseButton(card, kLevelsCloseButton, {1, 1}, {24, 24});
+    close->onClick.AddDesigner([] {
+        if (PanelManager* m = PanelManager::Instance()) m->hidePanels();
+    });
+    UIBuild::Label(card, "Hint", {0.5f, 1}, {0, -190}, {800, 80}, "Pick a puzzle", 54, kInkSoft);
+    UIRect* slots = UIBuild::Rect(card, "Slots", {0.5f, 1}, {0, -300}, {kGridWidth, kGridHeight});
+    UIGridLayout* grid = slots->object().AddBehaviour<UIGridLayout>();
+    grid->SetAlignment(UIGridLayout::Alignment::UpperCenter);
+    FitGrid(grid, 10);
+
+    // The final entry: a gold cell with a star, whose button shows the end-of-game note.
+    SceneObject* finalObj = e.CreateObject(kFinalItem, &slots->object());
+    finalObj->AddBehaviour<UIRect>();
+    UIImage* finalBg = finalObj->AddBehaviour<UIImage>();
+    finalBg->SetSprite(CellFinalSprite());
+    finalBg->type = UIImage::Type::Sliced;
+    finalBg->pixelsPerUnitMultiplier = 1.4f;
+    UIImage* star = UIBuild::Image(*finalObj, "Star", {0.5f, 0.5f}, {0, 0}, {0, 0}, kWhite);
+    star->object().GetBehaviour<UIRect>()->Stretch({28, 34, 28, 22});
+    star->SetSprite(StarSprite());
+    star->preserveAspect = true;
+    star->raycastTarget = false;
+    UIButton* finalButton = finalObj->AddBehaviour<UIButton>();
+    finalObj->AddBehaviour<ButtonSound>();
+
+    auto* list = root.AddBehaviour<MissionsList>();
+    list->slotsTransform = Handle<SceneObject>(&slots->object());
+    if (const ObjectTemplate* t = e.templates().Find(kSlotTemplate)) list->slotTemplate = *t;
+    else list->slotTemplate = {kSlotTemplate, BuildCell};
+    list->finalItem = Handle<SceneObject>(finalObj);
+    Handle<UIGridLayout> gridRef(grid);
+    list->onCellsBuilt = [gridRef](int32_t cells) {
+        if (UIGridLayout* g = gridRef.Get()) FitGrid(g, cells);
+    };
+    finalButton->onClick.AddDesigner(list, &MissionsList::OnHintClicked);
+    finalObj->SetActive(false);
+    e.EndBatch();
+    return list;
+}
+
+void BuildMenuPanels(SceneObject& canvas) {
+    Engine& e = canvas.engine();
+    e.BeginBatch();
+    PanelManager* manager = ManagerFor(canvas);
+    if (manager && !manager->overlay) {
+        UIImage* dim = UIBuild::Image(canvas, "Overlay", {0.5f, 0.5f}, {0, 0}, {0, 0}, Rgba::FromHex(0x2b1b45, 0.55f));
+        dim->object().GetBehaviour<UIRect>()->Stretch();
+        manager->overlay = Handle<UIGroup>(dim->object().AddBehaviour<UIGroup>());
+        dim->object().SetActive(false);
+    }
+    CoinPill pill = BalancePill(canvas, kBalance, {1, 1}, {-40, -60});
+    pill.object->AddBehaviour<Coins>()->textCoins = LabelSink(pill.label);
+    BuildLevelsPanel(canvas);
+    if (!canvas.FindChild(PanelManager::kPanelMessage)) {
+        PanelMessage* box = PanelMessage::Build(canvas);
+        if (manager) manager->panels.emplace_back(box->GetBehaviour<PanelAnimator>());
+    }
+    if (SceneObject* play = canvas.FindDescendant(content_names::kPlayButton)) {
+        auto* menu = canvas.AddBehaviour<PanelMainMenu>();
+        menu->buttonPlay = Handle<UIButton>(play->GetBehaviour<UIButton>());
+    }
+    e.EndBatch();
+    BuildVideoView(e);
+}
+
+}  // namespace sq

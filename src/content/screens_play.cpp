@@ -1,0 +1,187 @@
+// The play scene's screens: level completed (coin view, skin view, rate view) and level failed.
+#include <memory>
+
+#include "content/game_content.h"
+#include "content/screens.h"
+#include "content/screens_looks.h"
+#include "platform/engine/engine.h"
+#include "ui/panel_manager.h"
+#include "ui/panel_message.h"
+#include "ui/screens/panel_level_completed.h"
+#include "ui/screens/panel_level_failed.h"
+#include "ui/screens/rewarded_video_view.h"
+
+namespace sq {
+
+using namespace screens;
+using namespace screen_names;
+
+namespace {
+
+PanelManager* ManagerFor(SceneObject& canvas) {
+    if (PanelManager* m = canvas.GetBehaviour<PanelManager>()) return m;
+    return canvas.engine().FindActive<PanelManager>();
+}
+
+// A play mark on the left of a button's face, for the buttons that start a video.
+void VideoMark(UIButton* button) {
+    SceneObject* face = button->object().FindChild("Face");
+    if (!face) return;
+    UIImage* mark = UIBuild::Image(*face, "Video", {0, 0.5f}, {34, 4}, {76, 76}, kWhite);
+    mark->SetSprite(PlaySprite());
+    mark->raycastTarget = false;
+    if (SceneObject* text = face->FindChild("Text"))
+        if (UIRect* r = text->GetBehaviour<UIRect>()) r->Stretch({110, 20, 40, 8});
+}
+
+UILabel* ButtonText(UIButton* button) {
+    SceneObject* face = button->object().FindChild("Face");
+    SceneObject* text = face ? face->FindChild("Text") : nullptr;
+    return text ? text->GetBehaviour<UILabel>() : nullptr;
+}
+
+// A round jelly with a shine and two eyes: the stand-in picture of a skin reward.
+SceneObject& JellyPicture(SceneObject& parent, Vec2 position, float size, Rgba color) {
+    UIImage* body = UIBuild::Image(parent, "Jelly", {0.5f, 1}, position, {size, size * 0.9f}, color, UIBuild::kCircle);
+    body->raycastTarget = false;
+    SceneObject& o = body->object();
+    UIBuild::Image(o, "Shine", {0.3f, 0.72f}, {0, 0}, {size * 0.2f, size * 0.14f}, {1, 1, 1, 0.7f}, UIBuild::kCircle)
+        ->raycastTarget = false;
+    for (float x : {-0.14f, 0.14f})
+        UIBuild::Image(o, "Eye", {0.5f + x, 0.45f}, {0, 0}, {size * 0.09f, size * 0.13f}, kInk, UIBuild::kCircle)
+            ->raycastTarget = false;
+    return o;
+}
+
+}  // namespace
+
+PanelLevelCompleted* BuildLevelCompletedPanel(SceneObject& canvas) {
+    Engine& e = canvas.engine();
+    e.BeginBatch();
+    SceneObject& root = PanelRoot(canvas, PanelManager::kPanelLevelCompleted, ManagerFor(canvas));
+
+    // The balance first, so the coins flying into it are drawn over it.
+    CoinPill pill = BalancePill(root, kBalance, {1, 1}, {-40, -60});
+    auto* balance = pill.object->AddBehaviour<Coins>();
+    balance->textCoins = LabelSink(pill.label);
+
+    for (auto [x, y, s] : {std::tuple{-200.0f, 520.0f, 140.0f}, {200.0f, 520.0f, 140.0f}, {0.0f, 570.0f, 190.0f}}) {
+        UIImage* star = UIBuild::Image(root, "Star", {0.5f, 0.5f}, {x, y}, {s, s}, kGold);
+        star->SetSprite(StarSprite());
+        star->raycastTarget = false;
+    }
+    UILabel* title = nullptr;
+    SceneObject& card = Card(root, {0, -60}, {920, 1200}, kGreen, "Level 1", &title);
+    auto* levelName = title->object().AddBehaviour<LevelName>();
+    levelName->textLevel = Handle<UILabel>(title);
+    levelName->format = "Level {0}";
+    levelName->autoSet = false;  // the screen sets the completed level's number before advancing
+    UIBuild::Label(card, "Subtitle", {0.5f, 1}, {0, -195}, {800, 110}, "Complete!", 84, kInk);
+
+    // View 0: the coins.
+    UIRect* coinsView = UIBuild::Fill(card, "ViewCoins", {0, 0, 0, 320});
+    SceneObject& cv = coinsView->object();
+    UIBuild::Label(cv, "YouGot", {0.5f, 1}, {0, 0}, {600, 80}, "You got", 54, kInkSoft);
+    UIButton* dbl = CandyButton(cv, kDoubleButton, {0.5f, 1}, {0, -270}, {660, 150}, "x10 COINS", kGold);
+    VideoMark(dbl);
+    UIButton* cont = CandyButton(cv, content_names::kContinueButton, {0.5f, 1}, {0, -450}, {660, 170}, "CONTINUE",
+                                 kGreen);
+    UIButton* menu = CandyButton(cv, kCompletedMenuButton, {0.5f, 1}, {0, -650}, {420, 124}, "MENU", kPurple);
+    UIRect* row = UIBuild::Rect(cv, "Reward", {0.5f, 1}, {0, -80}, {560, 170});
+    UIImage* coin = UIBuild::Image(row->object(), "Coin", {0, 0.5f}, {40, 0}, {150, 150}, kWhite);
+    coin->SetSprite(CoinSprite());
+    coin->raycastTarget = false;
+    UILabel* amount = UIBuild::Label(row->object(), "Amount", {0, 0.5f}, {215, 6}, {320, 170}, "0", 130, kInk);
+    amount->SetAlignment(UILabel::HAlign::Left, UILabel::VAlign::Middle);
+    amount->SetBestFit(true, 40, 130);
+    auto* youGot = row->object().AddBehaviour<YouGotAnimation>();
+    youGot->textCoins = LabelSink(amount);
+    youGot->coin = Handle<SceneObject>(&coin->object());
+    youGot->target = Handle<SceneObject>(&pill.coin->object());
+    youGot->coinsTextOther = Handle<CoinsText>(balance);
+    youGot->hooks = UICoinShowHooks();
+
+    // View 1: the skin reward.
+    UIRect* skinView = UIBuild::Fill(card, "ViewSkin", {0, 0, 0, 320});
+    SceneObject& sv = skinView->object();
+    UIBuild::Label(sv, "NewSkin", {0.5f, 1}, {0, 0}, {700, 80}, "A new skin for you!", 54, kInkSoft);
+    SceneObject& jelly = JellyPicture(sv, {0, -90}, 240, kPink);
+    UIImage* check = UIBuild::Image(jelly, "Check", {1, 0}, {20, -10}, {110, 110}, kGreen, UIBuild::kCircle);
+    check->raycastTarget = false;
+    UIBuild::Image(check->object(), "Icon", {0.5f, 0.5f}, {0, 0}, {80, 80}, kWhite, UIBuild::kIconCheck)->raycastTarget =
+        false;
+    UILabel* skinName = UIBuild::Label(sv, "SkinName", {0.5f, 1}, {0, -335}, {820, 100}, "", 62, kInk);
+    skinName->SetBestFit(true, 24, 62);
+    UIButton* unlock = CandyButton(sv, kUnlockSkinButton, {0.5f, 1}, {0, -470}, {740, 170},
+                                   PanelLevelCompleted::TEXT_WATCH_TO_UNLOCK, Rgba::FromHex(0xff9e4d));
+    VideoMark(unlock);
+    UIButton* lose = UIBuild::Button(sv, kLoseSkinButton, {0.5f, 1}, {0, -670}, {420, 124}, "No, thanks", kLilac, kInk);
+    lose->object().AddBehaviour<ButtonSound>();
+
+    // The rate view, over the upper part of the coin view; continue stays in reach below it.
+    UIImage* rateBody = UIBuild::Panel(card, "RateUs", {0.5f, 1}, {0, -300}, {840, 420}, kWhite);
+    SceneObject& rate = *rateBody->object().parent();
+    UIBuild::Label(rate, "Question", {0.5f, 1}, {0, -30}, {760, 100}, "Enjoying Squish?", 70, kInk);
+    UIBuild::Label(rate, "Ask", {0.5f, 1}, {0, -120}, {760, 70}, "Your stars help us make more puzzles", 42, kInkSoft)
+        ->SetBestFit(true, 20, 42);
+    UIButton* rateButton = CandyButton(rate, kRateButton, {0.5f, 1}, {0, -205}, {440, 130}, "RATE", kPink);
+    auto* rateUs = rateButton->object().AddBehaviour<ButtonRateUs>();
+    UIButton* later = UIBuild::Button(rate, kLaterButton, {0.5f, 1}, {0, -340}, {260, 70}, "Later", kCard, kInkSoft);
+
+    auto* screen = root.AddBehaviour<PanelLevelCompleted>();
+    auto* switcher = root.AddBehaviour<UISwitcher>();
+    switcher->views = {Handle<SceneObject>(&cv), Handle<SceneObject>(&sv)};
+    screen->switcher = Handle<UISwitcher>(switcher);
+    screen->buttonContinue = Handle<UIButton>(cont);
+    screen->buttonMenu = Handle<UIButton>(menu);
+    screen->rateUs = Handle<SceneObject>(&rate);
+    screen->levelName = Handle<LevelName>(levelName);
+    screen->textYouGot = Handle<YouGotAnimation>(youGot);
+    screen->buttonDouble = Handle<UIButton>(dbl);
+    screen->buttonLose = Handle<UIButton>(lose);
+    screen->buttonUnlockSkin = Handle<UIButton>(unlock);
+    screen->imageCheck = Handle<UIImage>(check);
+    screen->textSkinName = Handle<UILabel>(skinName);
+    screen->textUnlockSkin = Handle<UILabel>(ButtonText(unlock));
+    rateUs->onRated.AddDesigner(screen, &PanelLevelCompleted::OnRated);
+    later->onClick.AddDesigner(screen, &PanelLevelCompleted::OnRated);
+    rate.SetActive(false);
+    e.EndBatch();
+    return screen;
+}
+
+PanelLevelFailed* BuildLevelFailedPanel(SceneObject& canvas) {
+    Engine& e = canvas.engine();
+    e.BeginBatch();
+    SceneObject& root = PanelRoot(canvas, PanelManager::kPanelLevelFailed, ManagerFor(canvas));
+    SceneObject& card = Card(root, {0, 0}, {880, 980}, Rgba::FromHex(0xff9e4d), "Oops!", nullptr);
+    UIBuild::Label(card, "Subtitle", {0.5f, 1}, {0, -200}, {780, 100}, "Level failed", 74, kInk);
+    UIRect* row = UIBuild::Rect(card, "Reward", {0.5f, 1}, {0, -330}, {440, 140});
+    UIImage* coin = UIBuild::Image(row->object(), "Coin", {0, 0.5f}, {30, 0}, {124, 124}, kWhite);
+    coin->SetSprite(CoinSprite());
+    coin->raycastTarget = false;
+    UILabel* amount = UIBuild::Label(row->object(), "Amount", {0, 0.5f}, {175, 4}, {250, 140}, "0", 110, kInk);
+    amount->SetAlignment(UILabel::HAlign::Left, UILabel::VAlign::Middle);
+    auto* youGot = row->object().AddBehaviour<CoinsText>();
+    youGot->textCoins = LabelSink(amount);
+    UIButton* restart = CandyButton(card, kFailedRestartButton, {0.5f, 1}, {0, -540}, {620, 170}, "RETRY", kGreen);
+    UIButton* menu = CandyButton(card, kFailedMenuButton, {0.5f, 1}, {0, -740}, {420, 124}, "MENU", kPurple);
+    auto* screen = root.AddBehaviour<PanelLevelFailed>();
+    screen->buttonRestart = Handle<UIButton>(restart);
+    screen->buttonMenu = Handle<UIButton>(menu);
+    screen->textYouGot = Handle<CoinsText>(youGot);
+    e.EndBatch();
+    return screen;
+}
+
+void BuildPlayPanels(SceneObject& canvas) {
+    BuildLevelCompletedPanel(canvas);
+    BuildLevelFailedPanel(canvas);
+    if (!canvas.FindChild(PanelManager::kPanelMessage)) {
+        PanelMessage* box = PanelMessage::Build(canvas);
+        if (PanelManager* m = ManagerFor(canvas)) m->panels.emplace_back(box->GetBehaviour<PanelAnimator>());
+    }
+    BuildVideoView(canvas.engine());
+}
+
+}  // namespace sq

@@ -1,0 +1,233 @@
+// The level-completed screen: reward rules, set-up, the two videos and leaving.
+#include "ui/screens/panel_level_completed.h"
+
+#include <algorithm>
+
+#include "audio/sfx.h"
+#include "core/play/game.h"
+#include "core/progression/levels.h"
+#include "core/skin_type.h"
+#include "platform/base/log.h"
+#include "platform/store/preference_store.h"
+#include "progress/coins_manager.h"
+#include "progress/skin_manager.h"
+#include "services/ad_manager.h"
+
+namespace sq {
+
+void CreditCoins(int32_t coins, bool mayCreateManager) {
+    if (coins == 0) return;
+    CoinsManager* manager = mayCreateManager || CoinsManager::HasInstance() ? CoinsManager::Instance() : nullptr;
+    if (manager) {
+        manager->AddCoins(coins);
+        return;
+    }
+    PreferenceStore& store = PreferenceStore::Current();
+    store.SetInt(CoinsManager::COINS_KEY, YouGotAnimation::ProspectiveBalance(coins));
+    store.Flush();
+}
+
+namespace {
+
+bool AllLevelsFinished() {
+    Levels* levels = Levels::Instance();
+    return levels && levels->DidFinishAllLevels();
+}
+
+void SetInteractable(const Handle<UIButton>& b, bool on) {
+    if (UIButton* button = b.Get()) button->interactable = on;
+}
+
+}  // namespace
+
+int32_t PanelLevelCompleted::GetBaseReward(const Level& l) const {
+    int32_t r = isFirstTime ? l.rewardData : l.rewardData * REPEAT_COINS_PERCENT / 100;
+    return AllLevelsFinished() ? r * NG_COINS_MULT : r;
+}
+
+int32_t PanelLevelCompleted::GetDoubleReward(const Level& l) const {
+    int32_t r = isFirstTime ? l.rewardData * DOUBLE_COINS_MULTIPLIER
+                            : l.rewardData * DOUBLE_COINS_MULTIPLIER * REPEAT_COINS_PERCENT / 100;
+    return AllLevelsFinished() ? r * NG_COINS_MULT : r;
+}
+
+const Skin* PanelLevelCompleted::PickRewardSkin(const Level& l) {
+    SkinManager* skins = SkinManager::Instance();
+    if (!skins) return nullptr;
+    SkinManager::SkinList list = skins->GetAllSkinsByType(l.rewardSkinType);
+    if (list.empty()) {
+        Log::Error(Log::Format("No skin of type {0} for the level's reward", {std::string(SkinTypeName(l.rewardSkinType))}));
+        return nullptr;
+    }
+    return list[size_t(std::clamp(l.rewardSkinIndex, 0, int32_t(list.size()) - 1))];
+}
+
+void PanelLevelCompleted::OnCreated() {
+    auto wire = [this](const Handle<UIButton>& b, void (PanelLevelCompleted::*handler)()) {
+        if (UIButton* button = b.Get()) button->onClick.Add(this, handler);
+    };
+    wire(buttonContinue, &PanelLevelCompleted::OnContinue);
+    wire(buttonMenu, &PanelLevelCompleted::OnMenu);
+    wire(buttonDouble, &PanelLevelCompleted::OnDouble);
+    wire(buttonLose, &PanelLevelCompleted::OnLoseSkin);
+    wire(buttonUnlockSkin, &PanelLevelCompleted::OnUnlockSkin);
+}
+
+void PanelLevelCompleted::OnActivated() {
+    Levels* levels = Levels::Instance();
+    level = levels ? levels->CurrentLevel() : Level{};
+    const int32_t i = Levels::LevelIndex();
+    isFirstTime = i >= Levels::LastLevelIndex();
+    if (LevelName* name = levelName.Get()) name->SetLevel(i + 1);
+    if (levels) levels->AdvanceLevel();
+
+    _coinsToGive = 0;
+    _rateUsShown = false;
+    ledger_ = std::make_shared<Ledger>();
+    doubleUsed_ = false;
+    leaving_ = false;
+    if (SceneObject* r = rateUs.Get()) r->SetActive(false);
+    SetButtonsInteractable(true);
+    SetInteractable(buttonDouble, true);
+
+    if (level.rewardType == RewardType::Coins || level.rewardType == RewardType::CoinsAndSkin) {
+        _coinsToGive = GetBaseReward(level);
+        if (YouGotAnimation* label = textYouGot.Get()) label->SetValue(_coinsToGive);
+        if (UISwitcher* s = switcher.Get()) s->SetView(0, true);
+    }
+    if (level.rewardType == RewardType::CoinsAndSkin) {
+        if (UILabel* t = textUnlockSkin.Get()) t->SetText(TEXT_WATCH_TO_UNLOCK);
+        const Skin* skin = PickRewardSkin(level);
+        if (UILabel* t = textSkinName.Get())
+            t->SetText(Log::Format(SKIN_NAME_FORMAT, {std::string(SkinTypeName(level.rewardSkinType)),
+                                                      skin ? skin->title : std::string()}));
+        if (UIImage* check = imageCheck.Get()) check->object().SetActive(false);
+        if (UISwitcher* s = switcher.Get()) s->SetView(1, true);
+    }
+    if (UIButton* d = buttonDouble.Get()) d->object().SetActive(level.doubleValue);
+    Sfx::Play(SfxID::LevelCompleted);
+}
+
+void PanelLevelCompleted::OnDeactivated() {
+    // However the screen goes away (a scene load, a hide), what is pending is paid now, once.
+    if (_coinsToGive > 0 && ledger_) {
+        ledger_->credited += _coinsToGive;
+        CreditCoins(_coinsToGive, false);
+    }
+    _coinsToGive = 0;
+    if (ledger_) ledger_->over = true;
+}
+
+void PanelLevelCompleted::CreditPending() {
+    if (_coinsToGive > 0) {
+        if (ledger_) ledger_->credited += _coinsToGive;
+        CreditCoins(_coinsToGive, true);
+    }
+    _coinsToGive = 0;
+}
+
+void PanelLevelCompleted::SetButtonsInteractable(bool on) {
+    for (const Handle<UIButton>* b : {&buttonContinue, &buttonMenu, &buttonLose, &buttonUnlockSkin}) SetInteractable(*b, on);
+}
+
+void PanelLevelCompleted::Leave(const std::function<void()>& hook, bool nextLevel) {
+    // One way out per display: a second press would start a second scene load.
+    leaving_ = true;
+    SetButtonsInteractable(false);
+    SetInteractable(buttonDouble, false);
+    if (hook) {
+        hook();
+    } else if (Game* game = Game::Instance()) {
+        if (nextLevel) game->MoveToNextLevel();
+        else game->MoveToMainMenu();
+    }
+}
+
+void PanelLevelCompleted::OnContinue() {
+    if (leaving_) return;
+    CreditPending();
+    if (level.showRateUs && !_rateUsShown) {
+        _rateUsShown = true;
+        if (UISwitcher* s = switcher.Get()) s->SetView(0, true);
+        if (SceneObject* r = rateUs.Get()) r->SetActive(true);
+        return;
+    }
+    Leave(moveToNextLevel, true);
+}
+
+void PanelLevelCompleted::OnMenu() {
+    if (leaving_) return;
+    CreditPending();
+    Leave(moveToMainMenu, false);
+}
+
+void PanelLevelCompleted::OnRated() {
+    if (SceneObject* r = rateUs.Get()) r->SetActive(false);
+}
+
+void PanelLevelCompleted::OnDouble() {
+    if (doubleUsed_ || leaving_) return;
+    doubleUsed_ = true;
+    SetInteractable(buttonDouble, false);
+    SetButtonsInteractable(false);
+    Handle<PanelLevelCompleted> self(this);
+    std::shared_ptr<Ledger> ledger = ledger_;
+    const int32_t doubled = GetDoubleReward(level);
+    auto restore = [self, ledger] {
+        PanelLevelCompleted* p = self.Get();
+        if (p && p->ledger_ == ledger && !p->leaving_) p->SetButtonsInteractable(true);
+    };
+    AdManager* ads = AdManager::Instance();
+    if (!ads) {
+        restore();
+        return;
+    }
+    ads->ShowRewardedAd(
+        [self, ledger, doubled, restore] {
+            // The doubled amount replaces the base one, including any part already paid (the rate-us continue).
+            const int32_t due = std::max(0, doubled - ledger->credited);
+            PanelLevelCompleted* p = self.Get();
+            if (p && p->ledger_ == ledger && !ledger->over) {
+                p->_coinsToGive = due;
+                if (YouGotAnimation* label = p->textYouGot.Get()) label->StartAnimation(doubled);
+                restore();
+            } else if (due > 0) {
+                // The screen was left while the video ran: pay the rest now.
+                ledger->credited += due;
+                CreditCoins(due, true);
+            }
+        },
+        restore);
+}
+
+void PanelLevelCompleted::OnLoseSkin() {
+    if (UISwitcher* s = switcher.Get()) s->SetView(0, true);
+}
+
+void PanelLevelCompleted::OnUnlockSkin() {
+    if (leaving_) return;
+    Handle<PanelLevelCompleted> self(this);
+    std::shared_ptr<Ledger> ledger = ledger_;
+    const Level offered = level;
+    AdManager* ads = AdManager::Instance();
+    if (!ads) return;
+    ads->ShowRewardedAd(
+        [self, ledger, offered] {
+            // The unlock is the player's even if the screen has gone in the meantime.
+            if (SkinManager* skins = SkinManager::Instance()) skins->EnableSkin(PickRewardSkin(offered));
+            PanelLevelCompleted* p = self.Get();
+            if (p && p->ledger_ == ledger && !ledger->over && p->isActiveAndEnabled()) p->StartTask(p->UnlockSkinCo());
+        },
+        nullptr);
+}
+
+FrameTask PanelLevelCompleted::UnlockSkinCo() {
+    if (UILabel* t = textUnlockSkin.Get()) t->SetText(TEXT_SKIN_UNLOCKED);
+    SetInteractable(buttonLose, false);
+    SetInteractable(buttonUnlockSkin, false);
+    if (UIImage* check = imageCheck.Get()) check->object().SetActive(true);
+    co_await WaitSeconds(UNLOCK_PAUSE);
+    if (UISwitcher* s = switcher.Get()) s->SetView(0, true);
+}
+
+}  // namespace sq
