@@ -43,6 +43,9 @@ void SkinSlot::UpdateState(bool active, bool isSelectedNow) {
         const Sprite* sprite = active ? spriteActive : spriteInactive;
         if (sprite) bg->SetSprite(sprite);
         bg->color = active ? colorActive : colorInactive;
+        // Fillers stay in the background: half way to the card's cream.
+        if (!active && !_hasSkin) bg->color = {(colorInactive.r + 1) * 0.5f, (colorInactive.g + 0.97f) * 0.5f,
+                                               (colorInactive.b + 0.96f) * 0.5f, colorInactive.a};
     }
     if (UIImage* product = imageProduct.Get()) product->object().SetActive(active);
     if (SceneObject* s = selected.Get()) s->SetActive(active && isSelectedNow);
@@ -76,6 +79,7 @@ void SkinSlot::ShowSkin(const Skin& skin) {
             if (UIImage* img = d->GetBehaviour<UIImage>()) img->color = dot;
     }
     if (SceneObject* l = lockedMark.Get()) l->SetActive(!_active);
+    if (UIImage* bg = image.Get(); bg && !_active) bg->color = colorInactive;
 }
 
 void SkinSlot::OnActiveSkinClicked() {
@@ -384,6 +388,11 @@ UIButton* RoundButton(SceneObject& parent, const char* name, Vec2 position, cons
             img->SetSprite(UIBuild::kCircle);
             img->type = UIImage::Type::Simple;
         }
+    if (SceneObject* t = b->object().FindDescendant("Text"))
+        if (UILabel* l = t->GetBehaviour<UILabel>()) {
+            l->SetBestFit(true, 16, 84);
+            t->GetBehaviour<UIRect>()->Stretch({10, 14, 10, 0});
+        }
     b->object().AddBehaviour<ButtonSound>();
     return b;
 }
@@ -398,8 +407,8 @@ UIButton* OfferButton(SceneObject& parent, const char* name, Vec2 position, cons
             t->GetBehaviour<UIRect>()->Stretch({20, 70, 20, 14});
             t->GetBehaviour<UILabel>()->SetBestFit(true, 16, 58);
         }
-        Coin(*face, {-52, -36}, 52);
-        UILabel* l = UIBuild::Label(*face, "Amount", {0.5f, 0.5f}, {28, -34}, {150, 60}, "0", 46, {1, 1, 1, 1});
+        Coin(*face, {-50, -36}, 50);
+        UILabel* l = UIBuild::Label(*face, "Amount", {0.5f, 0.5f}, {54, -34}, {130, 60}, "0", 46, {1, 1, 1, 1});
         l->SetAlignment(UILabel::HAlign::Left, UILabel::VAlign::Middle);
         l->shadowColor = {0, 0, 0, 0.18f};
         *amount = l;
