@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <deque>
 #include <map>
 #include <set>
@@ -118,6 +119,113 @@ TEST(Solver, OptimalModesMatchBruteForceOnSmallBoards) {
         EXPECT_EQ(CheckSolution(level, p.lurd), "") << "board " << i << ": " << p.lurd;
         SolveResult a = Solve(level);
         EXPECT_EQ(CheckSolution(level, a.lurd), "") << "board " << i << " any mode: " << Describe(a);
+    }
+}
+
+// ---- Special boards ------------------------------------------------------------------------------------------
+
+TEST(Solver, SpecialBoards) {
+    struct Case {
+        const char* name;
+        const char* board;
+        SolveStatus status;
+        const char* lurd;  // expected solution in every mode, or nullptr to only replay it
+    } cases[] = {
+        {"push up decreases y", "###\n#.#\n#$#\n#@#\n###\n", SolveStatus::Solved, "U"},
+        {"push right increases x", "#####\n#@$.#\n#####\n", SolveStatus::Solved, "R"},
+        {"walk then push down", "####\n#@ #\n# $#\n# .#\n####\n", SolveStatus::Solved, "rD"},
+        {"already solved", "####\n#@*#\n####\n", SolveStatus::Solved, ""},
+        {"no goal: nearest push wins", "######\n#@ $ #\n######\n", SolveStatus::Solved, "rR"},
+        {"no goal and nothing pushable", "#####\n#@ $#\n#####\n", SolveStatus::Unsolvable, nullptr},
+        {"fewer obstacles than goals", "######\n#@$..#\n######\n", SolveStatus::Unsolvable, nullptr},
+        {"obstacle in a corner", "#####\n#$  #\n# @.#\n#####\n", SolveStatus::Unsolvable, nullptr},
+        {"two obstacles frozen together", "######\n#$$  #\n#  ..#\n# @  #\n######\n", SolveStatus::Unsolvable,
+         nullptr},
+        {"goal walled off from the obstacle", "#######\n#@$ #.#\n#######\n", SolveStatus::Unsolvable, nullptr},
+        {"surplus obstacle", "#######\n#@ $ .#\n# $   #\n#     #\n#######\n", SolveStatus::Solved, "rRR"},
+    };
+    for (const Case& c : cases) {
+        Level level = LevelFromText(c.board);
+        for (SolveMode mode : {SolveMode::Any, SolveMode::OptimalMoves, SolveMode::OptimalPushes}) {
+            SolveResult r = Solve(level, {.mode = mode});
+            EXPECT_EQ(r.status, c.status) << c.name << " in mode " << ToString(mode) << ":\n" << c.board << Describe(r);
+            if (c.status == SolveStatus::Solved) {
+                EXPECT_EQ(CheckSolution(level, r.lurd), "") << c.name << ": " << r.lurd;
+                if (c.lurd) EXPECT_EQ(r.lurd, c.lurd) << c.name << " in mode " << ToString(mode);
+            } else {
+                EXPECT_EQ(r.lurd, "") << c.name;
+                EXPECT_FALSE(r.reason.empty()) << c.name;
+            }
+        }
+    }
+}
+
+TEST(Solver, BrokenLevelsAreInvalidWithAReason) {
+    Level ok = LevelFromText("#####\n#@$.#\n#####\n");
+    auto without = [&](LevelEntityType t) {
+        Level l = ok;
+        std::erase_if(l.entities, [&](const LevelEntity& e) { return e.type == t; });
+        return l;
+    };
+    Level twoPlayers = ok;
+    twoPlayers.entities.push_back({{3, 1}, LevelEntityType::Player});
+    Level offBoard = ok;
+    offBoard.entities.push_back({{9, 9}, LevelEntityType::Obstacle});
+    Level stacked = ok;
+    stacked.entities.push_back({{2, 1}, LevelEntityType::Obstacle});
+    Level far = ok;
+    far.entities.push_back({{5000, 0}, LevelEntityType::Tile});
+    struct Case {
+        const char* name;
+        Level level;
+        const char* reasonHas;
+    } cases[] = {{"no player", without(LevelEntityType::Player), "players"},
+                 {"two players", twoPlayers, "players"},
+                 {"no tiles", without(LevelEntityType::Tile), "tile"},
+                 {"jelly off the board", offBoard, "no tile"},
+                 {"two jellies in a cell", stacked, "two jellies"},
+                 {"cell out of range", far, "outside"}};
+    for (const Case& c : cases) {
+        Level level = c.level;
+        if (std::string(c.name) == "no tiles") std::erase_if(level.entities, [](const LevelEntity& e) { return IsFloor(e.type); });
+        SolveResult r = Solve(level);
+        EXPECT_EQ(r.status, SolveStatus::Invalid) << c.name << ": " << Describe(r);
+        EXPECT_NE(r.reason.find(c.reasonHas), std::string::npos) << c.name << ": reason \"" << r.reason << "\"";
+    }
+}
+
+TEST(Solver, LimitsAndCancelStopTheSearch) {
+    auto sample = test::LoadSample("xsokoban");
+    ASSERT_FALSE(sample.empty());
+    const Level& big = sample.back().level;
+    std::atomic<bool> cancel{true};
+    SolveResult c = Solve(big, {.cancel = &cancel});
+    EXPECT_EQ(c.status, SolveStatus::Cancelled) << Describe(c);
+    SolveResult t = Solve(big, {.timeLimitSeconds = 0.05});
+    EXPECT_EQ(t.status, SolveStatus::TimedOut) << Describe(t);
+    EXPECT_LT(t.seconds, 1.0);
+    SolveResult m = Solve(big, {.memoryLimitBytes = 1 << 20});
+    EXPECT_EQ(m.status, SolveStatus::OutOfMemory) << Describe(m);
+    SolveResult s = Solve(big, {.stateLimit = 5000});
+    EXPECT_EQ(s.status, SolveStatus::TimedOut) << Describe(s);
+    EXPECT_LT(s.statesStored, 5000u + 20000u);
+    EXPECT_EQ(s.lurd, "");
+}
+
+TEST(Solver, SameInputSameOutputWhateverTheEntityOrder) {
+    auto sample = test::LoadSample("microban");
+    ASSERT_GE(sample.size(), 20u);
+    for (int index : {5, 11, 19}) {
+        Level level = sample[size_t(index)].level;
+        Level reversed = level;
+        std::reverse(reversed.entities.begin(), reversed.entities.end());
+        for (SolveMode mode : {SolveMode::Any, SolveMode::OptimalMoves, SolveMode::OptimalPushes}) {
+            SolveResult a = Solve(level, {.mode = mode}), b = Solve(level, {.mode = mode}),
+                        c = Solve(reversed, {.mode = mode});
+            EXPECT_EQ(a.lurd, b.lurd) << sample[size_t(index)].title << " " << ToString(mode);
+            EXPECT_EQ(a.statesExpanded, b.statesExpanded);
+            EXPECT_EQ(a.lurd, c.lurd) << sample[size_t(index)].title << " reversed entities, " << ToString(mode);
+        }
     }
 }
 

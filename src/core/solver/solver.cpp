@@ -46,6 +46,13 @@ using Clock = std::chrono::steady_clock;
 constexpr int64_t kUnreachable = 1 << 20;  // assignment cost of an obstacle that cannot reach a goal
 constexpr uint32_t kNone = 0xFFFFFFFFu;
 
+std::string SecondsText(double s) {
+    std::string t = std::to_string(s);
+    while (t.size() > 1 && t.back() == '0') t.pop_back();
+    if (!t.empty() && t.back() == '.') t.pop_back();
+    return t;
+}
+
 // Breadth-first walk over free cells; stamps avoid clearing between calls.
 class Walker {
 public:
@@ -266,7 +273,11 @@ private:
         }
         double seconds = std::chrono::duration<double>(Clock::now() - start_).count();
         if (opt_.timeLimitSeconds > 0 && seconds >= opt_.timeLimitSeconds) {
-            Finish(SolveStatus::TimedOut, "time limit of " + std::to_string(opt_.timeLimitSeconds) + " s reached");
+            Finish(SolveStatus::TimedOut, "time limit of " + SecondsText(opt_.timeLimitSeconds) + " s reached");
+            return true;
+        }
+        if (opt_.stateLimit > 0 && player_.size() >= opt_.stateLimit) {
+            Finish(SolveStatus::TimedOut, "state limit of " + std::to_string(opt_.stateLimit) + " reached");
             return true;
         }
         if (opt_.memoryLimitBytes > 0 && MemoryUsed() >= opt_.memoryLimitBytes) {

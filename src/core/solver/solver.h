@@ -18,7 +18,7 @@ enum class SolveMode : int32_t {
 enum class SolveStatus : int32_t {
     Solved = 0,
     Unsolvable = 1,   // the whole reachable search space was exhausted (or the board can never be won)
-    TimedOut = 2,
+    TimedOut = 2,     // the time limit or the state limit was reached
     OutOfMemory = 3,  // the memory limit was reached before an answer
     Cancelled = 4,
     Invalid = 5,      // the level breaks a layout rule; reason says which
@@ -29,6 +29,7 @@ struct SolverOptions {
     double timeLimitSeconds = 10.0;                 // <= 0: no limit
     size_t memoryLimitBytes = size_t(1) << 30;      // search storage, approximately
     const std::atomic<bool>* cancel = nullptr;      // polled during the search; true stops it
+    uint64_t stateLimit = 0;                        // stored states; 0: none. Unlike time, the same on every machine
 };
 
 struct SolveResult {
