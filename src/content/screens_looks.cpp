@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "platform/engine/engine.h"
@@ -73,7 +74,11 @@ const Sprite* Make(const char* name, const std::function<Image()>& draw, Vec4 bo
     UISystem* ui = UISystem::Current();
     if (!ui) return nullptr;
     if (const Sprite* s = ui->atlas().FindSprite(name)) return s;
-    return ui->atlas().AddSprite(name, draw(), border);
+    // Drawn once per run; each UI system's atlas gets its own copy.
+    static std::map<std::string, Image> drawn;
+    auto it = drawn.find(name);
+    if (it == drawn.end()) it = drawn.emplace(name, draw()).first;
+    return ui->atlas().AddSprite(name, it->second, border);
 }
 
 Image Cell(Rgba face, Rgba lip, bool candy) {

@@ -144,7 +144,7 @@ void PanelLevelCompleted::Leave(const std::function<void()>& hook, bool nextLeve
 }
 
 void PanelLevelCompleted::OnContinue() {
-    if (leaving_) return;
+    if (leaving_ || !isActiveAndEnabled()) return;
     CreditPending();
     if (level.showRateUs && !_rateUsShown) {
         _rateUsShown = true;
@@ -156,7 +156,7 @@ void PanelLevelCompleted::OnContinue() {
 }
 
 void PanelLevelCompleted::OnMenu() {
-    if (leaving_) return;
+    if (leaving_ || !isActiveAndEnabled()) return;
     CreditPending();
     Leave(moveToMainMenu, false);
 }
