@@ -6,6 +6,13 @@
 
 #include <SDL.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#define SQ_LEAK_CHECK_PAUSE() __lsan::ScopedDisabler leakCheckPause_
+#else
+#define SQ_LEAK_CHECK_PAUSE() (void)0
+#endif
+
 #include "platform/base/log.h"
 #include "platform/gfx/gl.h"
 
@@ -23,6 +30,9 @@ struct Attempt {
 }  // namespace
 
 std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string* error) {
+    // Mesa's EGL, libepoxy and the driver keep what they make here for the life of the process; the sanitizer
+    // build would report it as leaks of every program that opens a window.
+    SQ_LEAK_CHECK_PAUSE();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         if (error) *error = std::string("Could not start the video system: ") + SDL_GetError();
         return nullptr;
