@@ -55,7 +55,7 @@ bool GridMovement::MoveTo(Int2 direction) {
             return false;
         case MoveKind::Walk:
             stepPushes_ = false;
-            StartTask(MoveToCo(direction));
+            StartTask(MoveToCo(direction, moveTime, false));
             return true;
         case MoveKind::Push: {
             auto* other = static_cast<GridMovement*>(board->GetEntity(out.target));
@@ -63,14 +63,30 @@ bool GridMovement::MoveTo(Int2 direction) {
             // A pushed jelly still busy with a step of its own would leave the two on one cell; refuse instead.
             if (!other->MoveTo(direction)) return false;
             stepPushes_ = true;
-            StartTask(MoveToCo(direction));
+            StartTask(MoveToCo(direction, moveTime, false));
             return true;
         }
     }
     return false;
 }
 
-FrameTask GridMovement::MoveToCo(Int2 direction) {
+bool GridMovement::MoveBack(Int2 direction, GridMovement* pulled) {
+    LevelGrid* board = grid.Get();
+    if (!board || isMoving || (pulled && (pulled->isMoving || pulled->grid.Get() != board))) return false;
+    const Int2 target = cell() + direction;
+    if (!board->GetTile(target) || board->GetEntity(target)) return false;
+    if (pulled && pulled->cell() != cell() - direction) return false;
+    stepPushes_ = pulled != nullptr;
+    StartTask(MoveToCo(direction, moveTime, true));
+    if (pulled) {
+        pulled->stepPushes_ = false;
+        pulled->StartTask(pulled->MoveToCo(direction, moveTime, true));
+    }
+    return true;
+}
+
+FrameTask GridMovement::MoveToCo(Int2 direction, float moveSeconds, bool back) {
+    stepIsBack_ = back;
     isMoving = true;
     onStarted.Raise(direction);
 
@@ -89,7 +105,7 @@ FrameTask GridMovement::MoveToCo(Int2 direction) {
     stepStartPosition_ = self.position();
     stepStartRotation_ = self.rotation();
 
-    const float T = moveTime * std::sqrt(float(direction.x * direction.x + direction.y * direction.y));
+    const float T = moveSeconds * std::sqrt(float(direction.x * direction.x + direction.y * direction.y));
     float f = 0;
     while (f < T) {
         float u = Clamp01(f / T);
@@ -106,7 +122,7 @@ FrameTask GridMovement::MoveToCo(Int2 direction) {
 
     if (LevelGrid* g = grid.Get()) {
         g->SetEntityPos(to, this);
-        if (type == LevelEntityType::Player) g->moveHistory.Record(direction, stepPushes_);
+        if (type == LevelEntityType::Player && !back) g->moveHistory.Record(direction, stepPushes_);
     }
     isMoving = false;
     LogMoved(self.name(), from, to, direction);

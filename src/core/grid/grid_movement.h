@@ -45,13 +45,23 @@ public:
     // Whether the step now running pushed a jelly (meaningful while isMoving).
     bool stepPushes() const { return stepPushes_; }
 
+    // Takes a step back with the same hop: toward `direction`, onto the free tile it came from, pulling
+    // `pulled` (the jelly it had pushed, standing behind it) into the cell it leaves. The push rule is not
+    // asked and the move history is left to the caller. Both steps last this jelly's moveTime and this one's
+    // starts first, so its grid update lands before the pulled jelly's. False when either is busy or the
+    // cells do not fit.
+    bool MoveBack(Int2 direction, GridMovement* pulled = nullptr);
+    // Whether the last step started was a step back (stays until the next step starts).
+    bool lastStepWasBack() const { return stepIsBack_; }
+
     void OnDeactivated() override;
 
 private:
-    FrameTask MoveToCo(Int2 direction);
+    FrameTask MoveToCo(Int2 direction, float moveSeconds, bool back);
     void Refuse(Int2 direction, StuckType why);
 
     bool stepPushes_ = false;
+    bool stepIsBack_ = false;
     // Where an abandoned step is put back to.
     Vec3 stepStartPosition_{0, 0, 0};
     Quat stepStartRotation_{1, 0, 0, 0};

@@ -48,7 +48,8 @@ void Game::StartLevel(int32_t levelIndex) {
 
     static const Level kNoLevel;
     Levels* levels = Levels::Instance();
-    const Level& level = levels ? levels->GetLevelByIndex(levelIndex) : kNoLevel;
+    const Level* chosen = services.levelOverride ? services.levelOverride() : nullptr;
+    const Level& level = chosen ? *chosen : levels ? levels->GetLevelByIndex(levelIndex) : kNoLevel;
 
     TileSkinLook skin = services.activeTileSkin ? services.activeTileSkin() : TileSkinLook{};
     if (services.applySkinColours) services.applySkinColours(skin.backgroundColor, skin.lightColor);
@@ -110,7 +111,12 @@ void Game::FrameCamera(const Level& level) {
 
 // ---- Win check ----
 
-void Game::OnObstacleChangedPosition(GridEntity*) { _needsToCheckForGoals = true; }
+void Game::OnObstacleChangedPosition(GridEntity* entity) {
+    // A step taken back by undo only returns to a position already played; the start may have every goal
+    // covered, and undoing the first push must not win it.
+    if (auto* m = dynamic_cast<GridMovement*>(entity); m && m->lastStepWasBack()) return;
+    _needsToCheckForGoals = true;
+}
 
 void Game::EachFrame() {
     if (!_needsToCheckForGoals) return;

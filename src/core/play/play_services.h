@@ -10,6 +10,7 @@
 namespace sq {
 
 class SceneObject;
+struct Level;
 
 // The part of the selected tile skin a level start uses.
 struct TileSkinLook {
@@ -43,6 +44,8 @@ struct PlayServices {
     std::function<void(std::string_view panelName)> showPanel;
     std::function<void()> playOutroSound;
     std::function<void(bool)> setHudInteractable;
+    // A level to play instead of the level set's current one (a player's imported level), or null.
+    std::function<const Level*()> levelOverride;
 };
 
 }  // namespace sq
