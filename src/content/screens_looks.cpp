@@ -23,7 +23,7 @@ float RoundedBox(Vec2 p, Vec2 c, Vec2 half, float r) {
 }
 
 bool InStar(Vec2 p, Vec2 c, float outer, float inner) {
-    // A point is inside when it lies on the inner side of the edge of the spike sector it falls in.
+    // A point is inside when it lies on the centre's side of the edge of the sector it falls in.
     Vec2 d = p - c;
     float a = std::atan2(d.x, -d.y);  // 0 at the top, clockwise on screen (rows grow downward)
     const float step = glm::pi<float>() / 5;
@@ -36,7 +36,7 @@ bool InStar(Vec2 p, Vec2 c, float outer, float inner) {
     int i0 = int(std::lround(k)) & 1;
     Vec2 p0 = corner(a0, i0 ? 1 : 0), p1 = corner(a1, i0 ? 0 : 1);
     Vec2 e = p1 - p0, v = d - p0;
-    return e.x * v.y - e.y * v.x <= 0 || glm::length(d) < inner * 0.2f;
+    return e.x * v.y - e.y * v.x >= 0;
 }
 
 // Paints shade(x, y) (straight alpha) over the picture, 4 x 4 samples a pixel.

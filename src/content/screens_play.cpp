@@ -65,13 +65,13 @@ PanelLevelCompleted* BuildLevelCompletedPanel(SceneObject& canvas) {
     auto* balance = pill.object->AddBehaviour<Coins>();
     balance->textCoins = LabelSink(pill.label);
 
-    for (auto [x, y, s] : {std::tuple{-200.0f, 520.0f, 140.0f}, {200.0f, 520.0f, 140.0f}, {0.0f, 570.0f, 190.0f}}) {
+    UILabel* title = nullptr;
+    SceneObject& card = Card(root, {0, -60}, {920, 1200}, kGreen, "Level 1", &title);
+    for (auto [x, y, s] : {std::tuple{-190.0f, 625.0f, 150.0f}, {190.0f, 625.0f, 150.0f}, {0.0f, 670.0f, 200.0f}}) {
         UIImage* star = UIBuild::Image(root, "Star", {0.5f, 0.5f}, {x, y}, {s, s}, kGold);
         star->SetSprite(StarSprite());
         star->raycastTarget = false;
     }
-    UILabel* title = nullptr;
-    SceneObject& card = Card(root, {0, -60}, {920, 1200}, kGreen, "Level 1", &title);
     auto* levelName = title->object().AddBehaviour<LevelName>();
     levelName->textLevel = Handle<UILabel>(title);
     levelName->format = "Level {0}";
