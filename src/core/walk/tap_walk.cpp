@@ -1,0 +1,51 @@
+// Tap-to-walk on the live board.
+#include "core/walk/tap_walk.h"
+
+#include <cstdlib>
+
+#include "core/grid/level_grid.h"
+#include "core/play/game.h"
+
+namespace sq {
+
+TapWalker::TapResult TapWalker::TapCell(Int2 cell) {
+    GridMovement* p = player.Get();
+    LevelGrid* board = p ? p->grid.Get() : nullptr;
+    if (!board) return TapResult::Ignored;
+    Cancel();
+    const Int2 from = p->cell();
+    const Int2 d = cell - from;
+    if (std::abs(d.x) + std::abs(d.y) == 1 && board->Cell(cell).occupant == Occupant::Movable) {
+        // The player's own request: a refusal gives the usual feedback.
+        if (p->isMoving) return TapResult::Ignored;
+        return p->MoveTo(d) ? TapResult::Pushed : TapResult::Ignored;
+    }
+    std::optional<std::vector<Int2>> walk = ShortestWalk(*board, from, cell);
+    if (!walk) return TapResult::NoPath;
+    if (walk->empty()) return TapResult::Ignored;
+    path_ = std::move(*walk);
+    next_ = 0;
+    EachFrame();
+    return TapResult::Walking;
+}
+
+void TapWalker::EachFrame() {
+    if (!walking()) return;
+    GridMovement* p = player.Get();
+    LevelGrid* board = p ? p->grid.Get() : nullptr;
+    const bool over = Game::Spawned() && Game::Instance()->phase() != Game::Phase::Playing;
+    if (!board || !p->isActiveAndEnabled() || over) {
+        Cancel();
+        return;
+    }
+    if (p->isMoving) return;
+    const Int2 d = path_[next_];
+    // The board may have changed under the walk (an undo); a step that would push or is refused ends it.
+    if (ResolveMove(*board, p->cell(), d).kind != MoveKind::Walk || !p->MoveTo(d)) {
+        Cancel();
+        return;
+    }
+    ++next_;
+}
+
+}  // namespace sq
