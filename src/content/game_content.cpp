@@ -18,7 +18,9 @@
 #include "board/tiles/tile_material.h"
 #include "content/game_systems_starter.h"
 #include "content/level_completed_stand_in.h"
+#include "content/skins_screen.h"
 #include "content/swipe_area.h"
+#include "content/tutorial_content.h"
 #include "core/input/player_input.h"
 #include "core/level/board_text.h"
 #include "core/level/level_file.h"
@@ -108,7 +110,7 @@ void RegisterManagers(Engine& engine, std::shared_ptr<const LevelSet> levels) {
                         root.AddBehaviour<GameEvents>()->dontDestroyOnLoad = true;
                     }});
     store.Register({"Levels", [levels](SceneObject& root) { root.AddBehaviour<Levels>()->levels = levels; }});
-    store.Register({"CoinsManager", [](SceneObject& root) { root.AddBehaviour<CoinsManager>(); }});
+    store.Register({"CoinsManager", [](SceneObject& root) { ConfigureSkinsEconomy(*root.AddBehaviour<CoinsManager>()); }});
     store.Register({"SkinManager", [](SceneObject& root) { root.AddBehaviour<SkinManager>(); }});
     store.Register({"PanelManager", [](SceneObject& root) { root.AddBehaviour<PanelManager>(); }});
     store.Register({"AdManager", [](SceneObject& root) { root.AddBehaviour<AdManager>(); }});
@@ -357,6 +359,9 @@ void BuildPlayScene(Engine& e) {
     dim->object().SetActive(false);
     BuildLevelCompletedPanel(panelCanvas->object(), panels);
 
+    // The tutorial overlay, before the controller so that it hears the level start.
+    BuildTutorial(e, grid, gestures, camera);
+
     // The controller, last, so everything it reaches exists when it starts the level.
     auto* game = e.CreateObject("Game")->AddBehaviour<Game>();
     game->grid = Handle<LevelGrid>(grid);
@@ -431,6 +436,8 @@ void BuildMenuScene(Engine& e) {
         if (SceneManager* scenes = SceneManager::Instance()) scenes->LoadScene(Game::kPlayScene);
         else engine->LoadScene(Game::kPlayScene);
     });
+    // Drawn over everything above it.
+    BuildSkinsScreen(canvas->object());
 }
 
 }  // namespace

@@ -55,6 +55,7 @@ struct ContentScene {
 
     void StartPlay(int32_t level = 0) {
         store->SetInt(Levels::kLevelIndexKey, level);
+        Settings::Instance().tutorial1Complete = true;  // these play level 1 without the first-level tutorial
         engine->LoadSceneNow(Game::kPlayScene);
         loop->Step(120);  // the entrance wave
     }

@@ -1,0 +1,25 @@
+// The skins screen as the menu scene lays it out: "Panel-Skins" with its opener button, and the screen's prices.
+#pragma once
+#include <cstdint>
+
+namespace sq {
+
+class CoinsManager;
+class PanelSkins;
+class SceneObject;
+
+namespace skins_screen {
+inline constexpr int32_t kPriceUnlockRandom = 300;  // a random skin
+inline constexpr int32_t kRewardWatchAdd = 300;     // the coin video
+inline constexpr const char* kOpenButton = "Button-Skins";
+}  // namespace skins_screen
+
+// The designer's tuning of the coins manager's template for this screen.
+void ConfigureSkinsEconomy(CoinsManager& coins);
+
+// Under the menu canvas (which carries its PanelManager, or one is found in the scene): "Panel-Skins" registered
+// with the manager, the message box if the canvas has none yet, the dimming overlay if the manager has none, and
+// the opener button at the bottom left.
+PanelSkins* BuildSkinsScreen(SceneObject& canvas);
+
+}  // namespace sq

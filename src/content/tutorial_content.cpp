@@ -1,0 +1,35 @@
+// The tutorial's overlay and controller in the play scene.
+#include "content/tutorial_content.h"
+
+#include "core/tutorial/tutorial_controller.h"
+#include "platform/engine/engine.h"
+#include "platform/gfx/scene_rendering.h"
+#include "ui/tutorial/tutorial_flag.h"
+#include "ui/tutorial/tutorial_overlay.h"
+
+namespace sq {
+
+TutorialController* BuildTutorial(Engine& engine, LevelGrid* grid, GestureRecogniser* gestures, Camera* camera) {
+    engine.BeginBatch();
+    TutorialOverlay* overlay = TutorialOverlay::Build(engine);
+    // Points at the jelly's middle rather than its foot.
+    overlay->worldToScreenOffset = {0, 0.35f, 0};
+    Handle<Camera> cameraRef(camera);
+    overlay->worldToScreen = [cameraRef](Vec3 world) {
+        Camera* c = cameraRef.Get();
+        if (!c) c = Camera::Main();
+        if (!c) return Vec2(0, 0);
+        const Vec3 s = c->WorldToScreenPoint(world);
+        return Vec2(s.x, s.y);
+    };
+    auto* tutorial = overlay->object().AddBehaviour<TutorialController>();
+    tutorial->view = Handle<TutorialView>(overlay);
+    tutorial->grid = Handle<LevelGrid>(grid);
+    tutorial->gestures = Handle<GestureRecogniser>(gestures);
+    tutorial->isCompleted = &TutorialFlagIsSet;
+    tutorial->markCompleted = &StoreTutorialFlag;
+    engine.EndBatch();
+    return tutorial;
+}
+
+}  // namespace sq
