@@ -252,15 +252,18 @@ TEST(Solver, SolvesMicrobanSampleInEveryMode) {
     }
 }
 
-TEST(Solver, DISABLED_SolvesXsokobanSampleInDefaultMode) {
+// The default mode solves these within a few seconds; 4, 7, 8 and 10 are left to the benchmark's longer runs.
+TEST(Solver, SolvesXsokobanSampleInDefaultMode) {
     auto sample = test::LoadSample("xsokoban");
     ASSERT_EQ(sample.size(), 10u);
-    for (const auto& s : sample) {
+    for (int number : {1, 2, 3, 5, 6, 9}) {
+        const auto& s = sample[size_t(number - 1)];
         SolveResult r = Solve(s.level, {.timeLimitSeconds = 60});
         EXPECT_EQ(r.status, SolveStatus::Solved) << s.title << ": " << Describe(r);
         EXPECT_EQ(CheckSolution(s.level, r.lurd), "") << s.title << ": " << r.lurd;
         EXPECT_EQ(r.pushes, CountPushes(r.lurd));
         EXPECT_EQ(r.moves, int(r.lurd.size()));
+        EXPECT_GE(r.pushes, CountPushes(s.published)) << s.title << ": the published solution has the fewest pushes known";
     }
 }
 

@@ -135,8 +135,12 @@ SolveResult SolveWithoutGoals(const Board& b) {
 
 class Search {
 public:
-    Search(const Board& board, const SolverOptions& options, SolveResult* result)
-        : b_(board), opt_(options), r_(*result), walker_(board.cells.size()), childWalker_(board.cells.size()) {
+    // reverse: search by pulls from the solved position back to the start (default mode, no surplus obstacles).
+    // memoryShare: the part of the memory limit this search may use.
+    Search(const Board& board, const SolverOptions& options, SolveResult* result, bool reverse = false,
+           double memoryShare = 1.0)
+        : b_(board), opt_(options), r_(*result), walker_(board.cells.size()), childWalker_(board.cells.size()),
+          reverse_(reverse), memoryLimit_(size_t(double(options.memoryLimitBytes) * memoryShare)) {
         n_ = board.FloorCount();
         words_ = size_t(n_ + 63) / 64;
         exactPlayer_ = options.mode == SolveMode::OptimalMoves;
@@ -145,46 +149,109 @@ public:
         scratch_.assign(words_, 0);
         frozenWall_.assign(size_t(n_), 0);
         boxCount_ = int32_t(board.boxes.size());
-        usePiCorrals_ = greedy_ && surplus_ == 0;
+        usePiCorrals_ = greedy_ && surplus_ == 0 && !reverse_;
+        if (reverse_) {
+            sides_ = false;
+            // Pull distances to each start cell are push distances from it.
+            for (int32_t start : board.boxes) {
+                std::vector<uint16_t> dist(size_t(n_), kNoDistance);
+                std::vector<int32_t> queue{start};
+                dist[size_t(start)] = 0;
+                for (size_t head = 0; head < queue.size(); ++head) {
+                    int32_t c = queue[head];
+                    for (int d = 0; d < 4; ++d) {
+                        int32_t to = board.next[size_t(c)][size_t(d)];
+                        if (to < 0 || dist[size_t(to)] != kNoDistance || board.next[size_t(c)][size_t(Opposite(d))] < 0)
+                            continue;
+                        dist[size_t(to)] = uint16_t(dist[size_t(c)] + 1);
+                        queue.push_back(to);
+                    }
+                }
+                reverseDistance_.push_back(std::move(dist));
+            }
+            reverseDead_.assign(size_t(n_), 1);
+            for (const auto& dist : reverseDistance_)
+                for (int32_t c = 0; c < n_; ++c)
+                    if (dist[size_t(c)] != kNoDistance) reverseDead_[size_t(c)] = 0;
+            startWords_.assign(words_, 0);
+            for (int32_t c : board.boxes) SetBit(startWords_.data(), c);
+        }
         // Columns past the goals are free slots for surplus obstacles.
         base_.Reset(boxCount_);
     }
 
-    void Run() {
-        start_ = Clock::now();
-        // Root.
-        std::fill(scratch_.begin(), scratch_.end(), 0);
-        for (int32_t c : b_.boxes) SetBit(scratch_.data(), c);
-        for (int32_t c : b_.boxes) occ_[size_t(c)] = 1;
-        int32_t smallest = walker_.Walk(b_, occ_.data(), b_.player);
-        for (int32_t c : b_.boxes) occ_[size_t(c)] = 0;
-        uint32_t rootPlayer = uint32_t(exactPlayer_ ? b_.player : smallest);
-        int64_t h = RootBound();
-        if (h >= kUnreachable) return Finish(SolveStatus::Unsolvable, "an obstacle can never reach a goal");
-        bool isNew = false;
-        uint32_t root = FindOrAdd(scratch_.data(), rootPlayer, &isNew);
-        parent_[root] = kNone;
-        push_[root] = 0;
-        g_[root] = 0;
-        h_[root] = uint32_t(h);
-        Open(root);
+    uint64_t Stored() const { return player_.size(); }
 
-        uint64_t sinceCheck = 0;
-        while (!open_.empty()) {
+    void Run() {
+        if (!Start()) return;
+        while (!Step(uint64_t(1) << 40)) {
+        }
+    }
+
+    // Adds the roots; false when the answer is known already (result filled in).
+    bool Start() {
+        start_ = Clock::now();
+        std::fill(scratch_.begin(), scratch_.end(), 0);
+        const std::vector<int32_t>& from = reverse_ ? b_.goals : b_.boxes;
+        for (int32_t c : from) SetBit(scratch_.data(), c);
+        int64_t h = RootBound();
+        if (h >= kUnreachable) {
+            Finish(SolveStatus::Unsolvable, "an obstacle can never reach a goal");
+            return false;
+        }
+        for (int32_t c : from) occ_[size_t(c)] = 1;
+        std::vector<uint32_t> players;
+        if (!reverse_) {
+            int32_t smallest = walker_.Walk(b_, occ_.data(), b_.player);
+            players.push_back(uint32_t(exactPlayer_ ? b_.player : smallest));
+        } else {
+            // The solved position with the player in each area it can end in.
+            std::vector<uint8_t> seen(size_t(n_), 0);
+            for (int32_t c = 0; c < n_; ++c) {
+                if (occ_[size_t(c)] || seen[size_t(c)]) continue;
+                players.push_back(uint32_t(walker_.Walk(b_, occ_.data(), c)));
+                for (int32_t r : walker_.Order()) seen[size_t(r)] = 1;
+            }
+        }
+        for (int32_t c : from) occ_[size_t(c)] = 0;
+        for (uint32_t player : players) {
+            bool isNew = false;
+            uint32_t root = FindOrAdd(scratch_.data(), player, &isNew);
+            parent_[root] = kNone;
+            push_[root] = 0;
+            g_[root] = 0;
+            h_[root] = uint32_t(h);
+            Open(root);
+        }
+        return true;
+    }
+
+    // Expands up to budget states; true when finished (result filled in).
+    bool Step(uint64_t budget) {
+        for (uint64_t done = 0; done < budget && !open_.empty();) {
             Entry e = open_.top();
             open_.pop();
             uint32_t node = e.node;
             if (closed_[node] || e.g != g_[node]) continue;
             closed_[node] = 1;
+            ++done;
             ++r_.statesExpanded;
-            if (!greedy_ && h_[node] == 0 && AllGoalsCovered(node)) return Solution(node);
-            if (++sinceCheck >= 256) {
-                sinceCheck = 0;
-                if (LimitReached()) return;
+            if (!greedy_ && h_[node] == 0 && AllGoalsCovered(node)) {
+                Solution(node);
+                return true;
             }
-            if (uint32_t goal = Expand(node); goal != kNone) return Solution(goal);
+            if (++sinceCheck_ >= 256) {
+                sinceCheck_ = 0;
+                if (LimitReached()) return true;
+            }
+            if (uint32_t goal = reverse_ ? ExpandReverse(node) : Expand(node); goal != kNone) {
+                Solution(goal);
+                return true;
+            }
         }
+        if (!open_.empty()) return false;
         Finish(SolveStatus::Unsolvable, "every reachable position was searched");
+        return true;
     }
 
 private:
@@ -280,7 +347,7 @@ private:
             Finish(SolveStatus::TimedOut, "state limit of " + std::to_string(opt_.stateLimit) + " reached");
             return true;
         }
-        if (opt_.memoryLimitBytes > 0 && MemoryUsed() >= opt_.memoryLimitBytes) {
+        if (memoryLimit_ > 0 && MemoryUsed() >= memoryLimit_) {
             Finish(SolveStatus::OutOfMemory, "memory limit of " + std::to_string(opt_.memoryLimitBytes >> 20) + " MB reached");
             return true;
         }
@@ -306,6 +373,13 @@ private:
     // distances for the player's side of the obstacle; the optimal modes keep the side-free bound, which stays
     // consistent when the player moves.
     void FillRow(Assignment& a, int32_t row, int32_t c, int32_t p) const {
+        if (reverse_) {
+            for (int32_t t = 0; t < boxCount_; ++t) {
+                uint16_t d = reverseDistance_[size_t(t)][size_t(c)];
+                a.Cost(row, t) = d == kNoDistance ? kUnreachable : d;
+            }
+            return;
+        }
         int32_t goals = int32_t(b_.goals.size());
         uint8_t s = sides_ ? b_.SideOf(c, p) : kNoSide;
         for (int32_t g = 0; g < goals; ++g) {
@@ -327,7 +401,8 @@ private:
     }
 
     int64_t RootBound() {
-        for (int32_t i = 0; i < boxCount_; ++i) FillRow(base_, i, b_.boxes[size_t(i)], b_.player);
+        const std::vector<int32_t>& from = reverse_ ? b_.goals : b_.boxes;
+        for (int32_t i = 0; i < boxCount_; ++i) FillRow(base_, i, from[size_t(i)], b_.player);
         return base_.Solve();
     }
 
@@ -502,12 +577,68 @@ private:
         return found;
     }
 
+    // Pulls: the player steps back from an obstacle and drags it along. Returns the start position when reached.
+    uint32_t ExpandReverse(uint32_t node) {
+        const uint64_t* w = Words(node);
+        boxList_.clear();
+        for (size_t i = 0; i < words_; ++i)
+            for (uint64_t bits = w[i]; bits; bits &= bits - 1)
+                boxList_.push_back(int32_t(i * 64 + size_t(std::countr_zero(bits))));
+        for (int32_t c : boxList_) occ_[size_t(c)] = 1;
+        walker_.Walk(b_, occ_.data(), int32_t(player_[node]));
+        for (int32_t i = 0; i < boxCount_; ++i) FillRow(base_, i, boxList_[size_t(i)], 0);
+        base_.Solve();
+        uint32_t found = kNone;
+        for (int32_t i = 0; i < boxCount_ && found == kNone; ++i) {
+            int32_t box = boxList_[size_t(i)];
+            for (int d = 0; d < 4 && found == kNone; ++d) {
+                int32_t to = b_.next[size_t(box)][size_t(d)];  // the player stands here and the obstacle follows
+                if (to < 0 || occ_[size_t(to)] || !walker_.Reached(to) || reverseDead_[size_t(to)]) continue;
+                int32_t back = b_.next[size_t(to)][size_t(d)];
+                if (back < 0 || occ_[size_t(back)]) continue;
+                std::copy(w, w + words_, scratch_.begin());
+                ClearBit(scratch_.data(), box);
+                SetBit(scratch_.data(), to);
+                occ_[size_t(box)] = 0;
+                occ_[size_t(to)] = 1;
+                uint32_t player = uint32_t(childWalker_.Walk(b_, occ_.data(), back));
+                bool atStart = std::equal(scratch_.begin(), scratch_.end(), startWords_.begin()) &&
+                               childWalker_.Reached(b_.player);
+                bool isNew = false;
+                uint32_t child = FindOrAdd(scratch_.data(), player, &isNew);
+                w = Words(node);
+                if (isNew) {
+                    work_ = base_;
+                    FillRow(work_, i, to, 0);
+                    int64_t h = work_.UpdateRow(i);
+                    if (h >= kUnreachable) {
+                        closed_[child] = 1;
+                    } else {
+                        parent_[child] = node;
+                        push_[child] = uint32_t(to) << 2 | uint32_t(Opposite(d));  // as the forward push
+                        g_[child] = g_[node] + 1;
+                        h_[child] = uint32_t(h);
+                        if (atStart) {
+                            found = child;
+                        } else {
+                            Open(child);
+                        }
+                    }
+                }
+                occ_[size_t(to)] = 0;
+                occ_[size_t(box)] = 1;
+            }
+        }
+        for (int32_t c : boxList_) occ_[size_t(c)] = 0;
+        return found;
+    }
+
     // ---- Path ------------------------------------------------------------------------------------------------
 
     void Solution(uint32_t goal) {
         std::vector<uint32_t> pushes;
         for (uint32_t n = goal; parent_[n] != kNone; n = parent_[n]) pushes.push_back(push_[n]);
-        std::reverse(pushes.begin(), pushes.end());
+        if (!reverse_) std::reverse(pushes.begin(), pushes.end());  // a pull chain reads forward already
         std::vector<uint8_t> occ(size_t(n_), 0);
         for (int32_t c : b_.boxes) occ[size_t(c)] = 1;
         int32_t player = b_.player;
@@ -537,6 +668,12 @@ private:
     int32_t n_ = 0, boxCount_ = 0, surplus_ = 0;
     size_t words_ = 1;
     bool exactPlayer_ = false;
+    bool reverse_ = false;
+    size_t memoryLimit_ = 0;
+    uint64_t sinceCheck_ = 0;
+    std::vector<std::vector<uint16_t>> reverseDistance_;  // [start obstacle][cell]
+    std::vector<uint8_t> reverseDead_;
+    std::vector<uint64_t> startWords_;
     bool greedy_ = opt_.mode == SolveMode::Any;
     bool usePiCorrals_ = false;
     bool sides_ = greedy_ && b_.HasSides();
@@ -578,8 +715,23 @@ SolveResult Solve(const Level& level, const SolverOptions& options) {
         r.statesExpanded = 0;
         r.statesStored = 1;
     } else {
-        solver::Search search(b, options, &r);
-        search.Run();
+        if (options.mode == SolveMode::Any && b.boxes.size() == b.goals.size()) {
+            // Forward and backward searches take turns; the first answer wins. Backward search copes with goal
+            // rooms that must be filled in order, forward search with crowded starts.
+            SolveResult fr, rr;
+            solver::Search forward(b, options, &fr, false, 0.5), backward(b, options, &rr, true, 0.5);
+            bool fDone = !forward.Start(), rDone = !backward.Start();
+            while (!fDone && !rDone) {
+                fDone = forward.Step(512);
+                if (!fDone) rDone = backward.Step(512);
+            }
+            r = fDone ? fr : rr;
+            r.statesExpanded = fr.statesExpanded + rr.statesExpanded;
+            r.statesStored = forward.Stored() + backward.Stored();
+        } else {
+            solver::Search search(b, options, &r);
+            search.Run();
+        }
     }
     r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return r;
