@@ -9,7 +9,7 @@ export SDL_AUDIODRIVER=dummy
 echo "== release build"
 scripts/build.sh build -DCMAKE_BUILD_TYPE=Release
 echo "== sanitizer build (address, undefined)"
-scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DSQUISH_SANITIZE=ON
+scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DSQUISH_SANITIZE=ON
 
 status=0
 echo "== fuzz harnesses (smoke)"
@@ -18,5 +18,8 @@ echo "== tests: release"
 ctest --test-dir build -j "$jobs" --output-on-failure --timeout 900 || status=1
 echo "== tests: sanitizer"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-asan -j "$jobs" --output-on-failure --timeout 1800 -LE 'e2e|bench' || status=1
+  ctest --test-dir build-asan -j "$jobs" --output-on-failure --timeout 1800 -LE 'e2e|bench|gl' || status=1
+# The software GL driver leaks a few bytes in its shader compiler; GL tests check everything but leaks.
+ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir build-asan -j "$jobs" --output-on-failure --timeout 1800 -L gl || status=1
 exit $status
