@@ -1,6 +1,7 @@
 // The attract mode.
 #include "content/autoplay.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "content/game_content.h"
@@ -13,6 +14,7 @@
 #include "platform/base/log.h"
 #include "platform/engine/engine.h"
 #include "platform/ui/ui_button.h"
+#include "ui/screens/missions_list.h"
 
 namespace sq {
 
@@ -63,7 +65,15 @@ void Autoplay::EachFrame() {
 
     if (e.activeSceneIndex() == Game::kMenuScene) {
         level_ = -1;
-        if (waited_ > startDelay && PressButtonNamed(content_names::kPlayButton)) waited_ = 0;
+        if (waited_ <= startDelay) return;
+        // Play opens the level select; the current level's cell starts it.
+        if (MissionsList* list = e.FindActive<MissionsList>(); list && !list->slots.empty()) {
+            const size_t i = size_t(std::clamp(Levels::LevelIndex(), 0, int32_t(list->slots.size()) - 1));
+            if (MissionSlot* cell = list->slots[i].Get(); cell && cell->button) cell->button->Press();
+            waited_ = 0;
+        } else if (PressButtonNamed(content_names::kPlayButton)) {
+            waited_ = 0;
+        }
         return;
     }
     if (!Game::Spawned()) return;

@@ -17,7 +17,7 @@
 #include "board/tiles/board_looks.h"
 #include "board/tiles/tile_material.h"
 #include "content/game_systems_starter.h"
-#include "content/level_completed_stand_in.h"
+#include "content/screens.h"
 #include "content/skins_screen.h"
 #include "content/swipe_area.h"
 #include "content/tutorial_content.h"
@@ -271,24 +271,6 @@ void OnClick(UIButton* button, F action) {
     button->onClick.AddDesigner(std::function<void()>(action), button);
 }
 
-void BuildLevelCompletedPanel(SceneObject& canvas, PanelManager* panels) {
-    UIRect* root = UIBuild::Fill(canvas, PanelManager::kPanelLevelCompleted);
-    root->object().AddBehaviour<UIGroup>();
-    auto* animator = root->object().AddBehaviour<PanelAnimator>();
-    UIBuild::Panel(root->object(), "Card", {0.5f, 0.5f}, {0, 0}, {860, 760}, Rgba::FromHex(0xfff6f8));
-    UIBuild::Label(root->object(), "Title", {0.5f, 0.5f}, {0, 230}, {800, 120}, "Well done!", 96, kTextColor);
-    UILabel* level = UIBuild::Label(root->object(), "Level", {0.5f, 0.5f}, {0, 80}, {800, 110}, "LEVEL 1", 72,
-                                    kTextColor);
-    auto* standIn = root->object().AddBehaviour<LevelCompletedStandIn>();
-    standIn->levelText = Handle<UILabel>(level);
-    UIButton* next = UIBuild::Button(root->object(), kContinueButton, {0.5f, 0.5f}, {0, -170}, {520, 170},
-                                     "CONTINUE", Rgba::FromHex(0x5cc98a));
-    OnClick(next, [standIn] { standIn->OnContinue(); });
-    next->object().AddBehaviour<ButtonSound>();
-    root->object().SetActive(false);
-    panels->panels.emplace_back(animator);
-}
-
 void BuildPlayScene(Engine& e) {
     e.CreateObject("GameSystemsStarter")->AddBehaviour<GameSystemsStarter>();
 
@@ -357,7 +339,8 @@ void BuildPlayScene(Engine& e) {
     dim->object().GetBehaviour<UIRect>()->Stretch();
     panels->overlay = Handle<UIGroup>(dim->object().AddBehaviour<UIGroup>());
     dim->object().SetActive(false);
-    BuildLevelCompletedPanel(panelCanvas->object(), panels);
+    // The screens: level completed, level failed, the message box and the placeholder video.
+    BuildPlayPanels(panelCanvas->object());
 
     // The tutorial overlay, before the controller so that it hears the level start.
     BuildTutorial(e, grid, gestures, camera);
@@ -426,16 +409,8 @@ void BuildMenuScene(Engine& e) {
     UIButton* play = UIBuild::Button(canvas->object(), kPlayButton, {0.5f, 0.5f}, {0, -160}, {560, 200}, "PLAY",
                                      kButtonColor);
     play->object().AddBehaviour<ButtonSound>();
-    Engine* engine = &e;
-    // The level select opens here once it exists; until then play continues at the current level.
-    OnClick(play, [engine] {
-        if (PanelManager* panels = PanelManager::Instance(); panels && panels->findPanel(PanelManager::kPanelLevels)) {
-            panels->showPanel(PanelManager::kPanelLevels);
-            return;
-        }
-        if (SceneManager* scenes = SceneManager::Instance()) scenes->LoadScene(Game::kPlayScene);
-        else engine->LoadScene(Game::kPlayScene);
-    });
+    // The balance, the level select that play opens, the message box and the placeholder video.
+    BuildMenuPanels(canvas->object());
     // Drawn over everything above it.
     BuildSkinsScreen(canvas->object());
 }
@@ -447,6 +422,7 @@ void BuildMenuScene(Engine& e) {
 void RegisterGameContent(Engine& engine, const GameContentOptions& options) {
     RegisterManagers(engine, LoadLevels(options.levelsFile));
     RegisterBoardTemplates(engine);
+    RegisterScreenTemplates(engine);
     engine.RegisterScene({Game::kMenuScene, "Menu", BuildMenuScene});
     engine.RegisterScene({Game::kPlayScene, "Play", BuildPlayScene});
 }

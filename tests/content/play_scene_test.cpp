@@ -18,6 +18,7 @@
 #include "progress/settings.h"
 #include "ui/panel_manager.h"
 #include "ui/scene_manager.h"
+#include "ui/screens/missions_list.h"
 
 namespace sq {
 namespace {
@@ -219,7 +220,12 @@ TEST(ContentMenu, PlayButtonOpensThePlaySceneOnTheCurrentLevel) {
     s.store->SetInt(Levels::kLastLevelIndexKey, 1);
     s.engine->LoadSceneNow(Game::kMenuScene);
     s.loop->Step(2);
-    s.Click(kPlayButton);
+    s.Click(kPlayButton);  // opens the level select; the current level's cell starts it
+    s.loop->Step();
+    MissionsList* levels = s.engine->FindActive<MissionsList>();
+    ASSERT_NE(levels, nullptr);
+    ASSERT_EQ(levels->slots.size(), 2u);
+    levels->slots[1]->button->Press();
     ASSERT_TRUE(s.loop->RunUntil([&] { return s.game() != nullptr; }, 600));
     EXPECT_EQ(s.game()->levelIndex(), 1);
 }
