@@ -6,6 +6,7 @@
 #include "content/screens.h"
 #include "content/screens_looks.h"
 #include "platform/engine/engine.h"
+#include "services/ad_manager.h"
 #include "ui/panel_manager.h"
 #include "ui/panel_message.h"
 #include "ui/screens/main_menu.h"
@@ -152,6 +153,7 @@ void BuildMenuPanels(SceneObject& canvas) {
         auto* menu = canvas.AddBehaviour<PanelMainMenu>();
         menu->buttonPlay = Handle<UIButton>(play->GetBehaviour<UIButton>());
     }
+    AdManager::Instance();  // ready before a screen asks for a video (see BuildPlayPanels)
     e.EndBatch();
     BuildVideoView(e);
 }

@@ -5,6 +5,7 @@
 #include "content/screens.h"
 #include "content/screens_looks.h"
 #include "platform/engine/engine.h"
+#include "services/ad_manager.h"
 #include "ui/panel_manager.h"
 #include "ui/panel_message.h"
 #include "ui/screens/panel_level_completed.h"
@@ -27,7 +28,7 @@ PanelManager* ManagerFor(SceneObject& canvas) {
 void VideoMark(UIButton* button) {
     SceneObject* face = button->object().FindChild("Face");
     if (!face) return;
-    UIImage* mark = UIBuild::Image(*face, "Video", {0, 0.5f}, {34, 4}, {76, 76}, kWhite);
+    UIImage* mark = UIBuild::Image(*face, "VideoMark", {0, 0.5f}, {34, 4}, {76, 76}, kWhite);
     mark->SetSprite(PlaySprite());
     mark->raycastTarget = false;
     if (SceneObject* text = face->FindChild("Text"))
@@ -175,6 +176,9 @@ PanelLevelFailed* BuildLevelFailedPanel(SceneObject& canvas) {
 }
 
 void BuildPlayPanels(SceneObject& canvas) {
+    // The ad manager attaches to its provider a second after it starts, so it is made with the scene rather than
+    // at the first request, which would then find no video.
+    AdManager::Instance();
     BuildLevelCompletedPanel(canvas);
     BuildLevelFailedPanel(canvas);
     if (!canvas.FindChild(PanelManager::kPanelMessage)) {
