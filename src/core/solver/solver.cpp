@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <bit>
 #include <chrono>
+#include <memory>
 #include <queue>
 
 #include "core/solver/assignment.h"
@@ -137,10 +138,11 @@ class Search {
 public:
     // reverse: search by pulls from the solved position back to the start (default mode, no surplus obstacles).
     // memoryShare: the part of the memory limit this search may use.
+    // weight: of the bound against pushes so far in the default mode's order.
     Search(const Board& board, const SolverOptions& options, SolveResult* result, bool reverse = false,
-           double memoryShare = 1.0)
+           double memoryShare = 1.0, uint64_t weight = 4)
         : b_(board), opt_(options), r_(*result), walker_(board.cells.size()), childWalker_(board.cells.size()),
-          reverse_(reverse), memoryLimit_(size_t(double(options.memoryLimitBytes) * memoryShare)) {
+          reverse_(reverse), memoryLimit_(size_t(double(options.memoryLimitBytes) * memoryShare)), weight_(weight) {
         n_ = board.FloorCount();
         words_ = size_t(n_ + 63) / 64;
         exactPlayer_ = options.mode == SolveMode::OptimalMoves;
@@ -320,7 +322,7 @@ private:
     void Open(uint32_t node) {
         uint64_t g = g_[node], h = h_[node], key;
         if (greedy_) {
-            key = (h * 4 + g) << 32;  // weighted toward the bound; newest first among equals
+            key = (h * weight_ + g) << 32;  // weighted toward the bound; newest first among equals
         } else {
             key = ((g + h) << 32) | (0xFFFFFFFFull - g);  // deeper first among equal estimates
         }
@@ -670,6 +672,7 @@ private:
     bool exactPlayer_ = false;
     bool reverse_ = false;
     size_t memoryLimit_ = 0;
+    uint64_t weight_ = 4;
     uint64_t sinceCheck_ = 0;
     std::vector<std::vector<uint16_t>> reverseDistance_;  // [start obstacle][cell]
     std::vector<uint8_t> reverseDead_;
@@ -716,18 +719,30 @@ SolveResult Solve(const Level& level, const SolverOptions& options) {
         r.statesStored = 1;
     } else {
         if (options.mode == SolveMode::Any && b.boxes.size() == b.goals.size()) {
-            // Forward and backward searches take turns; the first answer wins. Backward search copes with goal
-            // rooms that must be filled in order, forward search with crowded starts.
-            SolveResult fr, rr;
-            solver::Search forward(b, options, &fr, false, 0.5), backward(b, options, &rr, true, 0.5);
-            bool fDone = !forward.Start(), rDone = !backward.Start();
-            while (!fDone && !rDone) {
-                fDone = forward.Step(512);
-                if (!fDone) rDone = backward.Step(512);
+            // A small portfolio takes turns and the first answer wins: forward search copes with crowded starts,
+            // backward search (pulls from the solved position) with goal rooms that must be filled in order, and
+            // the two backward weights suit different boards.
+            constexpr int kSearches = 3;
+            SolveResult results[kSearches];
+            const bool reverse[kSearches] = {false, true, true};
+            const uint64_t weight[kSearches] = {2, 4, 1000};
+            std::vector<std::unique_ptr<solver::Search>> searches;
+            int done = -1;
+            for (int i = 0; i < kSearches; ++i) {
+                searches.push_back(std::make_unique<solver::Search>(b, options, &results[i], reverse[i],
+                                                                    1.0 / kSearches, weight[i]));
+                if (done < 0 && !searches.back()->Start()) done = i;
             }
-            r = fDone ? fr : rr;
-            r.statesExpanded = fr.statesExpanded + rr.statesExpanded;
-            r.statesStored = forward.Stored() + backward.Stored();
+            while (done < 0)
+                for (int i = 0; i < kSearches && done < 0; ++i)
+                    if (searches[size_t(i)]->Step(512)) done = i;
+            r = results[done];
+            r.statesExpanded = 0;
+            r.statesStored = 0;
+            for (int i = 0; i < kSearches; ++i) {
+                r.statesExpanded += results[i].statesExpanded;
+                r.statesStored += searches[size_t(i)]->Stored();
+            }
         } else {
             solver::Search search(b, options, &r);
             search.Run();
