@@ -1,65 +1,33 @@
-// Test helpers for the solver: boards from collection text (floor = what the player can reach), the sample
-// collections and their published solutions, and an independent replay of LURD strings under classic rules.
+// Test helpers for the solver: boards from text, the sample collections and their published solutions, and an
+// independent replay of LURD strings under classic rules (a second opinion beside the game's own rules).
 #pragma once
+#include <cstdio>
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "core/level/board_text.h"
 #include "core/level/level.h"
+#include "core/level/level_file.h"
 
 namespace sq::test {
 
-// Rows in collection notation. '#' is a wall; any other character inside the walls is floor. Floor is what the
-// player reaches through non-wall cells, plus every goal, obstacle and '-'/'_' cell.
-inline Level LevelFromRows(const std::vector<std::string>& rows) {
-    Level level;
-    int h = int(rows.size());
-    auto at = [&](int x, int y) -> char {
-        if (y < 0 || y >= h || x < 0 || x >= int(rows[size_t(y)].size())) return '#';
-        return rows[size_t(y)][size_t(x)];
-    };
-    std::set<std::pair<int, int>> floor;
-    std::vector<std::pair<int, int>> stack;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < int(rows[size_t(y)].size()); ++x) {
-            char c = at(x, y);
-            if (c == '@' || c == '+') stack.push_back({x, y});
-            if (c == '.' || c == '$' || c == '*' || c == '-' || c == '_') floor.insert({x, y});
-        }
-    std::set<std::pair<int, int>> seen;
-    while (!stack.empty()) {
-        auto [x, y] = stack.back();
-        stack.pop_back();
-        if (at(x, y) == '#' || !seen.insert({x, y}).second) continue;
-        floor.insert({x, y});
-        for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) stack.push_back({x + dx, y + dy});
-    }
-    for (auto [y, x] : [&] {
-             std::set<std::pair<int, int>> byRow;
-             for (auto [x, y] : floor) byRow.insert({y, x});
-             return byRow;
-         }()) {
-        char c = at(x, y);
-        bool goal = c == '.' || c == '*' || c == '+';
-        level.entities.push_back({{x, y}, goal ? LevelEntityType::Goal : LevelEntityType::Tile});
-    }
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < int(rows[size_t(y)].size()); ++x) {
-            char c = at(x, y);
-            if (c == '@' || c == '+') level.entities.push_back({{x, y}, LevelEntityType::Player});
-            if (c == '$' || c == '*') level.entities.push_back({{x, y}, LevelEntityType::Obstacle});
-        }
-    return level;
-}
-
+// A board in the text notation ('#' walls, spaces inside them floor), through the level file parser.
 inline Level LevelFromText(const std::string& text) {
-    std::vector<std::string> rows;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) rows.push_back(line);
-    while (!rows.empty() && rows.front().empty()) rows.erase(rows.begin());
-    return LevelFromRows(rows);
+    LoadResult r = ParseTextLevels(text, "board");
+    if (!r.ok()) {
+        // Boards that break a layout rule on purpose are written with '-' floors and read without the checks.
+        Level level;
+        std::string error;
+        if (ParseBoardText(text, &level.entities, &error)) return level;
+    }
+    if (!r.ok() || r.set->levels.size() != 1) {
+        std::fprintf(stderr, "board does not parse: %s\n%s", r.errors.empty() ? "" : r.errors[0].c_str(), text.c_str());
+        return Level{};  // solves as invalid, so the test that uses it fails
+    }
+    return r.set->levels[0];
 }
 
 struct SampleLevel {
@@ -71,33 +39,24 @@ struct SampleLevel {
 
 inline std::string SharedLevelsDir() { return std::string(SQUISH_SOURCE_DIR) + "/../shared/levels"; }
 
-// Levels of a collection file (';' comments, blank-line separated), with the matching solutions/*.tsv rows.
+// Levels of a sample collection with the matching solutions/*.tsv rows.
 inline std::vector<SampleLevel> LoadSample(const std::string& name) {
     std::vector<SampleLevel> out;
-    std::ifstream in(SharedLevelsDir() + "/" + name + ".txt");
-    std::string line, title;
-    std::vector<std::string> rows;
-    auto flush = [&] {
-        if (rows.empty()) return;
-        SampleLevel s;
-        s.title = title;
-        for (const std::string& r : rows) s.text += r + "\n";
-        s.level = LevelFromRows(rows);
-        out.push_back(std::move(s));
-        rows.clear();
-    };
-    while (std::getline(in, line)) {
-        if (!line.empty() && line[0] == ';') {
-            flush();
-            title = line.size() > 2 ? line.substr(2) : "";
-        } else if (line.find_first_not_of(' ') == std::string::npos) {
-            flush();
-        } else {
-            rows.push_back(line);
-        }
+    std::string path = SharedLevelsDir() + "/" + name + ".txt";
+    LoadResult r = LoadLevelFile(path);
+    if (!r.ok()) {
+        std::fprintf(stderr, "%s\n", r.errors.empty() ? (path + ": does not load").c_str() : r.errors[0].c_str());
+        return out;
     }
-    flush();
+    for (const Level& level : r.set->levels) {
+        SampleLevel s;
+        s.title = level.title;
+        s.text = BoardText(level.entities);
+        s.level = level;
+        out.push_back(std::move(s));
+    }
     std::ifstream tsv(SharedLevelsDir() + "/solutions/" + name + ".tsv");
+    std::string line;
     std::getline(tsv, line);  // header
     while (std::getline(tsv, line)) {
         size_t a = line.find('\t'), b = line.find('\t', a + 1);

@@ -8,6 +8,8 @@
 #include <set>
 #include <unordered_map>
 
+#include "core/grid/headless_board.h"
+#include "core/rules/lurd.h"
 #include "core/solver/solver.h"
 #include "solver_support.h"
 
@@ -17,6 +19,14 @@ namespace {
 using test::CheckSolution;
 using test::CountPushes;
 using test::LevelFromText;
+
+// The game's own rules: the solution replayed through the real movement.
+std::string RealReplay(const Level& level, const std::string& lurd) {
+    LurdParseResult steps = ParseLurd(lurd);
+    if (!steps.ok()) return steps.error;
+    ReplayReport r = ReplayLurd(level, steps.steps);
+    return r.solved() ? "" : r.message;
+}
 
 std::string Describe(const SolveResult& r) {
     return std::string(ToString(r.status)) + " (" + r.reason + ") lurd=" + r.lurd + " moves=" + std::to_string(r.moves) +
@@ -135,8 +145,8 @@ TEST(Solver, SpecialBoards) {
         {"push right increases x", "#####\n#@$.#\n#####\n", SolveStatus::Solved, "R"},
         {"walk then push down", "####\n#@ #\n# $#\n# .#\n####\n", SolveStatus::Solved, "rD"},
         {"already solved", "####\n#@*#\n####\n", SolveStatus::Solved, ""},
-        {"no goal: nearest push wins", "######\n#@ $ #\n######\n", SolveStatus::Solved, "rR"},
-        {"no goal and nothing pushable", "#####\n#@ $#\n#####\n", SolveStatus::Unsolvable, nullptr},
+        {"no goal: nearest push wins", "######\n#@-$-#\n######\n", SolveStatus::Solved, "rR"},
+        {"no goal and nothing pushable", "#####\n#@-$#\n#####\n", SolveStatus::Unsolvable, nullptr},
         {"fewer obstacles than goals", "######\n#@$..#\n######\n", SolveStatus::Unsolvable, nullptr},
         {"obstacle in a corner", "#####\n#$  #\n# @.#\n#####\n", SolveStatus::Unsolvable, nullptr},
         {"two obstacles frozen together", "######\n#$$  #\n#  ..#\n# @  #\n######\n", SolveStatus::Unsolvable,
@@ -167,12 +177,17 @@ TEST(Solver, BrokenLevelsAreInvalidWithAReason) {
         std::erase_if(l.entities, [&](const LevelEntity& e) { return e.type == t; });
         return l;
     };
+    auto cellOf = [&](LevelEntityType t) {
+        for (const LevelEntity& e : ok.entities)
+            if (e.type == t) return e.position;
+        return Int2{};
+    };
     Level twoPlayers = ok;
-    twoPlayers.entities.push_back({{3, 1}, LevelEntityType::Player});
+    twoPlayers.entities.push_back({cellOf(LevelEntityType::Goal), LevelEntityType::Player});
     Level offBoard = ok;
     offBoard.entities.push_back({{9, 9}, LevelEntityType::Obstacle});
     Level stacked = ok;
-    stacked.entities.push_back({{2, 1}, LevelEntityType::Obstacle});
+    stacked.entities.push_back({cellOf(LevelEntityType::Obstacle), LevelEntityType::Obstacle});
     Level far = ok;
     far.entities.push_back({{5000, 0}, LevelEntityType::Tile});
     struct Case {
@@ -240,8 +255,10 @@ TEST(Solver, SolvesMicrobanSampleInEveryMode) {
         SolveResult any = Solve(s.level);
         EXPECT_EQ(any.status, SolveStatus::Solved) << s.title << ": " << Describe(any);
         EXPECT_EQ(CheckSolution(s.level, any.lurd), "") << s.title << ": " << any.lurd;
+        EXPECT_EQ(RealReplay(s.level, any.lurd), "") << s.title << ": " << any.lurd;
         SolveResult moves = Solve(s.level, {.mode = SolveMode::OptimalMoves});
         EXPECT_EQ(CheckSolution(s.level, moves.lurd), "") << s.title << ": " << moves.lurd;
+        EXPECT_EQ(RealReplay(s.level, moves.lurd), "") << s.title << ": " << moves.lurd;
         EXPECT_LE(moves.moves, int(s.published.size())) << s.title << ": " << Describe(moves);
         EXPECT_LE(moves.moves, any.moves) << s.title;
         // These published solutions have the fewest pushes.
@@ -262,6 +279,7 @@ TEST(Solver, SolvesXsokobanSampleInDefaultMode) {
         SolveResult r = Solve(s.level, {.timeLimitSeconds = 60});
         EXPECT_EQ(r.status, SolveStatus::Solved) << s.title << ": " << Describe(r);
         EXPECT_EQ(CheckSolution(s.level, r.lurd), "") << s.title << ": " << r.lurd;
+        EXPECT_EQ(RealReplay(s.level, r.lurd), "") << s.title << ": " << r.lurd;
         EXPECT_EQ(r.pushes, CountPushes(r.lurd));
         EXPECT_EQ(r.moves, int(r.lurd.size()));
         EXPECT_GE(r.pushes, CountPushes(s.published)) << s.title << ": the published solution has the fewest pushes known";
