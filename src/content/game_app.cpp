@@ -8,6 +8,7 @@
 #include "audio/bgm.h"
 #include "content/autoplay.h"
 #include "content/game_content.h"
+#include "content/imported_levels.h"
 #include "core/progression/levels.h"
 #include "platform/gfx/scene_rendering.h"
 #include "platform/ui/ui_renderer.h"
@@ -23,6 +24,7 @@
 #include "services/service_settings.h"
 #include "platform/base/random.h"
 #include "platform/device/app_host.h"
+#include "platform/device/clipboard.h"
 #include "platform/engine/engine.h"
 #include "platform/store/data_dir.h"
 #include "platform/store/preference_store.h"
@@ -43,6 +45,7 @@ int RunGame(const AppOptions& options) {
     std::filesystem::path dataDir = options.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(options.dataDir);
     // The store is current before anything reads settings, coins or progress.
     std::unique_ptr<PreferenceStore> store = PreferenceStore::OpenInFolder(dataDir);
+    ImportedLevels::SetFolder(dataDir);
     PreferenceStore::SetCurrent(store.get());
     if (options.events) {
         size_t n = PrintRecordedEvents(*store, std::cout);
@@ -63,6 +66,9 @@ int RunGame(const AppOptions& options) {
     LocalRewardedVideoProvider videos;
     RewardedVideoProvider::SetCurrent(&videos);
     if (options.noAds) ServiceSettings::SetRewardedVideosForcedOff(true);
+
+    SdlClipboard clipboard;
+    Clipboard::Install(&clipboard);
 
     int code = 0;
     {
@@ -111,6 +117,7 @@ int RunGame(const AppOptions& options) {
         code = RunHost(engine, host);
     }
     store->Flush();
+    Clipboard::Install(nullptr);
     RewardedVideoProvider::SetCurrent(nullptr);
     VibrationService::Install(nullptr);
     device.Close();

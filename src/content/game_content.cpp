@@ -17,6 +17,7 @@
 #include "board/tiles/board_looks.h"
 #include "board/tiles/tile_material.h"
 #include "content/game_systems_starter.h"
+#include "content/play_extras.h"
 #include "content/screens.h"
 #include "content/skins_screen.h"
 #include "content/swipe_area.h"
@@ -387,6 +388,8 @@ void BuildPlayScene(Engine& e) {
     game->services.setHudInteractable = [hudRef](bool on) {
         if (UIGroup* g = hudRef.Get()) g->interactable = on;
     };
+    // Undo, counters, hints, tap-to-walk and imported levels.
+    AddPlayExtras(hud->object(), *game, *gestures, swipe->object());
 }
 
 // ---- Menu scene ----
@@ -409,6 +412,8 @@ void BuildMenuScene(Engine& e) {
     UIButton* play = UIBuild::Button(canvas->object(), kPlayButton, {0.5f, 0.5f}, {0, -160}, {560, 200}, "PLAY",
                                      kButtonColor);
     play->object().AddBehaviour<ButtonSound>();
+    // Imported levels: their button and the paste and drop handling, under the panels.
+    AddMenuExtras(canvas->object());
     // The balance, the level select that play opens, the message box and the placeholder video.
     BuildMenuPanels(canvas->object());
     // Drawn over everything above it.

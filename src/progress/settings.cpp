@@ -44,6 +44,8 @@ std::string Settings::ToJson() const {
     j["enabledSkins"] = enabledSkins;
     j["enabledSkinTypes"] = enabledSkinTypes;
     j["tutorial1Complete"] = tutorial1Complete;
+    // Our own addition, written only when switched on so the stored record keeps its usual text.
+    if (reducedMotion) j["reducedMotion"] = true;
     return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
@@ -91,6 +93,7 @@ bool Settings::FromJson(std::string_view text, Settings& out, std::string* probl
     readText("enabledSkins", out.enabledSkins, true);
     readText("enabledSkinTypes", out.enabledSkinTypes, false);
     readBool("tutorial1Complete", out.tutorial1Complete);
+    readBool("reducedMotion", out.reducedMotion);
 
     if (!bad.empty()) {
         if (problem) {

@@ -23,6 +23,7 @@ public:
     std::string enabledSkins = DEFAULT_SKIN_LINE;
     std::string enabledSkinTypes = DEFAULT_SKIN_TYPES_LINE;
     bool tutorial1Complete = false;
+    bool reducedMotion = false;  // shorter wobbles, entrance wave and outro
 
     // The shared record, loaded from the current preference store on first use. A missing entry is created
     // (written, not flushed). Stored text that can't be read logs one error and leaves the entry untouched;

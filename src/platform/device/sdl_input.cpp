@@ -27,6 +27,8 @@ KeyCode MapKey(SDL_Keycode k) {
         case SDLK_w: return KeyCode::W;
         case SDLK_y: return KeyCode::Y;
         case SDLK_z: return KeyCode::Z;
+        case SDLK_c: return KeyCode::C;
+        case SDLK_v: return KeyCode::V;
         case SDLK_F11: return KeyCode::F11;
         case SDLK_F12: return KeyCode::F12;
         default: return KeyCode::Unknown;

@@ -1,0 +1,596 @@
+// The play scene's extras and the menu's import button.
+#include "content/play_extras.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "board/jelly_shader_effect.h"
+#include "content/imported_levels.h"
+#include "core/grid/level_grid.h"
+#include "core/input/gesture_recogniser.h"
+#include "core/input/player_input.h"
+#include "core/level/level_file.h"
+#include "core/play/game.h"
+#include "core/progression/levels.h"
+#include "platform/base/log.h"
+#include "platform/device/clipboard.h"
+#include "platform/engine/engine.h"
+#include "platform/gfx/image.h"
+#include "platform/gfx/scene_rendering.h"
+#include "platform/ui/ui_builder.h"
+#include "platform/ui/ui_system.h"
+#include "progress/best_results.h"
+#include "progress/coins_manager.h"
+#include "progress/settings.h"
+#include "services/ad_manager.h"
+#include "ui/scene_manager.h"
+#include "ui/widgets/small_widgets.h"
+
+namespace sq {
+namespace {
+
+using namespace extras_names;
+
+const Rgba kButtonColor = Rgba::FromHex(0xff7aa8);
+const Rgba kHintColor = Rgba::FromHex(0xffb938);
+const Rgba kTextColor = Rgba::FromHex(0x5b3a6b);
+const Rgba kToastColor = Rgba::FromHex(0xfff6f8, 0.94f);
+constexpr float kTapPlaneHeight = 0.3f;  // between the tile tops and the jellies' middles
+
+// An arrow pointing along +x of its picture, rotated for each screen direction: gold with a dark rim.
+const Sprite* ArrowSprite(int quarterTurns) {
+    UISystem* ui = UISystem::Current();
+    if (!ui) return nullptr;
+    const std::string name = "hint-arrow-" + std::to_string(quarterTurns);
+    if (const Sprite* s = ui->atlas().FindSprite(name)) return s;
+    constexpr int N = 96;
+    Image img(N, N);
+    auto inside = [](float x, float y, float grow) {
+        const bool shaft = x >= -0.42f - grow && x <= 0.05f && std::fabs(y) <= 0.13f + grow;
+        const bool head = x >= -0.02f - grow && x <= 0.44f + grow && std::fabs(y) <= (0.44f - x) * 1.05f + grow;
+        return shaft || head;
+    };
+    for (int py = 0; py < N; ++py)
+        for (int px = 0; px < N; ++px) {
+            float rim = 0, core = 0;
+            for (int s = 0; s < 16; ++s) {
+                float u = (float(px) + (float(s % 4) + 0.5f) / 4) / N * 2 - 1;
+                float v = -((float(py) + (float(s / 4) + 0.5f) / 4) / N * 2 - 1);  // rows grow downward
+                float x = u, y = v;
+                for (int q = 0; q < quarterTurns; ++q) {  // undo the turn: sample the +x arrow
+                    float t = x;
+                    x = y;
+                    y = -t;
+                }
+                if (inside(x, y, 0.0f)) core += 1;
+                else if (inside(x, y, 0.07f)) rim += 1;
+            }
+            core /= 16;
+            rim /= 16;
+            const float a = core + rim;
+            Vec3 c = a > 0 ? (Vec3(kHintColor.r, kHintColor.g, kHintColor.b) * core +
+                              Vec3(kTextColor.r, kTextColor.g, kTextColor.b) * rim) / a
+                           : Vec3(1);
+            uint8_t* p = img.At(px, py);
+            for (int k = 0; k < 3; ++k) p[k] = uint8_t(std::lround(std::clamp(c[k], 0.0f, 1.0f) * 255));
+            p[3] = uint8_t(std::lround(std::clamp(a, 0.0f, 1.0f) * 255));
+        }
+    return ui->atlas().AddSprite(name, img);
+}
+
+template <class F>
+void OnClick(UIButton* button, F action) {
+    button->onClick.AddDesigner(std::function<void()>(action), button);
+}
+
+UIButton* ExtraButton(SceneObject& parent, const char* name, Vec2 anchor, Vec2 position, const char* text,
+                      Rgba color) {
+    UIButton* b = UIBuild::Button(parent, name, anchor, position, {230, 120}, text, color);
+    b->object().AddBehaviour<ButtonSound>();
+    return b;
+}
+
+Vec2 ScreenSize(const Engine& e) {
+    const Input& in = const_cast<Engine&>(e).input();
+    return {float(in.screenWidth()), float(in.screenHeight())};
+}
+
+UICanvas* CanvasOf(SceneObject& o) {
+    for (SceneObject* p = &o; p; p = p->parent())
+        if (auto* c = p->GetBehaviour<UICanvas>()) return c;
+    return nullptr;
+}
+
+FrameTask RestoreTimeScale(double realSeconds, float setTo) {
+    co_await WaitRealSeconds(realSeconds);
+    // Only if nothing else (a pause) has changed it meanwhile.
+    if (Engine* e = Engine::Current(); e && e->timeScale() == setTo) e->SetTimeScale(1);
+}
+
+}  // namespace
+
+// ---- Screen to board ----
+
+bool ScreenToCell(const LevelGrid& grid, Vec2 screen, Vec2 screenSize, Int2* cell) {
+    const Camera* camera = Camera::Main();
+    if (!camera || screenSize.x <= 0 || screenSize.y <= 0) return false;
+    const CameraView view = camera->View();
+    const Mat4 inv = glm::inverse(view.ViewProjection(screenSize));
+    const Vec2 ndc = screen / screenSize * 2.0f - Vec2(1);
+    Vec4 nearH = inv * Vec4(ndc, -1, 1), farH = inv * Vec4(ndc, 1, 1);
+    if (nearH.w == 0 || farH.w == 0) return false;
+    const Vec3 nearP = Vec3(nearH) / nearH.w, farP = Vec3(farH) / farH.w;
+    // In the board's own frame the tiles lie on y = 0 at (-x * size, 0, y * size).
+    const Mat4 toBoard = grid.object().WorldToLocal();
+    const Vec3 a = Vec3(toBoard * Vec4(nearP, 1)), b = Vec3(toBoard * Vec4(farP, 1));
+    const float height = kTapPlaneHeight / std::max(1e-4f, grid.object().lossyScale().y);
+    if (std::fabs(b.y - a.y) < 1e-6f) return false;
+    const float t = (height - a.y) / (b.y - a.y);
+    if (t < 0) return false;
+    const Vec3 hit = a + (b - a) * t;
+    const float size = grid.size != 0 ? grid.size : 1;
+    *cell = {int32_t(std::lround(-hit.x / size)), int32_t(std::lround(hit.z / size))};
+    return true;
+}
+
+void BoardTap::OnPointerClick(const PointerEventData& e) {
+    if (glm::length(e.position - e.pressPosition) > maxTravel) return;
+    TapWalker* w = walker.Get();
+    LevelGrid* g = grid.Get();
+    if (!w || !g || !isActiveAndEnabled()) return;
+    if (Game::Spawned() && Game::Instance()->phase() != Game::Phase::Playing) return;
+    Int2 cell;
+    if (ScreenToCell(*g, e.position, ScreenSize(engine()), &cell)) w->TapCell(cell);
+}
+
+// ---- Imports ----
+
+ImportOutcome ImportFromInputText(const std::string& text) {
+    static constexpr std::string_view kFile = "file:";
+    if (text.rfind(kFile, 0) == 0) {
+        const std::filesystem::path path = text.substr(kFile.size());
+        if (!ImportedLevels::IsLevelFileName(path)) {
+            ImportOutcome out;
+            out.errors.push_back(path.filename().string() + ": not a level file (.sok, .txt or .xsb)");
+            return out;
+        }
+        return ImportedLevels::ImportFile(path);
+    }
+    return ImportedLevels::ImportText(text, "pasted text");
+}
+
+// ---- PlayExtras ----
+
+int32_t PlayExtras::levelKey() const {
+    if (ImportedLevels::Playing()) return -1 - ImportedLevels::Index();
+    const Game* g = game.Get();
+    return g ? g->levelIndex() : 0;
+}
+
+void PlayExtras::Bind() {
+    Game* g = game.Get();
+    PlayUndo* u = undo.Get();
+    if (!g || !u || !g->player()) return;
+    if (u->player.Get() != g->player()) {
+        u->player = Handle<GridMovement>(g->player());
+        u->grid = g->grid;
+        u->levelKey = levelKey();
+        if (TapWalker* w = walker.Get()) w->player = Handle<GridMovement>(g->player());
+    }
+    if (!bound_) {
+        bound_ = true;
+        if (ImportedLevels::Playing())
+            if (UILabel* l = levelLabel.Get()) l->SetText("IMPORTED " + std::to_string(ImportedLevels::Index() + 1));
+        ApplyReducedMotion();
+    }
+}
+
+void PlayExtras::ApplyReducedMotion() {
+    if (!Settings::Instance().reducedMotion) return;
+    // Smaller, shorter wobbles, and the board's entrance played faster.
+    std::vector<JellyShaderEffect*> effects;
+    engine().FindAll(effects, true);
+    for (JellyShaderEffect* fx : effects) {
+        fx->amplitude *= 0.35f;
+        fx->duration *= 0.5f;
+        fx->squashDuration *= 0.5f;
+    }
+    if (engine().timeScale() == 1.0f) {
+        engine().SetTimeScale(2.5f);
+        fastIntro_ = true;
+        StartTask(RestoreTimeScale(0.8f, 2.5f));
+    }
+}
+
+void PlayExtras::OnDeactivated() {
+    hints_.Cancel();
+    if (fastOutro_ && engine().timeScale() == 2.0f) engine().SetTimeScale(1);
+    if (fastIntro_ && engine().timeScale() == 2.5f) engine().SetTimeScale(1);
+    fastOutro_ = fastIntro_ = false;
+}
+
+void PlayExtras::ShowToast(const std::string& text, float seconds) {
+    if (UILabel* l = toast.Get()) l->SetText(text);
+    if (SceneObject* o = toastObject.Get()) o->SetActive(true);
+    Log::Info("Toast: " + text);
+    StartTask(HideToastLater(seconds, ++toastSerial_));
+}
+
+FrameTask PlayExtras::HideToastLater(float seconds, uint32_t serial) {
+    co_await WaitRealSeconds(seconds);
+    if (serial == toastSerial_)
+        if (SceneObject* o = toastObject.Get()) o->SetActive(false);
+}
+
+void PlayExtras::RememberBeforeRestart() {
+    if (PlayUndo* u = undo.Get(); u && u->grid && !won_) PlayUndo::RememberBeforeRestart(levelKey(), u->grid->moveHistory.Steps());
+}
+
+void PlayExtras::CopyLevel() {
+    Game* g = game.Get();
+    if (!g || !g->grid) return;
+    const Level* imported = ImportedLevels::CurrentLevel();
+    Levels* levels = Levels::Instance();
+    Level level = imported ? *imported : levels ? levels->GetLevelByIndex(g->levelIndex()) : Level{};
+    const std::string title = level.title.empty() ? "Squish " + std::to_string(g->levelIndex() + 1) : level.title;
+    if (Clipboard::Current().SetText(ImportedLevels::LevelAsText(level, title))) ShowToast("Level copied");
+}
+
+void PlayExtras::CopySolution() {
+    PlayUndo* u = undo.Get();
+    if (!u || !u->grid) return;
+    const std::string lurd = u->grid->moveHistory.ToLurd();
+    if (lurd.empty()) {
+        ShowToast("No moves to copy yet");
+        return;
+    }
+    if (Clipboard::Current().SetText(lurd)) ShowToast("Moves copied: " + std::to_string(lurd.size()));
+}
+
+void PlayExtras::Paste() {
+    std::optional<std::string> text = Clipboard::Current().GetText();
+    if (!text) {
+        ShowToast("The clipboard holds no text");
+        return;
+    }
+    ImportOutcome out = ImportFromInputText(*text);
+    ShowToast(out.Summary(), out.ok ? 2.0f : 5.0f);
+    if (!out.ok || out.firstIndex < 0) return;
+    ImportedLevels::Play(out.firstIndex);
+    if (Game* g = game.Get()) g->MoveToNextLevel();  // reloads the play scene on the imported level
+}
+
+// ---- Hints ----
+
+void PlayExtras::RequestHint() {
+    Game* g = game.Get();
+    if (!g || won_ || g->phase() != Game::Phase::Playing || hints_.running() || hintShown_) return;
+    CoinsManager* coins = CoinsManager::Instance();
+    if (coins && coins->Coins() >= hintPrice) {
+        StartHint(true);
+        return;
+    }
+    AdManager* ads = AdManager::Instance();
+    if (!ads) {
+        ShowToast("A hint costs " + std::to_string(hintPrice) + " coins");
+        return;
+    }
+    Handle<PlayExtras> self(this);
+    ads->ShowRewardedAd(
+        [self] {
+            if (PlayExtras* e = self.Get()) e->StartHint(false);
+        },
+        [self, price = hintPrice] {
+            if (PlayExtras* e = self.Get())
+                e->ShowToast("A hint costs " + std::to_string(price) + " coins, or a video when one is ready");
+        });
+}
+
+void PlayExtras::StartHint(bool paid) {
+    PlayUndo* u = undo.Get();
+    Game* g = game.Get();
+    if (!u || !g || !g->grid || won_) return;
+    hintPaid_ = paid;
+    hintForMoves_ = u->Moves();
+    hints_.timeLimitSeconds = HINT_TIME_LIMIT;
+    hints_.Start(LevelFromGrid(*g->grid));
+    ShowToast("Thinking...", 1.0f);
+}
+
+void PlayExtras::TakeHint(const Hint& hint) {
+    PlayUndo* u = undo.Get();
+    // The board moved on while the search ran: the answer is for another position and costs nothing.
+    if (!u || u->Moves() != hintForMoves_ || u->busy() || won_) return;
+    switch (hint.outcome) {
+        case Hint::Outcome::Move: {
+            if (hintPaid_) {
+                CoinsManager* coins = CoinsManager::Instance();
+                if (!coins || !coins->RemoveCoins(hintPrice)) {
+                    ShowToast("A hint costs " + std::to_string(hintPrice) + " coins");
+                    return;
+                }
+            }
+            hintShown_ = true;
+            hintStep_ = hint.step;
+            hintShownAtMoves_ = u->Moves();
+            Log::Info(Log::Format("Hint: {0} ({1} moves to go)",
+                                  {std::string(1, LurdLetter(hint.step.direction, hint.step.push)),
+                                   std::to_string(hint.movesLeft)}));
+            PlaceArrow();
+            if (SceneObject* o = toastObject.Get()) o->SetActive(false);
+            return;
+        }
+        case Hint::Outcome::Unsolvable: ShowToast("No way to win from here: undo a few moves", 4.0f); return;
+        case Hint::Outcome::NotFound: ShowToast("No hint found in time", 3.0f); return;
+        case Hint::Outcome::Cancelled: return;
+    }
+}
+
+void PlayExtras::PlaceArrow() {
+    UIImage* img = arrow.Get();
+    Game* g = game.Get();
+    GridMovement* p = g ? g->player() : nullptr;
+    if (!img || !p || !g->grid) return;
+    LevelGrid& grid = *g->grid;
+    Vec3 a = grid.GridToWorldPoint(p->cell()), b = grid.GridToWorldPoint(p->cell() + hintStep_.direction);
+    a.y = b.y = p->offsetY;
+    const Camera* camera = Camera::Main();
+    if (!camera) return;
+    const Vec2 screen = ScreenSize(engine());
+    const CameraView view = camera->View();
+    const Vec3 sa = view.WorldToScreen(a, screen), sb = view.WorldToScreen(b, screen);
+    const Vec3 mid = view.WorldToScreen((a + b) * 0.5f, screen);
+    const Vec2 d(sb.x - sa.x, sb.y - sa.y);
+    // Quarter turns counter-clockwise from the screen's right.
+    const int turns = std::fabs(d.x) >= std::fabs(d.y) ? (d.x >= 0 ? 0 : 2) : (d.y >= 0 ? 1 : 3);
+    img->SetSprite(ArrowSprite(turns));
+    UICanvas* canvas = CanvasOf(img->object());
+    const float scale = canvas ? canvas->ScaleFor(screen) : 1.0f;
+    const float cellPixels = glm::length(d) / scale;
+    if (UIRect* r = img->object().GetBehaviour<UIRect>())
+        r->Place({0, 0}, Vec2(mid.x, mid.y) / scale, Vec2(std::clamp(cellPixels * 0.9f, 60.0f, 260.0f)));
+    img->object().SetActive(true);
+}
+
+void PlayExtras::HideHint() {
+    hintShown_ = false;
+    if (UIImage* img = arrow.Get()) img->object().SetActive(false);
+}
+
+// ---- Each frame ----
+
+void PlayExtras::OnWon() {
+    won_ = true;
+    HideHint();
+    hints_.Cancel();
+    if (TapWalker* w = walker.Get()) w->Cancel();
+    PlayUndo* u = undo.Get();
+    Game* g = game.Get();
+    if (u && g) {
+        const bool imported = ImportedLevels::Playing();
+        const int32_t index = imported ? ImportedLevels::Index() : g->levelIndex();
+        BestResults::Record(index, int32_t(u->Moves()), int32_t(u->Pushes()), imported);
+        Log::Info(Log::Format("Won in {0} moves, {1} pushes", {std::to_string(u->Moves()), std::to_string(u->Pushes())}));
+    }
+    // A shorter outro for reduced motion: the whole sequence at double speed.
+    if (Settings::Instance().reducedMotion && engine().timeScale() == 1.0f) {
+        engine().SetTimeScale(2.0f);
+        fastOutro_ = true;
+    }
+}
+
+void PlayExtras::ContinueImported() { StartTask(NextImportedLevel()); }
+
+FrameTask PlayExtras::NextImportedLevel() {
+    co_await WaitRealSeconds(1.5);
+    ImportedLevels::Advance();
+    if (Game* g = game.Get()) g->MoveToNextLevel();
+}
+
+void PlayExtras::HandleKeys() {
+    const Input& in = engine().input();
+    for (const KeyEvent& k : in.keyEvents()) {
+        if (!k.down) continue;
+        if (k.ctrl && k.key == KeyCode::C) {
+            if (k.shift) CopySolution();
+            else CopyLevel();
+        } else if (k.ctrl && k.key == KeyCode::V) {
+            Paste();
+        }
+    }
+    for (const std::string& text : in.textEvents()) {
+        ImportOutcome out = ImportFromInputText(text);
+        ShowToast(out.Summary(), out.ok ? 2.0f : 5.0f);
+        if (out.ok && out.firstIndex >= 0) {
+            ImportedLevels::Play(out.firstIndex);
+            if (Game* g = game.Get()) g->MoveToNextLevel();
+            return;
+        }
+    }
+}
+
+void PlayExtras::EachFrame() {
+    Bind();
+    Game* g = game.Get();
+    PlayUndo* u = undo.Get();
+    if (!g || !u) return;
+    if (!won_ && g->phase() != Game::Phase::Playing) OnWon();
+    if (fastOutro_ && g->phase() == Game::Phase::Finished) {
+        if (engine().timeScale() == 2.0f) engine().SetTimeScale(1);
+        fastOutro_ = false;
+    }
+    HandleKeys();
+
+    // Any other way of moving takes over from a tap walk.
+    if (TapWalker* w = walker.Get(); w && w->walking()) {
+        const Input& in = engine().input();
+        bool other = !in.keyEvents().empty() ||
+                     PlayerInput::DirectionFromAxes(in.GetAxis("Horizontal"), in.GetAxis("Vertical")).has_value();
+        if (other) w->Cancel();
+    }
+
+    if (std::optional<Hint> h = hints_.Poll()) TakeHint(*h);
+    if (hintShown_) {
+        if (u->Moves() != hintShownAtMoves_ || won_) HideHint();
+        else PlaceArrow();
+    }
+
+    if (UILabel* c = counter.Get()) {
+        std::string text = "MOVES " + std::to_string(u->Moves()) + "   PUSHES " + std::to_string(u->Pushes());
+        if (c->text() != text) c->SetText(std::move(text));
+    }
+    if (UIButton* b = undoButton.Get()) b->interactable = u->CanUndo() || u->busy();
+    if (UIButton* b = redoButton.Get()) b->interactable = u->CanRedo();
+    if (UIButton* b = hintButton.Get()) b->interactable = !won_ && !hints_.running() && !hintShown_;
+}
+
+// ---- Wiring ----
+
+void AddPlayExtras(SceneObject& hud, Game& game, GestureRecogniser& gestures, SceneObject& swipeArea) {
+    Engine& e = hud.engine();
+    SceneObject* root = e.CreateObject("Extras", &hud);
+    UIBuild::Fill(*root, "ExtrasLayer");
+    auto* undo = root->AddBehaviour<PlayUndo>();
+    auto* walker = root->AddBehaviour<TapWalker>();
+    auto* extras = root->AddBehaviour<PlayExtras>();
+    extras->game = Handle<Game>(&game);
+    extras->undo = Handle<PlayUndo>(undo);
+    extras->walker = Handle<TapWalker>(walker);
+    undo->grid = game.grid;
+
+    auto* tap = swipeArea.AddBehaviour<BoardTap>();
+    tap->walker = Handle<TapWalker>(walker);
+    tap->grid = game.grid;
+    // A swipe takes over from a tap walk.
+    for (Callback* list : {&gestures.onSwipeLeft, &gestures.onSwipeRight, &gestures.onSwipeUp, &gestures.onSwipeDown})
+        list->Add(walker, &TapWalker::Cancel);
+
+    UIButton* undoButton = ExtraButton(*root, kUndoButton, {0, 0}, {150, 110}, "UNDO", kButtonColor);
+    UIButton* hintButton = ExtraButton(*root, kHintButton, {0.5f, 0}, {0, 110}, "HINT", kHintColor);
+    UIButton* redoButton = ExtraButton(*root, kRedoButton, {1, 0}, {-150, 110}, "REDO", kButtonColor);
+    Handle<PlayUndo> undoRef(undo);
+    Handle<PlayExtras> extrasRef(extras);
+    Handle<TapWalker> walkerRef(walker);
+    OnClick(undoButton, [undoRef, walkerRef] {
+        if (TapWalker* w = walkerRef.Get()) w->Cancel();
+        if (PlayUndo* u = undoRef.Get()) u->Undo();
+    });
+    OnClick(redoButton, [undoRef, walkerRef] {
+        if (TapWalker* w = walkerRef.Get()) w->Cancel();
+        if (PlayUndo* u = undoRef.Get()) u->Redo();
+    });
+    OnClick(hintButton, [extrasRef] {
+        if (PlayExtras* x = extrasRef.Get()) x->RequestHint();
+    });
+    extras->undoButton = Handle<UIButton>(undoButton);
+    extras->redoButton = Handle<UIButton>(redoButton);
+    extras->hintButton = Handle<UIButton>(hintButton);
+
+    UILabel* counter = UIBuild::Label(*root, kCounter, {0.5f, 1}, {0, -235}, {560, 70}, "MOVES 0   PUSHES 0", 46,
+                                      kTextColor);
+    extras->counter = Handle<UILabel>(counter);
+
+    UIImage* arrow = UIBuild::Image(*root, kHintArrow, {0, 0}, {0, 0}, {140, 140}, {1, 1, 1, 1});
+    arrow->raycastTarget = false;
+    arrow->object().SetActive(false);
+    extras->arrow = Handle<UIImage>(arrow);
+
+    // The card's shadow is its sibling, so the pair sits in a holder that is shown and hidden as one.
+    UIRect* toastHolder = UIBuild::Rect(*root, kToast, {0.5f, 0}, {0, 290}, {980, 150});
+    UIImage* toastCard = UIBuild::Panel(toastHolder->object(), "Card", {0.5f, 0.5f}, {0, 0}, {980, 150}, kToastColor);
+    toastCard->raycastTarget = false;
+    UILabel* toast = UIBuild::Label(toastHolder->object(), "Text", {0.5f, 0.5f}, {0, 0}, {920, 130}, "", 50,
+                                    kTextColor);
+    toast->SetBestFit(true, 34, 50);
+    toastHolder->object().SetActive(false);
+    extras->toast = Handle<UILabel>(toast);
+    extras->toastObject = Handle<SceneObject>(&toastHolder->object());
+
+    if (SceneObject* level = hud.FindDescendant("LevelNumber"))
+        extras->levelLabel = Handle<UILabel>(level->GetBehaviour<UILabel>());
+    // The restart button's own listener loads the scene in a later frame; the steps are kept first.
+    if (SceneObject* restart = hud.FindDescendant("Button-Restart"))
+        if (auto* b = restart->GetBehaviour<UIButton>())
+            b->onClick.Add([extrasRef] {
+                if (PlayExtras* x = extrasRef.Get()) x->RememberBeforeRestart();
+            });
+
+    // Imported levels play in place of the set's level and do not open the level-completed screen.
+    game.services.levelOverride = [] { return ImportedLevels::CurrentLevel(); };
+    auto showPanel = game.services.showPanel;
+    game.services.showPanel = [showPanel, extrasRef](std::string_view name) {
+        PlayExtras* x = extrasRef.Get();
+        if (x && ImportedLevels::Playing() && name == Game::kLevelCompletedPanel) {
+            x->ShowToast("Solved!", 1.5f);
+            x->ContinueImported();
+            return;
+        }
+        if (showPanel) showPanel(name);
+    };
+}
+
+// ---- Menu ----
+
+namespace {
+
+// On the menu canvas: the imported levels' button, and imports by Ctrl+V or a dropped file.
+class MenuExtras : public Behaviour {
+public:
+    Handle<UIButton> importedButton;
+    Handle<UILabel> message;
+
+    void EachFrame() override {
+        if (UIButton* b = importedButton.Get()) {
+            const bool any = ImportedLevels::Count() > 0;
+            if (b->object().activeSelf() != any) b->object().SetActive(any);
+        }
+        const Input& in = engine().input();
+        for (const KeyEvent& k : in.keyEvents())
+            if (k.down && k.ctrl && k.key == KeyCode::V) {
+                if (std::optional<std::string> text = Clipboard::Current().GetText()) Take(ImportFromInputText(*text));
+                else Say("The clipboard holds no text");
+            }
+        for (const std::string& text : in.textEvents()) Take(ImportFromInputText(text));
+    }
+
+    void Take(const ImportOutcome& out) {
+        Say(out.Summary());
+        if (!out.ok || out.firstIndex < 0) return;
+        ImportedLevels::Play(out.firstIndex);
+        LoadPlay();
+    }
+    void Say(const std::string& text) {
+        Log::Info("Menu: " + text);
+        if (UILabel* l = message.Get()) l->SetText(text);
+    }
+    void LoadPlay() {
+        if (SceneManager* scenes = SceneManager::Instance()) scenes->LoadScene(Game::kPlayScene);
+        else engine().LoadScene(Game::kPlayScene);
+    }
+};
+
+}  // namespace
+
+void AddMenuExtras(SceneObject& canvas) {
+    // The menu is where imported play ends: its play button goes back to the level set.
+    ImportedLevels::Stop();
+    auto* menu = canvas.AddBehaviour<MenuExtras>();
+    UIButton* imported = UIBuild::Button(canvas, kImportedButton, {0.5f, 0.5f}, {0, -330}, {560, 150}, "IMPORTED",
+                                         Rgba::FromHex(0x9b7bf0));
+    imported->object().AddBehaviour<ButtonSound>();
+    menu->importedButton = Handle<UIButton>(imported);
+    UILabel* message = UIBuild::Label(canvas, "ImportMessage", {0.5f, 0}, {0, 480}, {940, 90},
+                                      "Ctrl+V or drop a file to import levels", 40, kTextColor);
+    message->SetWrap(true);
+    menu->message = Handle<UILabel>(message);
+    Handle<MenuExtras> ref(menu);
+    OnClick(imported, [ref] {
+        if (MenuExtras* m = ref.Get()) {
+            ImportedLevels::Play(ImportedLevels::Index());
+            m->LoadPlay();
+        }
+    });
+    imported->object().SetActive(ImportedLevels::Count() > 0);
+}
+
+}  // namespace sq

@@ -1,0 +1,116 @@
+// What the play scene offers beyond the board's rules, wired the way the HUD is: undo and redo buttons and keys, a
+// move and push counter, hints on the board for coins or a video, tap-to-walk, best results, importing levels
+// from the clipboard or a dropped file, copying the level and its solution, and reduced motion.
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "content/imported_levels.h"
+#include "core/hint/hint_search.h"
+#include "core/undo/play_undo.h"
+#include "core/walk/tap_walk.h"
+#include "platform/engine/behaviour.h"
+#include "platform/ui/ui_events.h"
+
+namespace sq {
+
+class Engine;
+class Game;
+class GestureRecogniser;
+class LevelGrid;
+class SceneObject;
+class UIButton;
+class UIImage;
+class UILabel;
+
+namespace extras_names {
+inline constexpr const char* kUndoButton = "Button-Undo";
+inline constexpr const char* kRedoButton = "Button-Redo";
+inline constexpr const char* kHintButton = "Button-Hint";
+inline constexpr const char* kImportedButton = "Button-Imported";
+inline constexpr const char* kCounter = "MoveCounter";
+inline constexpr const char* kToast = "Toast";
+inline constexpr const char* kHintArrow = "HintArrow";
+}  // namespace extras_names
+
+// Screen pixels (origin bottom-left) to the board cell under them, through the main camera, on the plane at
+// the height where taps on tiles and jellies both land. False without a camera or when the ray misses the plane.
+bool ScreenToCell(const LevelGrid& grid, Vec2 screen, Vec2 screenSize, Int2* cell);
+
+// Text that arrived as dropped files, pasted text or Ctrl+V, turned into imports. Shared by both scenes.
+ImportOutcome ImportFromInputText(const std::string& text);
+
+class PlayExtras : public Behaviour {
+public:
+    static constexpr int32_t HINT_PRICE = 5;
+    static constexpr double HINT_TIME_LIMIT = 3.0;
+
+    Handle<Game> game;
+    Handle<PlayUndo> undo;
+    Handle<TapWalker> walker;
+    Handle<UILabel> counter;
+    Handle<UILabel> toast;
+    Handle<SceneObject> toastObject;
+    Handle<UIImage> arrow;
+    Handle<UILabel> levelLabel;
+    Handle<UIButton> undoButton, redoButton, hintButton;
+    int32_t hintPrice = HINT_PRICE;
+
+    void RequestHint();
+    void ShowToast(const std::string& text, float seconds = 2.5f);
+    void CopyLevel();
+    void CopySolution();
+    void Paste();
+    void RememberBeforeRestart();
+    // After an imported level was won: a moment for the message, then the next imported level.
+    void ContinueImported();
+
+    bool hintShown() const { return hintShown_; }
+    LurdStep hintStep() const { return hintStep_; }
+    bool hintRunning() const { return hints_.running(); }
+    int32_t levelKey() const;
+
+    void OnDeactivated() override;
+    void EachFrame() override;
+
+private:
+    void Bind();
+    void StartHint(bool paid);
+    void TakeHint(const Hint& hint);
+    void PlaceArrow();
+    void HideHint();
+    void OnWon();
+    void HandleKeys();
+    void ApplyReducedMotion();
+    FrameTask HideToastLater(float seconds, uint32_t serial);
+    FrameTask NextImportedLevel();
+
+    HintSearch hints_;
+    bool hintPaid_ = false;
+    size_t hintForMoves_ = 0;
+    bool hintShown_ = false;
+    LurdStep hintStep_;
+    size_t hintShownAtMoves_ = 0;
+    bool won_ = false;
+    bool bound_ = false;
+    bool fastOutro_ = false;
+    bool fastIntro_ = false;
+    uint32_t toastSerial_ = 0;
+};
+
+// On the swipe area: a tap (down and up with no drag) walks the player to the tile under it.
+class BoardTap : public Behaviour, public PointerClickHandler {
+public:
+    Handle<TapWalker> walker;
+    Handle<LevelGrid> grid;
+    float maxTravel = 12;  // pixels: more is a swipe
+
+    void OnPointerClick(const PointerEventData& e) override;
+};
+
+// Hooks for the game content's two scenes.
+void AddPlayExtras(SceneObject& hud, Game& game, GestureRecogniser& gestures, SceneObject& swipeArea);
+void AddMenuExtras(SceneObject& canvas);
+
+}  // namespace sq
