@@ -23,17 +23,17 @@ ButtonSkins* ButtonSkins::Build(SceneObject& parent, Vec2 anchor, Vec2 position)
     UIButton* b = UIBuild::Button(parent, "Button-Skins", anchor, position, {200, 200}, "", Rgba::FromHex(0x9a7cf4));
     if (SceneObject* face = b->object().FindChild("Face")) {
         // A jelly on a tile: what the button changes.
-        UIImage* tile = UIBuild::Image(*face, "Tile", {0.5f, 0.5f}, {0, -34}, {120, 56}, Rgba::FromHex(0xf7c6d6),
+        UIImage* tile = UIBuild::Image(*face, "Tile", {0.5f, 0.5f}, {0, -8}, {120, 56}, Rgba::FromHex(0xf7c6d6),
                                        UIBuild::kRounded, UIBuild::kRoundedBorder);
         tile->pixelsPerUnitMultiplier = 2.2f;
         tile->raycastTarget = false;
-        UIImage* jelly = UIBuild::Image(*face, "Jelly", {0.5f, 0.5f}, {0, 18}, {96, 86}, Rgba::FromHex(0xff7aa8),
+        UIImage* jelly = UIBuild::Image(*face, "Jelly", {0.5f, 0.5f}, {0, 42}, {96, 86}, Rgba::FromHex(0xff7aa8),
                                         UIBuild::kCircle);
         jelly->raycastTarget = false;
         UIImage* gloss = UIBuild::Image(jelly->object(), "Gloss", {0.5f, 0.5f}, {-18, 16}, {26, 20},
                                         {1, 1, 1, 0.75f}, UIBuild::kCircle);
         gloss->raycastTarget = false;
-        UILabel* label = UIBuild::Label(*face, "Caption", {0.5f, 0}, {0, 8}, {190, 50}, "SKINS", 40, {1, 1, 1, 1});
+        UILabel* label = UIBuild::Label(*face, "Caption", {0.5f, 0}, {0, 14}, {190, 50}, "SKINS", 40, {1, 1, 1, 1});
         label->shadowColor = {0, 0, 0, 0.18f};
         if (SceneObject* t = face->FindChild("Text")) t->SetActive(false);
     }
