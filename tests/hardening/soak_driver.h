@@ -27,13 +27,15 @@
 #include "ui/panel_manager.h"
 
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
 #define SQUISH_SOAK_ASAN 1
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-#include <sanitizer/allocator_interface.h>
 #define SQUISH_SOAK_ASAN 1
 #endif
+#endif
+#ifdef SQUISH_SOAK_ASAN
+// From the sanitizer runtime (its header does not ship with every compiler): malloc's own figures are empty.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace sq::soak {
