@@ -1,0 +1,183 @@
+// Bringing your own levels: text in the standard notation is checked like a level file, kept in imported.sok and
+// played as a set of its own; a text with errors is refused with the level's number and rule, and nothing
+// imported before is lost.
+#include <gtest/gtest.h>
+
+#include "core/level/level_file.h"
+#include "core/rules/lurd.h"
+#include "extras_support.h"
+#include "platform/base/files.h"
+#include "progress/best_results.h"
+
+namespace sq {
+namespace {
+
+using test::ExtrasScene;
+using test::FreshFolder;
+
+const char* kTwoLevels =
+    "Title: Pair\n"
+    "#####\n#@$.#\n#####\n"
+    "\n"
+    "######\n#@ $.#\n######\n";
+
+const char* kMainSet = "#####\n#---#\n#-@-#\n#-$-#\n#-.-#\n#####\n";
+
+struct ImportFolder {
+    std::filesystem::path dir = FreshFolder("import");
+    ImportFolder() { ImportedLevels::SetFolder(dir); }
+    ~ImportFolder() {
+        ImportedLevels::SetFolder(".");
+        std::filesystem::remove_all(dir);
+    }
+    std::string FileText() const { return ReadTextFile(dir / ImportedLevels::kFileName).value_or("<none>"); }
+};
+
+TEST(ImportedLevels, ATextWithErrorsIsRefusedByLevelNumberAndRuleAndLosesNothing) {
+    ImportFolder f;
+    ImportOutcome first = ImportedLevels::ImportText(kTwoLevels, "pasted text");
+    ASSERT_TRUE(first.ok) << first.Summary();
+    EXPECT_EQ(first.added, 2);
+    EXPECT_EQ(first.firstIndex, 0);
+    const std::string stored = f.FileText();
+
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"#####\n#@$.#\n#####\n\n#####\n# $.#\n#####\n", "pasted text: level 2: no player"},
+        {"#####\n#@$x#\n#####", "pasted text: level 1: unknown character 'x' at row 1, column 3"},
+        {"#####\n#@..#\n#$  #\n#####", "pasted text: level 1: fewer obstacles (1) than goals (2)"},
+        {"", "pasted text: no level found"},
+    };
+    for (const Case& c : cases) {
+        ImportOutcome out = ImportedLevels::ImportText(c.text, "pasted text");
+        EXPECT_FALSE(out.ok) << c.text;
+        ASSERT_FALSE(out.errors.empty()) << c.text;
+        EXPECT_EQ(out.errors.front(), c.error) << c.text;
+        EXPECT_EQ(out.Summary(), c.error);
+        EXPECT_EQ(f.FileText(), stored) << "the file is untouched after refusing:\n" << c.text;
+        EXPECT_EQ(ImportedLevels::Count(), 2);
+    }
+    // Read again from the file: the same two levels.
+    ImportedLevels::ForgetLoaded();
+    ASSERT_EQ(ImportedLevels::Count(), 2);
+    LoadResult direct = ParseTextLevels(kTwoLevels, "direct");
+    ASSERT_TRUE(direct.ok());
+    for (size_t i = 0; i < 2; ++i)
+        EXPECT_EQ(ImportedLevels::Set().levels[i].entities, direct.set->levels[i].entities) << "level " << i + 1;
+}
+
+TEST(ImportedLevels, LaterImportsAppendAndTheSameBoardIsNotAddedTwice) {
+    ImportFolder f;
+    ASSERT_TRUE(ImportedLevels::ImportText("#####\n#@$.#\n#####", "a.xsb").ok);
+    ImportOutcome again = ImportedLevels::ImportText(kTwoLevels, "b.sok");
+    ASSERT_TRUE(again.ok);
+    EXPECT_EQ(again.added, 1);
+    EXPECT_EQ(again.alreadyThere, 1);
+    EXPECT_EQ(again.firstIndex, 1) << "the first new one";
+    EXPECT_EQ(again.Summary(), "Imported 1 level (1 already there)");
+    ImportOutcome same = ImportedLevels::ImportText("#####\n#@$.#\n#####", "a.xsb");
+    ASSERT_TRUE(same.ok);
+    EXPECT_EQ(same.added, 0);
+    EXPECT_EQ(same.firstIndex, 0) << "plays the one already there";
+    ImportedLevels::ForgetLoaded();
+    EXPECT_EQ(ImportedLevels::Count(), 2);
+}
+
+TEST(ImportedLevels, ABrokenStoredFileIsNeitherOverwrittenNorLost) {
+    ImportFolder f;
+    const std::string broken = "#####\n#@$x#\n#####\n";
+    ASSERT_TRUE(WriteFileAtomically(f.dir / ImportedLevels::kFileName, broken));
+    ImportedLevels::ForgetLoaded();
+    EXPECT_EQ(ImportedLevels::Count(), 0);
+    ImportOutcome out = ImportedLevels::ImportText("#####\n#@$.#\n#####", "pasted text");
+    EXPECT_FALSE(out.ok);
+    ASSERT_FALSE(out.errors.empty());
+    EXPECT_NE(out.errors.front().find("imported.sok could not be read"), std::string::npos) << out.errors.front();
+    EXPECT_EQ(f.FileText(), broken);
+}
+
+TEST(ImportedLevels, DroppedFilesByName) {
+    ImportFolder f;
+    const std::filesystem::path level = f.dir / "mine.XSB";
+    ASSERT_TRUE(WriteFileAtomically(level, "#####\n#@$.#\n#####"));
+    EXPECT_TRUE(ImportFromInputText("file:" + level.string()).ok);
+    ImportOutcome png = ImportFromInputText("file:" + (f.dir / "photo.png").string());
+    EXPECT_FALSE(png.ok);
+    EXPECT_EQ(png.Summary(), "photo.png: not a level file (.sok, .txt or .xsb)");
+    ImportOutcome gone = ImportFromInputText("file:" + (f.dir / "gone.sok").string());
+    EXPECT_FALSE(gone.ok);
+    EXPECT_EQ(gone.Summary().rfind("gone.sok: ", 0), 0u) << gone.Summary();
+}
+
+TEST(ImportedPlay, CtrlVInPlayImportsThePastedLevelAndItIsPlayedAndWonWithoutTheMainProgress) {
+    ExtrasScene s(kMainSet);
+    s.StartPlay();
+    s.store->SetInt(Levels::kLastLevelIndexKey, 0);
+    s.clipboard.SetText("#####\n#@$.#\n#####\n");
+    s.Key(KeyCode::V, false, true);
+    ASSERT_TRUE(s.loop->RunUntil([&] { return ImportedLevels::Playing() && s.game() && s.player() &&
+                                              s.player()->cell() == Int2(0, 0) && s.grid()->GoalCount() == 1 &&
+                                              s.grid()->GetEntity({1, 0}); }, 600));
+    s.loop->Step(150);
+    EXPECT_EQ(ImportedLevels::Count(), 1);
+    SceneObject* label = s.Find("LevelNumber");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->GetBehaviour<UILabel>()->text(), "IMPORTED 1");
+
+    ASSERT_TRUE(s.player()->MoveTo({1, 0}));
+    ASSERT_TRUE(s.loop->RunUntil([&] { return s.game()->phase() == Game::Phase::Finished; }, 1200));
+    EXPECT_EQ(s.store->GetInt(Levels::kLevelIndexKey, -5), 0) << "the main progress is untouched";
+    EXPECT_EQ(s.store->GetInt(Levels::kLastLevelIndexKey, -5), 0);
+    BestResult best = BestResults::Get(0, true);
+    EXPECT_TRUE(best.known);
+    EXPECT_EQ(best.moves, 1);
+    EXPECT_FALSE(BestResults::Get(0).known) << "kept apart from the main set's level 1";
+    // On to the next imported level (here the same one again), with a fresh board.
+    ASSERT_TRUE(s.loop->RunUntil([&] { return s.game() && s.game()->phase() == Game::Phase::Playing && s.player() &&
+                                              s.player()->cell() == Int2(0, 0); }, 1200));
+}
+
+TEST(ImportedPlay, CtrlCCopiesTheLevelAndCtrlShiftCTheMovesAndBothReadBack) {
+    ExtrasScene s(kMainSet);
+    s.StartPlay();
+    s.Key(KeyCode::C, false, true);
+    std::optional<std::string> text = s.clipboard.GetText();
+    ASSERT_TRUE(text);
+    LoadResult back = ParseTextLevels(*text, "clipboard");
+    ASSERT_TRUE(back.ok()) << *text;
+    ASSERT_EQ(back.set->levels.size(), 1u);
+    EXPECT_EQ(back.set->levels[0].entities.size(), Levels::Instance()->GetLevelByIndex(0).entities.size());
+
+    ASSERT_TRUE(s.player()->MoveTo({1, 0}));
+    ASSERT_TRUE(s.WaitIdle());
+    ASSERT_TRUE(s.player()->MoveTo({0, -1}));
+    ASSERT_TRUE(s.WaitIdle());
+    s.Key(KeyCode::C, true, true);
+    EXPECT_EQ(s.clipboard.GetText().value_or(""), "ru");
+    EXPECT_TRUE(ParseLurd(*s.clipboard.GetText()).ok());
+}
+
+TEST(ImportedPlay, APasteOnTheMenuStartsTheImportedLevelAndTheMenuButtonComesBack) {
+    ExtrasScene s(kMainSet);
+    s.engine->LoadSceneNow(Game::kMenuScene);
+    s.loop->Step(5);
+    SceneObject* button = s.Find(extras_names::kImportedButton);
+    ASSERT_NE(button, nullptr);
+    EXPECT_FALSE(button->activeSelf()) << "nothing imported yet";
+    s.engine->input().PushText("#######\n#@ $ .#\n#######\n");
+    ASSERT_TRUE(s.loop->RunUntil([&] { return s.engine->activeSceneIndex() == Game::kPlayScene && s.player(); }, 600));
+    EXPECT_TRUE(ImportedLevels::Playing());
+    EXPECT_EQ(s.grid()->GoalCount(), 1);
+    s.engine->LoadSceneNow(Game::kMenuScene);
+    s.loop->Step(2);
+    EXPECT_FALSE(ImportedLevels::Playing()) << "the menu's play button is the level set's again";
+    button = s.Find(extras_names::kImportedButton);
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->activeSelf());
+}
+
+}  // namespace
+}  // namespace sq
