@@ -1,6 +1,9 @@
 // The tutorial's overlay and controller in the play scene.
 #include "content/tutorial_content.h"
 
+#include <vector>
+
+#include "content/play_extras.h"
 #include "core/tutorial/tutorial_controller.h"
 #include "platform/engine/engine.h"
 #include "platform/gfx/scene_rendering.h"
@@ -26,6 +29,13 @@ TutorialController* BuildTutorial(Engine& engine, LevelGrid* grid, GestureRecogn
     tutorial->view = Handle<TutorialView>(overlay);
     tutorial->grid = Handle<LevelGrid>(grid);
     tutorial->gestures = Handle<GestureRecogniser>(gestures);
+    // A tap on the board walks the player too.
+    Engine* e = &engine;
+    tutorial->setOtherInputEnabled = [e](bool on) {
+        std::vector<BoardTap*> taps;
+        e->FindAll(taps, true);
+        for (BoardTap* t : taps) t->SetEnabled(on);
+    };
     tutorial->isCompleted = &TutorialFlagIsSet;
     tutorial->markCompleted = &StoreTutorialFlag;
     engine.EndBatch();

@@ -46,6 +46,7 @@ public:
 struct TutorialScene : PlayScene {
     bool completed = false;
     int marked = 0;
+    std::vector<bool> otherInput;  // what the tutorial asked of the other input paths
     std::vector<std::string> hub;  // tutorial start and end as the hub raised them
     TutorialController* tutorial = nullptr;
     RecordingView* view = nullptr;
@@ -57,6 +58,7 @@ struct TutorialScene : PlayScene {
                                   tutorial = overlay->AddBehaviour<TutorialController>();
                                   tutorial->view = Handle<TutorialView>(view);
                                   tutorial->isCompleted = [this] { return completed; };
+                                  tutorial->setOtherInputEnabled = [this](bool on) { otherInput.push_back(on); };
                                   tutorial->markCompleted = [this] {
                                       completed = true;
                                       ++marked;
@@ -146,7 +148,9 @@ TEST(Tutorial, SwipesAndKeysBeforeThePlayersTurnDoNothing) {
                                               << before.y << ") to (" << s.PlayerCell().x << ", " << s.PlayerCell().y
                                               << ")";
     }
+    EXPECT_EQ(s.otherInput, std::vector<bool>{false}) << "taps and the like are held back with the swipes";
     ASSERT_TRUE(s.RunToStep(10));
+    EXPECT_EQ(s.otherInput, (std::vector<bool>{false, true}));
     EXPECT_TRUE(s.PlayerCell() == Int2(2, 1)) << "only the demonstration moved it";
     s.Swipe(0, -200);  // the finger toward the screen's bottom: (0, 1)
     EXPECT_TRUE(s.WaitIdle());

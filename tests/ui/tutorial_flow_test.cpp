@@ -2,6 +2,11 @@
 // back; leaving half-way does), and its start and end reach the analytics sinks in order.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include "content/game_content.h"
+#include "content/play_extras.h"
 #include "content/tutorial_content.h"
 #include "core/game_support.h"
 #include "core/tutorial/tutorial_controller.h"
@@ -105,6 +110,37 @@ TEST(TutorialAnalytics, StartAndEndReachEverySinkInOrder) {
     for (size_t i = 0; i < half; ++i) EXPECT_EQ(tutorial[i].find("ended"), std::string::npos) << all;
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0].find("tutorial"), std::string::npos) << "the level start goes out first:\n" << all;
+}
+
+TEST(TutorialInTheGame, OnAFreshInstallLevelOneRunsItWithTapsHeldBackUntilThePlayersTurn) {
+    testing::TestStore prefs;
+    const auto file = std::filesystem::temp_directory_path() / "squish-tutorial-game.txt";
+    std::ofstream(file) << "#######\n#-----#\n#-@$-.#\n#-----#\n#######\n";
+    {
+        Engine engine;
+        HeadlessLoop loop(engine);
+        UISystem ui(engine);
+        ui.SetRenderEachFrame(false);
+        engine.input().SetScreenSize(540, 960);
+        RegisterGameContent(engine, {file.string()});
+        engine.LoadSceneNow(Game::kPlayScene);
+        loop.Step();
+        TutorialController* tutorial = engine.FindActive<TutorialController>();
+        ASSERT_NE(tutorial, nullptr);
+        EXPECT_TRUE(tutorial->running()) << "level 1 on a fresh install";
+        auto tapsOn = [&] {
+            std::vector<BoardTap*> taps;
+            engine.FindAll(taps, true);
+            bool on = !taps.empty();
+            for (BoardTap* t : taps) on = on && t->enabled();
+            return on;
+        };
+        EXPECT_FALSE(tapsOn()) << "tap-to-walk is held back with the swipes";
+        ASSERT_TRUE(loop.RunUntil([&] { return tutorial->step() >= 10; }, 3000));
+        EXPECT_TRUE(tapsOn());
+        engine.DestroyAll();
+    }
+    std::filesystem::remove(file);
 }
 
 }  // namespace

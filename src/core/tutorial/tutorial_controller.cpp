@@ -79,6 +79,7 @@ FrameTask TutorialController::StartTutorial1Co() {
     const bool keysWereOn = keys && keys->enabled();
     Handle<PlayerInput> keysRef(keys);
     if (keys) keys->SetEnabled(false);
+    if (setOtherInputEnabled) setOtherInputEnabled(false);
     handShown_ = false;
     if (TutorialView* v = view.Get()) {
         v->HideArrow();
@@ -174,6 +175,7 @@ FrameTask TutorialController::StartTutorial1Co() {
     if (!alreadyWon) {
         if (GestureRecogniser* g = gestures.Get()) g->SetEnabled(true);
         if (PlayerInput* k = keysRef.Get(); k && keysWereOn) k->SetEnabled(true);
+        if (setOtherInputEnabled) setOtherInputEnabled(true);
     }
 
     // Step 10: the hand follows the finger until the obstacle jelly has moved.

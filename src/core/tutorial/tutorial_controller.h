@@ -33,6 +33,10 @@ public:
     float timeDemo = 5;          // seconds they rest on the goal tile
     float timeDelay = 1;         // seconds between the other steps
 
+    // Other ways of moving the player that the play scene offers (taps on the board and the like), held back
+    // with the swipes. May be empty.
+    std::function<void(bool enabled)> setOtherInputEnabled;
+
     // The completion flag. Empty hooks: never completed, and finishing stores nothing.
     std::function<bool()> isCompleted;
     std::function<void()> markCompleted;
