@@ -1,0 +1,209 @@
+// The extras in the wired play scene: undo and redo from the HUD and keys bring back the board, the goal glow and
+// the counter; the retry button is undone in one step; a tap walks the player; a hint costs coins and shows an
+// arrow until the next move; a win keeps the best result; reduced motion is stored only when switched on.
+#include <gtest/gtest.h>
+
+#include "board/jelly_shader_effect.h"
+#include "core/hint/hint_search.h"
+#include "extras_support.h"
+#include "platform/gfx/scene_rendering.h"
+#include "platform/ui/ui_image.h"
+#include "progress/best_results.h"
+#include "progress/coins_manager.h"
+
+namespace sq {
+namespace {
+
+using test::ExtrasScene;
+using namespace extras_names;
+
+// Player (0, 0); obstacles (1, 0) and (1, 1); goals (2, 0) and (1, 2): one push fills one goal, not both.
+const char* kTwoGoals =
+    "######\n"
+    "#@$.-#\n"
+    "#-$--#\n"
+    "#-.--#\n"
+    "######\n";
+
+std::string Label(const ExtrasScene& s, const char* name) {
+    SceneObject* o = s.Find(name);
+    UILabel* l = o ? o->GetBehaviour<UILabel>() : nullptr;
+    return l ? l->text() : "<no label " + std::string(name) + ">";
+}
+
+ObstacleChangedPositionTrigger* GlowAt(const ExtrasScene& s, Int2 cell) {
+    GridEntity* e = s.grid()->GetEntity(cell);
+    return e ? e->object().GetBehaviour<ObstacleChangedPositionTrigger>() : nullptr;
+}
+
+bool SameColor(Rgba a, Rgba b) {
+    return std::abs(a.r - b.r) < 1e-4f && std::abs(a.g - b.g) < 1e-4f && std::abs(a.b - b.b) < 1e-4f;
+}
+
+TEST(ExtrasUndo, HudAndKeysTakeBackAPushWithItsGlowAndCountsAndRedoBringsThemBack) {
+    ExtrasScene s(kTwoGoals);
+    s.StartPlay();
+    ObstacleChangedPositionTrigger* glow = GlowAt(s, {1, 0});
+    ASSERT_NE(glow, nullptr);
+    auto* effect = glow->object().GetBehaviour<JellyShaderEffect>();
+    const Rgba off = glow->colorOff;
+    EXPECT_FALSE(glow->isOn());
+    EXPECT_EQ(Label(s, kCounter), "MOVES 0   PUSHES 0");
+
+    ASSERT_TRUE(s.player()->MoveTo({1, 0}));
+    ASSERT_TRUE(s.WaitIdle());
+    s.loop->Step(30);  // the fade
+    ASSERT_TRUE(glow->isOn());
+    EXPECT_TRUE(SameColor(effect->color, glow->colorOn()));
+    EXPECT_EQ(Label(s, kCounter), "MOVES 1   PUSHES 1");
+
+    s.Press(kUndoButton);
+    ASSERT_TRUE(s.WaitIdle());
+    s.loop->Step(30);
+    EXPECT_EQ(s.grid()->GetEntity({1, 0}), glow->object().GetBehaviour<GridEntity>());
+    EXPECT_EQ(s.player()->cell(), Int2(0, 0));
+    EXPECT_FALSE(glow->isOn()) << "the glow follows the obstacle off the goal";
+    EXPECT_TRUE(SameColor(effect->color, off));
+    EXPECT_EQ(Label(s, kCounter), "MOVES 0   PUSHES 0");
+    EXPECT_EQ(s.game()->phase(), Game::Phase::Playing);
+
+    s.Key(KeyCode::Y);  // redo
+    ASSERT_TRUE(s.WaitIdle());
+    s.loop->Step(30);
+    EXPECT_TRUE(glow->isOn());
+    EXPECT_EQ(s.grid()->GetEntity({2, 0}), glow->object().GetBehaviour<GridEntity>());
+    EXPECT_EQ(Label(s, kCounter), "MOVES 1   PUSHES 1");
+
+    s.Key(KeyCode::Backspace);
+    ASSERT_TRUE(s.WaitIdle());
+    s.loop->Step(2);
+    EXPECT_EQ(s.player()->cell(), Int2(0, 0));
+    SceneObject* redo = s.Find(kRedoButton);
+    EXPECT_TRUE(redo->GetBehaviour<UIButton>()->IsInteractable());
+    SceneObject* undo = s.Find(kUndoButton);
+    EXPECT_FALSE(undo->GetBehaviour<UIButton>()->IsInteractable()) << "nothing left to undo";
+}
+
+TEST(ExtrasUndo, OneUndoAfterRetryBringsTheBoardBack) {
+    ExtrasScene s(kTwoGoals);
+    s.StartPlay();
+    for (Int2 d : {Int2(0, 1), Int2(1, 0), Int2(1, 0)}) {
+        ASSERT_TRUE(s.player()->MoveTo(d));
+        ASSERT_TRUE(s.WaitIdle());
+    }
+    const Int2 playerAt = s.player()->cell();
+    s.Press(content_names::kRestartButton);
+    ASSERT_TRUE(s.loop->RunUntil([&] { return s.player() && s.player()->cell() == Int2(0, 0) && s.undo() &&
+                                              s.undo()->Moves() == 0 && s.undo()->CanUndo(); }, 1200));
+    s.loop->Step(150);
+    s.Press(kUndoButton);
+    s.loop->Step(2);
+    EXPECT_EQ(s.player()->cell(), playerAt);
+    EXPECT_EQ(s.grid()->moveHistory.ToLurd(), "dRR");
+    ObstacleChangedPositionTrigger* moved = GlowAt(s, {3, 1});
+    ASSERT_NE(moved, nullptr) << "the pushed obstacle is back where it was";
+    EXPECT_FALSE(moved->isOn());
+    EXPECT_EQ(Label(s, kCounter), "MOVES 3   PUSHES 2");
+}
+
+TEST(ExtrasTap, ATapOnATileWalksThePlayerThereAlongAShortestPath) {
+    ExtrasScene s(kTwoGoals);
+    s.StartPlay();
+    Camera* camera = Camera::Main();
+    ASSERT_NE(camera, nullptr);
+    const Int2 target{3, 2};
+    Vec3 world = s.grid()->GridToWorldPoint(target);
+    world.y = 0.3f;
+    const Vec3 screen = camera->View().WorldToScreen(world, {540, 960});
+    Int2 cell;
+    ASSERT_TRUE(ScreenToCell(*s.grid(), Vec2(screen.x, screen.y), {540, 960}, &cell));
+    EXPECT_EQ(cell, target) << "screen point " << screen.x << ", " << screen.y;
+    s.Tap(Vec2(screen.x, screen.y));
+    ASSERT_TRUE(s.loop->RunUntil([&] { return s.player()->cell() == target && s.Idle(); }, 2000));
+    EXPECT_EQ(s.undo()->Pushes(), 0u);
+    EXPECT_EQ(s.undo()->Moves(), 5u) << s.grid()->moveHistory.ToLurd();
+}
+
+TEST(ExtrasHint, AHintCostsCoinsShowsTheShortestNextStepAndGoesWithTheNextMove) {
+    ExtrasScene s(kTwoGoals);
+    s.StartPlay();
+    CoinsManager* coins = CoinsManager::Instance();
+    ASSERT_NE(coins, nullptr);
+    coins->SetCoins(12);
+    s.Press(kHintButton);
+    ASSERT_TRUE(s.loop->RunUntil([&] { return s.extras()->hintShown(); }, 100000)) << "the search ends";
+    EXPECT_EQ(coins->Coins(), 12 - PlayExtras::HINT_PRICE);
+    SceneObject* arrow = s.Find(kHintArrow);
+    ASSERT_NE(arrow, nullptr);
+    EXPECT_TRUE(arrow->activeSelf());
+    EXPECT_NE(arrow->GetBehaviour<UIImage>()->sprite(), nullptr);
+    Hint expected = FindHint(LevelFromGrid(*s.grid()), 10);
+    EXPECT_EQ(s.extras()->hintStep(), expected.step);
+    EXPECT_FALSE(s.Find(kHintButton)->GetBehaviour<UIButton>()->IsInteractable()) << "one hint at a time";
+
+    ASSERT_TRUE(s.player()->MoveTo(s.extras()->hintStep().direction));
+    ASSERT_TRUE(s.WaitIdle());
+    s.loop->Step();
+    EXPECT_FALSE(arrow->activeSelf());
+
+    coins->SetCoins(2);
+    s.Press(kHintButton);
+    s.loop->Step(5);
+    EXPECT_FALSE(s.extras()->hintRunning());
+    EXPECT_EQ(coins->Coins(), 2) << "refused, nothing taken";
+    SceneObject* toast = s.Find(kToast);
+    ASSERT_NE(toast, nullptr);
+    EXPECT_TRUE(toast->activeSelf());
+    const std::string said = toast->FindDescendant("Text")->GetBehaviour<UILabel>()->text();
+    EXPECT_EQ(said.rfind("A hint costs 5 coins", 0), 0u) << said;
+}
+
+TEST(ExtrasBest, AWinKeepsTheBestResultAndItsParMark) {
+    ExtrasScene s("#####\n#@$.#\n#####\n");
+    s.StartPlay();
+    ASSERT_TRUE(s.player()->MoveTo({1, 0}));
+    ASSERT_TRUE(s.loop->RunUntil([&] { return s.game()->phase() != Game::Phase::Playing; }, 600));
+    s.loop->Step();
+    BestResult best = BestResults::Get(0);
+    EXPECT_TRUE(best.known);
+    EXPECT_EQ(best.moves, 1);
+    EXPECT_EQ(best.pushes, 1);
+    EXPECT_EQ(s.store->GetInt("best.0.moves"), 1);
+    EXPECT_TRUE(BestResults::IsAtPar(0, 1));
+    EXPECT_FALSE(BestResults::IsAtPar(0, 0)) << "par unknown";
+    // Only a better result replaces it.
+    struct Case {
+        int32_t moves, pushes;
+        bool kept;
+    };
+    for (Case c : {Case{3, 1, false}, Case{1, 2, false}, Case{1, 1, false}, Case{0, 0, false}}) {
+        EXPECT_EQ(BestResults::Record(0, c.moves, c.pushes), c.kept) << c.moves << " moves, " << c.pushes << " pushes";
+        EXPECT_EQ(BestResults::Get(0).moves, 1);
+    }
+    EXPECT_TRUE(BestResults::Record(4, 9, 3));
+    EXPECT_TRUE(BestResults::Record(4, 9, 2));
+    EXPECT_TRUE(BestResults::Record(4, 7, 5));
+    EXPECT_EQ(BestResults::Get(4).pushes, 5);
+}
+
+TEST(ExtrasSettings, ReducedMotionIsStoredOnlyWhenOnAndShortensTheWobble) {
+    Settings plain;
+    EXPECT_EQ(plain.ToJson().find("reducedMotion"), std::string::npos) << "the usual record is unchanged";
+    Settings calm;
+    calm.reducedMotion = true;
+    Settings back;
+    ASSERT_TRUE(Settings::FromJson(calm.ToJson(), back));
+    EXPECT_TRUE(back.reducedMotion);
+    EXPECT_TRUE(back == calm);
+
+    ExtrasScene s(kTwoGoals);
+    Settings::Instance().reducedMotion = true;
+    s.StartPlay();
+    auto* fx = s.player()->object().GetBehaviour<JellyShaderEffect>();
+    ASSERT_NE(fx, nullptr);
+    EXPECT_LT(fx->amplitude, 0.5f);
+    EXPECT_EQ(s.engine->timeScale(), 1.0f) << "the faster entrance is over";
+}
+
+}  // namespace
+}  // namespace sq
