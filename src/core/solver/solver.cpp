@@ -404,8 +404,57 @@ private:
 
     int64_t RootBound() {
         const std::vector<int32_t>& from = reverse_ ? b_.goals : b_.boxes;
-        for (int32_t i = 0; i < boxCount_; ++i) FillRow(base_, i, from[size_t(i)], b_.player);
-        return base_.Solve();
+        Assignment root;
+        root.Reset(boxCount_);
+        for (int32_t i = 0; i < boxCount_; ++i) FillRow(root, i, from[size_t(i)], b_.player);
+        return root.Solve();
+    }
+
+    // Brings base_ to the assignment for the obstacles in boxList_ (and occ_) with the player at p. Consecutive
+    // states mostly differ in one obstacle, so rows that kept their obstacle and costs keep their solution and
+    // only the others are repaired, one at a time, instead of solving from scratch.
+    void PrepareBase(int32_t p) {
+        if (rowBox_.empty()) {
+            rowBox_.assign(size_t(boxCount_), -1);
+            rowOfCell_.assign(size_t(n_), -1);
+            rowCosts_.Reset(boxCount_);
+        }
+        freeRows_.clear();
+        changedRows_.clear();
+        for (int32_t r = 0; r < boxCount_; ++r) {
+            int32_t c = rowBox_[size_t(r)];
+            if (c >= 0 && occ_[size_t(c)]) continue;
+            if (c >= 0) rowOfCell_[size_t(c)] = -1;
+            rowBox_[size_t(r)] = -1;
+            freeRows_.push_back(r);
+        }
+        for (int32_t c : boxList_) {
+            if (rowOfCell_[size_t(c)] >= 0) continue;
+            int32_t r = freeRows_.back();
+            freeRows_.pop_back();
+            rowBox_[size_t(r)] = c;
+            rowOfCell_[size_t(c)] = r;
+            changedRows_.push_back(r);
+        }
+        if (sides_ && baseSolved_) {
+            // Costs follow the player's side of each obstacle, which the last push may have changed.
+            for (int32_t r = 0; r < boxCount_; ++r) {
+                if (std::find(changedRows_.begin(), changedRows_.end(), r) != changedRows_.end()) continue;
+                FillRow(rowCosts_, 0, rowBox_[size_t(r)], p);
+                if (!std::equal(&rowCosts_.Cost(0, 0), &rowCosts_.Cost(0, 0) + boxCount_, &base_.Cost(r, 0)))
+                    changedRows_.push_back(r);
+            }
+        }
+        if (!baseSolved_ || changedRows_.size() * 3 > size_t(boxCount_)) {
+            for (int32_t r = 0; r < boxCount_; ++r) FillRow(base_, r, rowBox_[size_t(r)], p);
+            base_.Solve();
+            baseSolved_ = true;
+            return;
+        }
+        for (int32_t r : changedRows_) {
+            FillRow(base_, r, rowBox_[size_t(r)], p);
+            base_.UpdateRow(r);
+        }
     }
 
     // Whether the obstacle at c can never move again along an axis (0: x, 1: y), treating obstacles already
@@ -513,8 +562,7 @@ private:
             for (int32_t c : boxList_) occ_[size_t(c)] = 0;
             return kNone;
         }
-        for (int32_t i = 0; i < boxCount_; ++i) FillRow(base_, i, boxList_[size_t(i)], int32_t(player_[node]));
-        base_.Solve();
+        PrepareBase(int32_t(player_[node]));
 
         uint32_t found = kNone;
         int32_t covered = 0;
@@ -547,9 +595,10 @@ private:
                 if (isNew) {
                     int64_t h = kUnreachable;
                     if (!FreezeDeadlock(to)) {
+                        int32_t row = rowOfCell_[size_t(box)];
                         work_ = base_;
-                        FillRow(work_, i, to, box);
-                        h = work_.UpdateRow(i);
+                        FillRow(work_, row, to, box);
+                        h = work_.UpdateRow(row);
                     }
                     if (h >= kUnreachable) {
                         closed_[child] = 1;  // remembered so it is never examined again
@@ -588,8 +637,7 @@ private:
                 boxList_.push_back(int32_t(i * 64 + size_t(std::countr_zero(bits))));
         for (int32_t c : boxList_) occ_[size_t(c)] = 1;
         walker_.Walk(b_, occ_.data(), int32_t(player_[node]));
-        for (int32_t i = 0; i < boxCount_; ++i) FillRow(base_, i, boxList_[size_t(i)], 0);
-        base_.Solve();
+        PrepareBase(0);
         uint32_t found = kNone;
         for (int32_t i = 0; i < boxCount_ && found == kNone; ++i) {
             int32_t box = boxList_[size_t(i)];
@@ -610,9 +658,10 @@ private:
                 uint32_t child = FindOrAdd(scratch_.data(), player, &isNew);
                 w = Words(node);
                 if (isNew) {
+                    int32_t row = rowOfCell_[size_t(box)];
                     work_ = base_;
-                    FillRow(work_, i, to, 0);
-                    int64_t h = work_.UpdateRow(i);
+                    FillRow(work_, row, to, 0);
+                    int64_t h = work_.UpdateRow(row);
                     if (h >= kUnreachable) {
                         closed_[child] = 1;
                     } else {
@@ -693,7 +742,9 @@ private:
     std::vector<uint8_t> occ_, frozenWall_;
     std::vector<uint64_t> scratch_;
     std::vector<int32_t> boxList_, frozen_, component_, flood_;
-    Assignment base_, work_;
+    Assignment base_, work_, rowCosts_;
+    bool baseSolved_ = false;
+    std::vector<int32_t> rowBox_, rowOfCell_, freeRows_, changedRows_;  // base_'s row of each obstacle
 };
 
 }  // namespace
