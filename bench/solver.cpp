@@ -1,5 +1,6 @@
-// Solver speed on the public sample: each level in the default mode and Microban in optimal-moves mode, with
-// states expanded per second next to a plain breadth-first search over whole positions in a string set.
+// Solver speed on the public sample: each level in the default mode and Microban in optimal-moves mode (8 s limit
+// each, so the smoke run stays short), with states expanded per second next to a plain breadth-first search over
+// whole positions in a string set, measured in the same run.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -15,8 +16,14 @@ namespace {
 using namespace sq;
 
 // The plainest search: every (player, obstacles) position as a string, breadth first over single steps, until
-// solved or out of time. Returns positions expanded per second.
-double PlainSearchRate(const Level& level, double budgetSeconds) {
+// solved or out of time.
+struct PlainRun {
+    double rate = 0;     // positions expanded per second
+    double seconds = 0;  // time to the solution, or to giving up
+    bool solved = false;
+};
+
+PlainRun PlainSearch(const Level& level, double budgetSeconds) {
     int minX = 1 << 20, minY = 1 << 20, maxX = -(1 << 20), maxY = -(1 << 20);
     for (const LevelEntity& e : level.entities) {
         minX = std::min(minX, e.position.x), maxX = std::max(maxX, e.position.x);
@@ -38,44 +45,44 @@ double PlainSearchRate(const Level& level, double budgetSeconds) {
     const int steps[4] = {-1, 1, -w, w};
     uint64_t expanded = 0;
     auto t0 = std::chrono::steady_clock::now();
-    double elapsed = 0;
-    while (!queue.empty()) {
+    auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(); };
+    PlainRun run;
+    while (!queue.empty() && !run.solved) {
         std::string s = std::move(queue.front());
         queue.pop_front();
         ++expanded;
-        if ((expanded & 255) == 0) {
-            elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-            if (elapsed > budgetSeconds) break;
-        }
+        if ((expanded & 255) == 0 && elapsed() > budgetSeconds) break;
         int p = int(s.find_first_of("@+"));
         for (int step : steps) {
             std::string t = s;
-            auto leave = [](char c) { return c == '+' ? '.' : ' '; };
-            auto enter = [](char c, char onGoal, char off) { return c == '.' ? onGoal : off; };
             char& to = t[size_t(p + step)];
             if (to == '#') continue;
             if (to == '$' || to == '*') {
                 char& beyond = t[size_t(p + 2 * step)];
                 if (beyond != ' ' && beyond != '.') continue;
-                beyond = enter(beyond, '*', '$');
+                beyond = beyond == '.' ? '*' : '$';
                 to = to == '*' ? '.' : ' ';
             }
-            to = enter(to, '+', '@');
-            t[size_t(p)] = leave(s[size_t(p)]);
+            to = to == '.' ? '+' : '@';
+            t[size_t(p)] = s[size_t(p)] == '+' ? '.' : ' ';
             if (seen.insert(t).second) {
-                if (won(t)) return double(expanded) / std::max(1e-9, elapsed);
+                if (won(t)) {
+                    run.solved = true;
+                    break;
+                }
                 queue.push_back(std::move(t));
             }
         }
     }
-    elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    return double(expanded) / std::max(1e-9, elapsed);
+    run.seconds = elapsed();
+    run.rate = double(expanded) / std::max(1e-9, run.seconds);
+    return run;
 }
 
 void SolveLevel(benchmark::State& state, const test::SampleLevel* level, SolveMode mode) {
     SolveResult r;
     for (auto _ : state) {
-        r = Solve(level->level, {.mode = mode, .timeLimitSeconds = 30});
+        r = Solve(level->level, {.mode = mode, .timeLimitSeconds = 8});
         benchmark::DoNotOptimize(r.moves);
     }
     if (r.status != SolveStatus::Solved || !test::CheckSolution(level->level, r.lurd).empty()) {
@@ -83,15 +90,19 @@ void SolveLevel(benchmark::State& state, const test::SampleLevel* level, SolveMo
         return;
     }
     double rate = double(r.statesExpanded) / std::max(1e-9, r.seconds);
-    double plain = PlainSearchRate(level->level, 0.05);
+    PlainRun plain = PlainSearch(level->level, 0.05);
     state.counters["seconds"] = r.seconds;
     state.counters["moves"] = r.moves;
     state.counters["pushes"] = r.pushes;
     state.counters["expanded"] = double(r.statesExpanded);
-    state.counters["stored"] = double(r.statesStored);
+    state.counters["memory_mb"] = double(r.memoryBytes) / double(1 << 20);
     state.counters["expanded_per_s"] = rate;
-    state.counters["plain_bfs_per_s"] = plain;
-    state.counters["rate_ratio"] = rate / std::max(1e-9, plain);
+    // Positions per second of the plain search, and how many of its positions one of ours is worth in speed.
+    state.counters["plain_per_s"] = plain.rate;
+    state.counters["rate_ratio"] = rate / std::max(1e-9, plain.rate);
+    // Time to solve against the plain search, where it finishes within its 50 ms; 0 where it does not.
+    state.counters["plain_solved"] = plain.solved ? 1 : 0;
+    state.counters["time_ratio"] = plain.solved ? plain.seconds / std::max(1e-9, r.seconds) : 0;
 }
 
 const std::vector<test::SampleLevel>& Sample(const char* name) {

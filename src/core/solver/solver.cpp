@@ -183,6 +183,7 @@ public:
     }
 
     uint64_t Stored() const { return player_.size(); }
+    size_t Memory() const { return MemoryUsed(); }
 
     void Run() {
         if (!Start()) return;
@@ -360,6 +361,7 @@ private:
         r_.status = status;
         r_.reason = std::move(reason);
         r_.statesStored = player_.size();
+        r_.memoryBytes = MemoryUsed();
     }
 
     bool AllGoalsCovered(uint32_t node) const {
@@ -710,6 +712,7 @@ private:
         r_.moves = int32_t(r_.lurd.size());
         r_.pushes = int32_t(pushes.size());
         r_.statesStored = player_.size();
+        r_.memoryBytes = MemoryUsed();
     }
 
     const Board& b_;
@@ -790,9 +793,11 @@ SolveResult Solve(const Level& level, const SolverOptions& options) {
             r = results[done];
             r.statesExpanded = 0;
             r.statesStored = 0;
+            r.memoryBytes = 0;
             for (int i = 0; i < kSearches; ++i) {
                 r.statesExpanded += results[i].statesExpanded;
                 r.statesStored += searches[size_t(i)]->Stored();
+                r.memoryBytes += searches[size_t(i)]->Memory();
             }
         } else {
             solver::Search search(b, options, &r);

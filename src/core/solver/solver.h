@@ -40,6 +40,7 @@ struct SolveResult {
     int32_t pushes = 0;
     uint64_t statesExpanded = 0;
     uint64_t statesStored = 0;
+    size_t memoryBytes = 0;  // search storage at the end, approximately
     double seconds = 0;
 };
 
