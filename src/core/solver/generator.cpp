@@ -146,6 +146,42 @@ Level MakeLevel(const Room& room, const Placement& p) {
     return level;
 }
 
+// Removes dead-end tiles that the solution never touches, repeatedly, so no corridor leads nowhere. The solution
+// stays valid, so the level stays solvable; scores are taken afterwards.
+Level TrimStubs(const Level& level, const std::string& solution) {
+    std::set<std::pair<int32_t, int32_t>> floor, keep;
+    Int2 player;
+    for (const LevelEntity& e : level.entities) {
+        if (IsFloor(e.type)) floor.insert({e.position.x, e.position.y});
+        if (e.type != LevelEntityType::Tile) keep.insert({e.position.x, e.position.y});
+        if (e.type == LevelEntityType::Player) player = e.position;
+    }
+    for (char c : solution) {
+        char lower = char(c | 0x20);
+        Int2 d = lower == 'l' ? Int2{-1, 0} : lower == 'r' ? Int2{1, 0} : lower == 'u' ? Int2{0, -1} : Int2{0, 1};
+        player = player + d;
+        keep.insert({player.x, player.y});
+        if (c >= 'A' && c <= 'Z') keep.insert({player.x + d.x, player.y + d.y});
+    }
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (auto it = floor.begin(); it != floor.end();) {
+            int32_t neighbours = 0;
+            for (Int2 d : solver::kDirs) neighbours += floor.count({it->first + d.x, it->second + d.y}) ? 1 : 0;
+            if (neighbours <= 1 && !keep.count(*it)) {
+                it = floor.erase(it);
+                changed = true;
+            } else {
+                ++it;
+            }
+        }
+    }
+    Level out;
+    for (const LevelEntity& e : level.entities)
+        if (!(e.type == LevelEntityType::Tile && !floor.count({e.position.x, e.position.y}))) out.entities.push_back(e);
+    return out;
+}
+
 std::string BoardKey(const Level& level) {
     std::string key;
     for (const LevelEntity& e : level.entities)
@@ -187,6 +223,8 @@ std::vector<GeneratedLevel> Generate(uint64_t seed, int32_t width, int32_t heigh
         Level level = MakeLevel(room, best);
         if (!seen.insert(BoardKey(level)).second) continue;
         LevelScore score;
+        if (!ScoreLevel(level, &score, 500'000)) continue;
+        level = TrimStubs(level, score.solution);
         if (!ScoreLevel(level, &score, 500'000)) continue;
         if (score.pushes < 2 * obstacles) continue;  // some obstacle barely matters
         GeneratedLevel g;
