@@ -10,6 +10,7 @@
 #include "content/game_content.h"
 #include "content/imported_levels.h"
 #include "core/progression/levels.h"
+#include "progress/settings.h"
 #include "platform/gfx/scene_rendering.h"
 #include "platform/ui/ui_renderer.h"
 #include "platform/ui/ui_system.h"
@@ -102,7 +103,11 @@ int RunGame(const AppOptions& options) {
             SceneObject* services = engine.CreateObject("Services");
             services->AddBehaviour<AudioClock>();
             services->AddBehaviour<LocalRewardedVideoClock>()->provider = &videos;
-            if (options.autoplay) services->AddBehaviour<Autoplay>();
+            if (options.autoplay) {
+                services->AddBehaviour<Autoplay>();
+                // The attract mode plays by itself: no tutorial, and nothing about it is stored.
+                Settings::Instance().tutorial1Complete = true;
+            }
             engine.MarkSurvivesLoad(services);
             if (options.level > 0) Levels::SetLevelIndex(options.level - 1);
             engine.LoadSceneNow(options.level > 0 ? 1 : 0);

@@ -88,6 +88,14 @@ start_game() {
 game_window() { xdotool search --name '^Squish$' 2>/dev/null | head -n 1 | grep .; }
 
 log_has() { grep -qF -- "$1" "$E2E_OUT/game.log"; }
+# player_moved FROM TO: since the current level started, the player jelly (not an obstacle) stepped FROM TO,
+# e.g. player_moved "(1, 1)" "(2, 1)"
+player_moved() {
+  awk '/^Level [0-9]+ started/ { n = NR } { line[NR] = $0 } END { for (i = n; i <= NR; i++) print line[i] }' \
+    "$E2E_OUT/game.log" | grep -qF -- "moved from $1 to $2" || return 1
+  awk '/^Level [0-9]+ started/ { n = NR } { line[NR] = $0 } END { for (i = n; i <= NR; i++) print line[i] }' \
+    "$E2E_OUT/game.log" | grep -F -- "moved from $1 to $2" | grep -q '^Entity Player'
+}
 wait_log() { wait_for "log line '$1'" log_has "$1"; }
 
 # Window-relative pointer input. Coordinates are window pixels from the top-left.
