@@ -19,6 +19,7 @@
 #include "content/game_systems_starter.h"
 #include "content/play_extras.h"
 #include "content/screens.h"
+#include "content/screens_settings.h"
 #include "content/skins_screen.h"
 #include "content/swipe_area.h"
 #include "content/tutorial_content.h"
@@ -40,6 +41,7 @@
 #include "services/analytics_manager.h"
 #include "ui/panel_manager.h"
 #include "ui/scene_manager.h"
+#include "ui/settings_loader.h"
 #include "ui/widgets/small_widgets.h"
 
 namespace sq {
@@ -274,6 +276,7 @@ void OnClick(UIButton* button, F action) {
 
 void BuildPlayScene(Engine& e) {
     e.CreateObject("GameSystemsStarter")->AddBehaviour<GameSystemsStarter>();
+    e.CreateObject("SettingsLoader")->AddBehaviour<SettingsLoader>();
 
     // Camera, rig and light.
     SceneObject* cameraObject = e.CreateObject("Main Camera");
@@ -342,6 +345,7 @@ void BuildPlayScene(Engine& e) {
     dim->object().SetActive(false);
     // The screens: level completed, level failed, the message box and the placeholder video.
     BuildPlayPanels(panelCanvas->object());
+    BuildSettingsPanel(panelCanvas->object());  // opened by the HUD's settings button
 
     // The tutorial overlay, before the controller so that it hears the level start.
     BuildTutorial(e, grid, gestures, camera);
@@ -396,6 +400,7 @@ void BuildPlayScene(Engine& e) {
 
 void BuildMenuScene(Engine& e) {
     e.CreateObject("GameSystemsStarter")->AddBehaviour<GameSystemsStarter>();
+    e.CreateObject("SettingsLoader")->AddBehaviour<SettingsLoader>();
     SceneObject* cameraObject = e.CreateObject("Main Camera");
     auto* camera = cameraObject->AddBehaviour<Camera>();
     camera->backgroundColor = Rgba::FromHex(0xfde8ef);
@@ -414,10 +419,12 @@ void BuildMenuScene(Engine& e) {
     play->object().AddBehaviour<ButtonSound>();
     // Imported levels: their button and the paste and drop handling, under the panels.
     AddMenuExtras(canvas->object());
+    BuildSettingsOpener(canvas->object());  // under the panels, like the play button
     // The balance, the level select that play opens, the message box and the placeholder video.
     BuildMenuPanels(canvas->object());
     // Drawn over everything above it.
     BuildSkinsScreen(canvas->object());
+    BuildSettingsPanel(canvas->object());
 }
 
 }  // namespace

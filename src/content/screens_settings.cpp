@@ -1,0 +1,248 @@
+// The settings screen's layout: a card with three rows (icon, name, sliding toggle), and the menu's opener.
+// The icons are drawn here in code, like the other screens' sprites.
+#include "content/screens_settings.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "content/game_content.h"
+#include "content/screens_looks.h"
+#include "platform/engine/engine.h"
+#include "platform/gfx/image.h"
+#include "platform/ui/panel_animator.h"
+#include "platform/ui/ui_system.h"
+#include "progress/settings.h"
+#include "ui/panel_manager.h"
+#include "ui/screens/panel_settings.h"
+#include "ui/widgets/small_widgets.h"
+#include "ui/widgets/toggle_pin.h"
+#include "ui/widgets/toggle_sound.h"
+
+namespace sq {
+
+using namespace screens;
+using namespace settings_screen;
+
+namespace {
+
+const Rgba kBand = Rgba::FromHex(0x5fb4ef);
+const Rgba kOpener = Rgba::FromHex(0x5fb4ef);
+const Rgba kTrackOff = Rgba::FromHex(0xddd3ea);
+
+// ---- Icons: white shapes, 4 x 4 samples a pixel ----
+
+using Inside = std::function<bool(Vec2)>;
+
+Image PaintWhite(int w, int h, const Inside& inside) {
+    Image img(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            int hits = 0;
+            for (int sy = 0; sy < 4; ++sy)
+                for (int sx = 0; sx < 4; ++sx)
+                    if (inside({x + (sx + 0.5f) / 4, y + (sy + 0.5f) / 4})) ++hits;
+            uint8_t* px = img.At(x, y);
+            px[0] = px[1] = px[2] = 255;
+            px[3] = uint8_t(std::lround(hits * 255.0f / 16));
+        }
+    return img;
+}
+
+float Capsule(Vec2 p, Vec2 a, Vec2 b) {
+    Vec2 pa = p - a, ba = b - a;
+    float h = std::clamp(glm::dot(pa, ba) / glm::dot(ba, ba), 0.0f, 1.0f);
+    return glm::length(pa - ba * h);
+}
+
+float Box(Vec2 p, Vec2 c, Vec2 half, float r) {
+    Vec2 q = glm::abs(p - c) - (half - Vec2(r));
+    return glm::length(glm::max(q, Vec2(0))) + std::min(std::max(q.x, q.y), 0.0f) - r;
+}
+
+// An arc of a ring about c, opening to the right, |angle| below maxAngle, with round ends.
+bool Arc(Vec2 p, Vec2 c, float radius, float width, float maxAngle) {
+    Vec2 d = p - c;
+    float a = std::atan2(d.y, d.x);
+    if (std::fabs(a) <= maxAngle) return std::fabs(glm::length(d) - radius) < width / 2;
+    for (float end : {maxAngle, -maxAngle})
+        if (glm::length(p - (c + Vec2(std::cos(end), std::sin(end)) * radius)) < width / 2) return true;
+    return false;
+}
+
+const Sprite* Icon(const char* name, const std::function<Image()>& draw) {
+    UISystem* ui = UISystem::Current();
+    if (!ui) return nullptr;
+    if (const Sprite* s = ui->atlas().FindSprite(name)) return s;
+    static std::map<std::string, Image> drawn;  // drawn once per run; each UI system's atlas gets its copy
+    auto it = drawn.find(name);
+    if (it == drawn.end()) it = drawn.emplace(name, draw()).first;
+    return ui->atlas().AddSprite(name, it->second);
+}
+
+const Sprite* SpeakerSprite() {
+    return Icon("settings/speaker", [] {
+        return PaintWhite(96, 96, [](Vec2 p) {
+            if (Box(p, {22, 48}, {9, 12}, 3) < 0) return true;
+            // The cone widens from the box to the mouth.
+            if (p.x >= 28 && p.x <= 52 && std::fabs(p.y - 48) <= 12 + (p.x - 28) * 0.8f &&
+                Box(p, {40, 48}, {12, 32}, 4) < 0)
+                return true;
+            return Arc(p, {52, 48}, 16, 7, 0.75f) || Arc(p, {52, 48}, 30, 7, 0.8f);
+        });
+    });
+}
+
+const Sprite* NoteSprite() {
+    return Icon("settings/note", [] {
+        return PaintWhite(96, 96, [](Vec2 p) {
+            auto head = [&](Vec2 c) {
+                // A note head tilted a little upward to the right.
+                const float a = -0.38f;
+                Vec2 d = p - c;
+                Vec2 r(d.x * std::cos(a) - d.y * std::sin(a), d.x * std::sin(a) + d.y * std::cos(a));
+                return (r.x * r.x) / (14.0f * 14.0f) + (r.y * r.y) / (10.0f * 10.0f) < 1;
+            };
+            if (head({30, 72}) || head({70, 64})) return true;
+            if (p.x >= 38 && p.x <= 44 && p.y >= 26 && p.y <= 72) return true;
+            if (p.x >= 78 && p.x <= 84 && p.y >= 18 && p.y <= 64) return true;
+            // The beam, falling from the right stem to the left one.
+            float top = 18 + (84 - p.x) * (8.0f / 46);
+            return p.x >= 38 && p.x <= 84 && p.y >= top && p.y <= top + 13;
+        });
+    });
+}
+
+const Sprite* VibrationSprite() {
+    return Icon("settings/vibration", [] {
+        return PaintWhite(96, 96, [](Vec2 p) {
+            float body = Box(p, {48, 48}, {17, 29}, 7);
+            if (body < 0 && body > -6) return true;
+            if (glm::length(p - Vec2(48, 68)) < 3.5f) return true;
+            // Two shakes either side.
+            for (float s : {-1.0f, 1.0f}) {
+                if (Capsule(p, {48 + s * 26, 36}, {48 + s * 26, 60}) < 3.2f) return true;
+                if (Capsule(p, {48 + s * 37, 41}, {48 + s * 37, 55}) < 3.2f) return true;
+            }
+            return false;
+        });
+    });
+}
+
+const Sprite* GearSprite() {
+    return Icon("settings/gear", [] {
+        return PaintWhite(120, 120, [](Vec2 p) {
+            Vec2 d = p - Vec2(60, 60);
+            float r = glm::length(d), a = std::atan2(d.y, d.x);
+            // Eight teeth with flat tops: the outline steps between two radii.
+            float tooth = std::cos(8 * a) > 0.15f ? 50.0f : 39.0f;
+            return r < tooth && r > 17;
+        });
+    });
+}
+
+PanelManager* ManagerFor(SceneObject& canvas) {
+    if (PanelManager* m = canvas.GetBehaviour<PanelManager>()) return m;
+    return canvas.engine().FindActive<PanelManager>();
+}
+
+// A pill track with a green "on" fill and a white pin that slides over it.
+UIToggle* Toggle(SceneObject& parent, const std::string& name, Vec2 anchor, Vec2 position, bool isOn) {
+    const Vec2 size{204, 108};
+    const float pill = UIBuild::kRoundedBorder.x / (size.y / 2);  // corners of half the height
+    UIImage* track = UIBuild::Image(parent, name, anchor, position, size, kTrackOff, UIBuild::kRounded,
+                                    UIBuild::kRoundedBorder);
+    track->pixelsPerUnitMultiplier = pill;
+    SceneObject& o = track->object();
+    UIImage* on = UIBuild::Image(o, "On", {0.5f, 0.5f}, {0, 0}, size, kGreen, UIBuild::kRounded,
+                                 UIBuild::kRoundedBorder);
+    on->pixelsPerUnitMultiplier = pill;
+    on->raycastTarget = false;
+    // The pin carries its shadow, drawn under its face.
+    UIRect* pin = UIBuild::Rect(o, kPin, {0.5f, 0.5f}, {0, 0}, {88, 88});
+    UIBuild::Image(pin->object(), "Shadow", {0.5f, 0.5f}, {0, -5}, {92, 92}, {0.25f, 0.12f, 0.35f, 0.22f},
+                   UIBuild::kCircle)
+        ->raycastTarget = false;
+    UIBuild::Image(pin->object(), "Face", {0.5f, 0.5f}, {0, 0}, {88, 88}, kWhite, UIBuild::kCircle)->raycastTarget =
+        false;
+
+    UIToggle* toggle = o.AddBehaviour<UIToggle>();
+    toggle->SetIsOn(isOn, false);
+    toggle->SetGraphic(&on->object());
+    auto* slide = o.AddBehaviour<TogglePin>();
+    slide->pin = Handle<UIRect>(pin);
+    slide->speed = kPinSpeed;
+    slide->fromX = -kPinTravel;
+    slide->toX = kPinTravel;
+    o.AddBehaviour<ToggleSound>();
+    return toggle;
+}
+
+UIToggle* Row(SceneObject& card, const std::string& name, float y, const Sprite* icon, Rgba iconColor,
+              const std::string& text, const char* toggleName, bool isOn) {
+    const Vec2 size{780, 160};
+    UIImage* strip = UIBuild::Image(card, name, {0.5f, 1}, {0, y}, size, kWhite, UIBuild::kRounded,
+                                    UIBuild::kRoundedBorder);
+    strip->pixelsPerUnitMultiplier = 1.1f;
+    strip->raycastTarget = false;
+    SceneObject& row = strip->object();
+    UIImage* badge = UIBuild::Image(row, "Badge", {0, 0.5f}, {28, 0}, {112, 112}, iconColor, UIBuild::kCircle);
+    badge->raycastTarget = false;
+    UIImage* glyph = UIBuild::Image(badge->object(), "Icon", {0.5f, 0.5f}, {0, 0}, {76, 76}, kWhite);
+    glyph->SetSprite(icon);
+    glyph->raycastTarget = false;
+    UILabel* label = UIBuild::Label(row, "Name", {0, 0.5f}, {172, 4}, {330, 110}, text, 64, kInk);
+    label->SetAlignment(UILabel::HAlign::Left, UILabel::VAlign::Middle);
+    label->SetBestFit(true, 30, 64);
+    return Toggle(row, toggleName, {1, 0.5f}, {-30, 0}, isOn);
+}
+
+}  // namespace
+
+PanelSettings* BuildSettingsPanel(SceneObject& canvas) {
+    Engine& e = canvas.engine();
+    e.BeginBatch();
+    SceneObject& root = PanelRoot(canvas, content_names::kPanelSettings, ManagerFor(canvas));
+    SceneObject& card = Card(root, {0, 0}, {900, 840}, kBand, "Settings", nullptr);
+    UIButton* close = CloseButton(card, kCloseButton, {1, 1}, {24, 24});
+    close->onClick.AddDesigner([] {
+        if (PanelManager* m = PanelManager::Instance()) m->hidePanels();
+    });
+    const Settings& stored = Settings::Instance();
+    UIToggle* sound = Row(card, "RowSound", -220, SpeakerSprite(), kPink, "Sound", kToggleSound, stored.audio);
+    UIToggle* music = Row(card, "RowMusic", -410, NoteSprite(), kPurple, "Music", kToggleMusic, stored.music);
+    UIToggle* vibration = Row(card, "RowVibration", -600, VibrationSprite(), kGold, "Vibration", kToggleVibration,
+                              stored.vibration);
+    auto* panel = root.AddBehaviour<PanelSettings>();
+    panel->toggleSound = Handle<UIToggle>(sound);
+    panel->toggleMusic = Handle<UIToggle>(music);
+    panel->toggleVibration = Handle<UIToggle>(vibration);
+    e.EndBatch();
+    return panel;
+}
+
+UIButton* BuildSettingsOpener(SceneObject& canvas) {
+    Engine& e = canvas.engine();
+    e.BeginBatch();
+    UIButton* b = UIBuild::Button(canvas, content_names::kSettingsButton, {1, 0}, {-170, 190}, {200, 200}, "",
+                                  kOpener);
+    if (SceneObject* face = b->object().FindChild("Face")) {
+        UIImage* gear = UIBuild::Image(*face, "Gear", {0.5f, 0.5f}, {0, 26}, {112, 112}, kWhite);
+        gear->SetSprite(GearSprite());
+        gear->raycastTarget = false;
+        UILabel* caption = UIBuild::Label(*face, "Caption", {0.5f, 0}, {0, 14}, {184, 50}, "SETTINGS", 40, kWhite);
+        caption->SetBestFit(true, 20, 40);
+        caption->shadowColor = {0, 0, 0, 0.18f};
+        if (SceneObject* t = face->FindChild("Text")) t->SetActive(false);
+    }
+    b->object().AddBehaviour<ButtonSound>();
+    b->onClick.AddDesigner([] {
+        if (PanelManager* m = PanelManager::Instance()) m->showPanel(content_names::kPanelSettings);
+    });
+    e.EndBatch();
+    return b;
+}
+
+}  // namespace sq
