@@ -149,7 +149,9 @@ private:
             auto& g = *list;
             size_t w = 0;
             for (size_t r = 0; r < g.size(); ++r) {
-                if (g[r]->removed) {
+                // Listeners whose owner is gone are never called again; dropping them keeps long-lived lists
+                // (the event hub's) from growing by one entry per destroyed listener.
+                if (g[r]->removed || (g[r]->life && !g[r]->life->alive)) {
                     ReleaseLife(g[r]->life);
                     continue;
                 }
