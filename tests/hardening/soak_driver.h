@@ -188,16 +188,24 @@ private:
         }
         if (!Until([&] { return game() && game()->phase() == Game::Phase::Finished; }, 1200))
             return Fail(index, "the solution did not win");
-        // The panel's button is how a player goes on.
-        UIButton* next = nullptr;
-        if (!Until([&] {
-                SceneObject* o = Find(content_names::kContinueButton);
-                next = o && o->activeInHierarchy() ? o->GetBehaviour<UIButton>() : nullptr;
-                return next != nullptr;
-            }, 1200))
-            return Fail(index, "no Continue button after the win");
-        Until([] { return false; }, 30);  // the panel's entrance
-        next->Press();
+        // The panel's buttons are how a player goes on; a level that asks for a rating takes a second press.
+        bool left = false;
+        for (int frame = 0, sincePress = 0; frame < 3000 && !left; ++frame, ++sincePress) {
+            Game* g = game();
+            left = !g || g->levelIndex() != index || g->phase() == Game::Phase::Playing || engine_->isLoadingScene();
+            if (left) break;
+            // A skin offered as the reward stands in front of Continue until it is declined.
+            for (const char* name : {"Button-LoseSkin", content_names::kContinueButton}) {
+                SceneObject* o = Find(name);
+                UIButton* b = o && o->activeInHierarchy() ? o->GetBehaviour<UIButton>() : nullptr;
+                if (b && b->IsInteractable() && sincePress >= 30) {
+                    b->Press();
+                    sincePress = 0;
+                }
+            }
+            Frame();
+        }
+        if (!left) return Fail(index, "Continue did not leave the level-completed panel");
         const int following = (index + 1) % levelLimit_;
         if (following == 0 && levelLimit_ < int(solutions_.size())) {
             // A short lap: go back to the first level the way the level select does.

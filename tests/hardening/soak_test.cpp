@@ -48,5 +48,31 @@ TEST(Soak, LapsOfShippedLevelsKeepObjectsFilesAndHeapFlat) {
     std::filesystem::remove_all(data);
 }
 
+// What the soak's heap figure found creeping by about 180 bytes a level: a listener whose owner was destroyed
+// without removing it stayed in the list for good. A long-lived list must not grow with such listeners.
+TEST(Soak, ListenersOfDestroyedOwnersDoNotPileUp) {
+    Engine engine;
+    HeadlessLoop loop(engine);
+    ListenerList<int32_t> hub;  // lives longer than every listener's owner, as the event hub does
+    int32_t calls = 0;
+    auto round = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            SceneObject* o = engine.CreateObject("Listener");
+            auto* b = o->AddBehaviour<Behaviour>();
+            hub.Add([&calls](int32_t v) { calls += v; }, b);
+            o->Destroy();
+            loop.Step();
+            hub.Raise(1);
+        }
+    };
+    round(200);  // pools and vectors at their working size
+    const size_t before = soak::HeapInUse();
+    round(5000);
+    const size_t after = soak::HeapInUse();
+    EXPECT_EQ(hub.Count(), 0u);
+    EXPECT_LT(after, before + 64 * 1024) << "heap grew by " << (after - before) << " bytes over 5000 destroyed listeners";
+    EXPECT_EQ(calls, 0) << "a destroyed owner's listener must not be called";
+}
+
 }  // namespace
 }  // namespace sq
