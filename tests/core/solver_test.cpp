@@ -6,6 +6,7 @@
 #include <deque>
 #include <map>
 #include <set>
+#include <thread>
 #include <unordered_map>
 
 #include "core/grid/headless_board.h"
@@ -216,6 +217,14 @@ TEST(Solver, LimitsAndCancelStopTheSearch) {
     std::atomic<bool> cancel{true};
     SolveResult c = Solve(big, {.cancel = &cancel});
     EXPECT_EQ(c.status, SolveStatus::Cancelled) << Describe(c);
+    // A hint search on a background thread, stopped from the main thread while it runs.
+    std::atomic<bool> stop{false};
+    SolveResult background;
+    std::thread worker([&] { background = Solve(big, {.timeLimitSeconds = 60, .cancel = &stop}); });
+    stop = true;
+    worker.join();
+    EXPECT_EQ(background.status, SolveStatus::Cancelled) << Describe(background);
+    EXPECT_LT(background.seconds, 5.0);
     SolveResult t = Solve(big, {.timeLimitSeconds = 0.05});
     EXPECT_EQ(t.status, SolveStatus::TimedOut) << Describe(t);
     EXPECT_LT(t.seconds, 1.0);

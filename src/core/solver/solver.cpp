@@ -2,9 +2,11 @@
 //
 // Index
 //   Special boards ...... no goal, fewer obstacles than goals, already solved
-//   Search .............. state arena, open-addressing table, open list, expansion
-//   Deadlocks ........... dead cells (board), frozen obstacles, lower bound from the assignment
+//   Search .............. state arena, open-addressing table, open list, limits
+//   Deadlocks ........... dead cells (board), stranded and frozen obstacles, PI-corrals, the assignment bound
+//   Expansion ........... pushes forward; pulls backward from the solved position (default mode only)
 //   Path ................ push list back to a full LURD string
+//   Solve ............... the default mode's portfolio: one forward and two backward searches taking turns
 #include "core/solver/solver.h"
 
 #include <algorithm>

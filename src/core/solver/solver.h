@@ -10,7 +10,7 @@
 namespace sq {
 
 enum class SolveMode : int32_t {
-    Any = 0,            // greedy best-first: a solution quickly, not necessarily short
+    Any = 0,            // weighted best-first, forward and backward by turns: a solution quickly, not the shortest
     OptimalMoves = 1,   // fewest player steps (walks and pushes together)
     OptimalPushes = 2,  // fewest pushes; walks between them are shortest for that push order
 };
