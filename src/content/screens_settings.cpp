@@ -31,6 +31,7 @@ namespace {
 const Rgba kBand = Rgba::FromHex(0x5fb4ef);
 const Rgba kOpener = Rgba::FromHex(0x5fb4ef);
 const Rgba kTrackOff = Rgba::FromHex(0xddd3ea);
+const Rgba kRowLip = Rgba::FromHex(0xf1e2ee);
 
 // ---- Icons: white shapes, 4 x 4 samples a pixel ----
 
@@ -85,12 +86,12 @@ const Sprite* Icon(const char* name, const std::function<Image()>& draw) {
 const Sprite* SpeakerSprite() {
     return Icon("settings/speaker", [] {
         return PaintWhite(96, 96, [](Vec2 p) {
-            if (Box(p, {22, 48}, {9, 12}, 3) < 0) return true;
+            if (Box(p, {17, 48}, {9, 13}, 3) < 0) return true;
             // The cone widens from the box to the mouth.
-            if (p.x >= 28 && p.x <= 52 && std::fabs(p.y - 48) <= 12 + (p.x - 28) * 0.8f &&
-                Box(p, {40, 48}, {12, 32}, 4) < 0)
+            if (p.x >= 22 && p.x <= 48 && std::fabs(p.y - 48) <= 13 + (p.x - 22) * 0.85f &&
+                Box(p, {35, 48}, {13, 34}, 4) < 0)
                 return true;
-            return Arc(p, {52, 48}, 16, 7, 0.75f) || Arc(p, {52, 48}, 30, 7, 0.8f);
+            return Arc(p, {46, 48}, 17, 8, 0.8f) || Arc(p, {46, 48}, 33, 8, 0.85f);
         });
     });
 }
@@ -183,14 +184,20 @@ UIToggle* Toggle(SceneObject& parent, const std::string& name, Vec2 anchor, Vec2
 UIToggle* Row(SceneObject& card, const std::string& name, float y, const Sprite* icon, Rgba iconColor,
               const std::string& text, const char* toggleName, bool isOn) {
     const Vec2 size{780, 160};
-    UIImage* strip = UIBuild::Image(card, name, {0.5f, 1}, {0, y}, size, kWhite, UIBuild::kRounded,
+    UIRect* holder = UIBuild::Rect(card, name, {0.5f, 1}, {0, y}, size);
+    SceneObject& row = holder->object();
+    // A candy strip: a lip under a white face.
+    UIImage* lip = UIBuild::Image(row, "Lip", {0.5f, 0.5f}, {0, -7}, size, kRowLip, UIBuild::kRounded,
+                                  UIBuild::kRoundedBorder);
+    lip->pixelsPerUnitMultiplier = 1.1f;
+    lip->raycastTarget = false;
+    UIImage* strip = UIBuild::Image(row, "Face", {0.5f, 0.5f}, {0, 0}, size, kWhite, UIBuild::kRounded,
                                     UIBuild::kRoundedBorder);
     strip->pixelsPerUnitMultiplier = 1.1f;
     strip->raycastTarget = false;
-    SceneObject& row = strip->object();
     UIImage* badge = UIBuild::Image(row, "Badge", {0, 0.5f}, {28, 0}, {112, 112}, iconColor, UIBuild::kCircle);
     badge->raycastTarget = false;
-    UIImage* glyph = UIBuild::Image(badge->object(), "Icon", {0.5f, 0.5f}, {0, 0}, {76, 76}, kWhite);
+    UIImage* glyph = UIBuild::Image(badge->object(), "Icon", {0.5f, 0.5f}, {0, 0}, {84, 84}, kWhite);
     glyph->SetSprite(icon);
     glyph->raycastTarget = false;
     UILabel* label = UIBuild::Label(row, "Name", {0, 0.5f}, {172, 4}, {330, 110}, text, 64, kInk);
