@@ -56,9 +56,10 @@ Image Shoot(SettingsWorld& w, const char* file) {
     w.ui.SetRenderer(nullptr);
     w.ui.SetRenderEachFrame(false);
     WritePng(::testing::TempDir() + file, img, &error);
-    if (std::getenv("SQUISH_WRITE_DOC_IMAGES"))
+    if (std::getenv("SQUISH_WRITE_DOC_IMAGES")) {
         EXPECT_TRUE(WritePng(std::filesystem::path(SQUISH_SOURCE_DIR) / "docs" / "images" / file, img, &error))
             << error;
+    }
     return img;
 }
 
