@@ -9,6 +9,7 @@
 #include "content/autoplay.h"
 #include "content/game_content.h"
 #include "content/imported_levels.h"
+#include "content/rest_probe.h"
 #include "core/progression/levels.h"
 #include "progress/settings.h"
 #include "platform/gfx/scene_rendering.h"
@@ -80,6 +81,7 @@ int RunGame(const AppOptions& options) {
         std::unique_ptr<SceneRenderer> sceneRenderer;
         std::unique_ptr<UISystem> ui;
         std::unique_ptr<UIRenderer> uiRenderer;
+        std::unique_ptr<RestProbe> rest;
 
         HostConfig host;
         host.window.width = options.windowWidth;
@@ -100,6 +102,7 @@ int RunGame(const AppOptions& options) {
             ui = std::make_unique<UISystem>(engine);
             uiRenderer = std::make_unique<UIRenderer>();
             ui->SetRenderer(uiRenderer.get());
+            rest = std::make_unique<RestProbe>(engine, *sceneRenderer, *ui);
             SceneObject* services = engine.CreateObject("Services");
             services->AddBehaviour<AudioClock>();
             services->AddBehaviour<LocalRewardedVideoClock>()->provider = &videos;
@@ -112,7 +115,13 @@ int RunGame(const AppOptions& options) {
             if (options.level > 0) Levels::SetLevelIndex(options.level - 1);
             engine.LoadSceneNow(options.level > 0 ? 1 : 0);
         };
+        host.atRest = [&] { return rest && rest->AtRest(); };
+        host.setDrawing = [&](bool on) {
+            if (sceneRenderer) sceneRenderer->SetHeadless(!on);
+            if (ui) ui->SetRenderEachFrame(on);
+        };
         host.shutdown = [&] {
+            rest.reset();
             ui.reset();
             uiRenderer.reset();
             sceneRenderer.reset();

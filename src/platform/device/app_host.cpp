@@ -74,6 +74,8 @@ int RunHost(Engine& engine, const HostConfig& config) {
         return 1;
     }
     Log::Info("Graphics: " + window->glDescription() + (window->offscreen() ? " (offscreen)" : ""));
+    // Below this the HUD's text gets too small to read.
+    if (SDL_Window* w = SDL_GL_GetCurrentWindow(); w && !config.headless) SDL_SetWindowMinimumSize(w, 360, 640);
 
     if (config.ready) config.ready();
     g_stopRequested = false;
@@ -91,12 +93,31 @@ int RunHost(Engine& engine, const HostConfig& config) {
     auto persist = [&] {
         if (config.persist) config.persist();
     };
+    const bool canRest = config.atRest && config.setDrawing && !config.headless && !config.fixedStep &&
+                         config.framesDir.empty() && config.screenshot.empty();
+    int restFrames = 0;
+    bool resting = false;
+    bool restedBefore = false;
+    auto setResting = [&](bool on) {
+        if (on == resting) return;
+        if (on && !restedBefore) Log::Info("At rest: drawing paused until something moves");
+        restedBefore = restedBefore || on;
+        resting = on;
+        restFrames = 0;
+        config.setDrawing(!on);
+    };
+    std::string screenshotPending;
 
     while (!quit) {
         SDL_Event e;
+        // Woken by an event, wait a moment more so that a burst (a key's press and release) is taken in one go,
+        // as a frame boundary would take it.
+        if (resting && SDL_WaitEventTimeout(nullptr, config.restWaitMilliseconds)) SDL_Delay(8);
         Int2 winSize = window->size();
         Int2 drawSize = window->drawableSize();
+        bool hadEvents = false;
         while (SDL_PollEvent(&e)) {
+            hadEvents = true;
             switch (e.type) {
                 case SDL_QUIT: quit = true; break;
                 case SDL_APP_WILLENTERBACKGROUND:
@@ -108,10 +129,8 @@ int RunHost(Engine& engine, const HostConfig& config) {
                     break;
                 case SDL_KEYDOWN:
                     if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) window->ToggleFullscreen();
-                    if (e.key.keysym.sym == SDLK_F12 && !e.key.repeat) {
-                        std::string path = NextScreenshotPath();
-                        if (SaveFramebuffer(drawSize, path)) Log::Info("Screenshot saved to " + path);
-                    }
+                    // Taken once the next frame is drawn: while resting the back buffer holds nothing.
+                    if (e.key.keysym.sym == SDLK_F12 && !e.key.repeat) screenshotPending = NextScreenshotPath();
                     break;
                 default: break;
             }
@@ -119,6 +138,7 @@ int RunHost(Engine& engine, const HostConfig& config) {
         }
         if (g_stopRequested) quit = true;
         if (quit) break;
+        if (canRest && (hadEvents || engine.input().HasPendingEvents())) setResting(false);
         input.UpdateAxes(engine.input());
         engine.input().SetScreenSize(drawSize.x, drawSize.y);
 
@@ -130,6 +150,18 @@ int RunHost(Engine& engine, const HostConfig& config) {
         engine.Frame(delta);
         ++frames;
         ran += delta;
+        const bool drawn = !resting;
+        if (canRest) {
+            if (!config.atRest()) {
+                setResting(false);
+            } else if (!resting && ++restFrames >= config.restAfterFrames) {
+                setResting(true);
+            }
+        }
+        if (drawn && !screenshotPending.empty()) {
+            if (SaveFramebuffer(drawSize, screenshotPending)) Log::Info("Screenshot saved to " + screenshotPending);
+            screenshotPending.clear();
+        }
 
         if (!config.framesDir.empty() && frames % config.framesEvery == 0) {
             char name[32];
@@ -152,7 +184,7 @@ int RunHost(Engine& engine, const HostConfig& config) {
                 break;
             }
         }
-        window->Present();
+        if (drawn) window->Present();
         if (config.maxSeconds > 0 && ran >= config.maxSeconds) break;
     }
     persist();

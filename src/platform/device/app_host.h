@@ -23,6 +23,14 @@ struct HostConfig {
     std::function<bool()> settled;     // for --screenshot: the scene has finished animating in
     std::function<void()> persist;     // flush what must not be lost
     std::function<void(const std::string&)> log;  // what the headless run did, one line each
+    // Saving the battery: atRest says the frame just run showed nothing new and nothing is under way; after a
+    // run of such frames the host stops drawing (setDrawing(false)), skips presenting and waits for events with a
+    // timeout, still running a frame now and then so timed work goes on, until input arrives or a frame is not
+    // at rest. Without both hooks, or when writing pictures or running headless, every frame is drawn.
+    std::function<bool()> atRest;
+    std::function<void(bool)> setDrawing;
+    int restAfterFrames = 30;
+    int restWaitMilliseconds = 100;
 };
 
 // Returns the process exit code: 0 normally, 1 when no window or GL context could be made.
