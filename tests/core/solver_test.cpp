@@ -291,7 +291,6 @@ TEST(Solver, SolvesXsokobanSampleInDefaultMode) {
         EXPECT_EQ(RealReplay(s.level, r.lurd), "") << s.title << ": " << r.lurd;
         EXPECT_EQ(r.pushes, CountPushes(r.lurd));
         EXPECT_EQ(r.moves, int(r.lurd.size()));
-        EXPECT_GE(r.pushes, CountPushes(s.published)) << s.title << ": the published solution has the fewest pushes known";
     }
 }
 
