@@ -59,7 +59,9 @@ int Generate(CommandArgs args) {
         std::fwrite(out.data(), 1, out.size(), stdout);
     }
     if (levels.size() < size_t(count)) {
-        std::fprintf(stderr, "made %zu of %ld levels: the size leaves too little room for %ld obstacles\n",
+        std::fprintf(stderr,
+                     "made %zu of %ld levels: too few candidates had room for %ld obstacles or were solved optimally "
+                     "within the search limits; try a smaller size or fewer obstacles\n",
                      levels.size(), count, obstacles);
         return kExitFailed;
     }

@@ -202,7 +202,7 @@ std::vector<GeneratedLevel> Generate(uint64_t seed, int32_t width, int32_t heigh
     // Each level is the hardest of a few solvable candidates, so the easy boards random rooms tend to give lose.
     constexpr size_t kCandidates = 8;
     std::vector<GeneratedLevel> pool;
-    int32_t attempts = count * int32_t(kCandidates) * 40 + 200;
+    int32_t attempts = count * int32_t(kCandidates) * 6 + 20;  // bounded: large rooms often fail to score
     for (int32_t attempt = 0; attempt < attempts && int32_t(out.size()) < count; ++attempt) {
         Room room = CarveRoom(rng, width, height);
         std::vector<Int2> cells;

@@ -34,7 +34,8 @@ bool ScoreLevel(const Level& level, LevelScore* score, uint64_t stateLimit = 2'0
 std::string DescribeScore(const LevelScore& score);
 
 // Up to count solvable levels whose tiles fit in width x height cells, each with the given number of obstacles.
-// Fewer when the sizes leave no room (obstacles need floor around them) or the attempts run out.
+// Fewer when the sizes leave no room (obstacles need floor around them) or the attempts run out; large rooms with
+// many obstacles often cannot be solved optimally within the limits, so phone-sized boards suit it best.
 std::vector<GeneratedLevel> Generate(uint64_t seed, int32_t width, int32_t height, int32_t obstacles, int32_t count);
 
 }  // namespace sq
