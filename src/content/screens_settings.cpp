@@ -212,7 +212,7 @@ PanelSettings* BuildSettingsPanel(SceneObject& canvas) {
     Engine& e = canvas.engine();
     e.BeginBatch();
     SceneObject& root = PanelRoot(canvas, content_names::kPanelSettings, ManagerFor(canvas));
-    SceneObject& card = Card(root, {0, 0}, {900, 840}, kBand, "Settings", nullptr);
+    SceneObject& card = Card(root, {0, 0}, {900, 1030}, kBand, "Settings", nullptr);
     UIButton* close = CloseButton(card, kCloseButton, {1, 1}, {24, 24});
     close->onClick.AddDesigner([] {
         if (PanelManager* m = PanelManager::Instance()) m->hidePanels();
@@ -222,6 +222,14 @@ PanelSettings* BuildSettingsPanel(SceneObject& canvas) {
     UIToggle* music = Row(card, "RowMusic", -410, NoteSprite(), kPurple, "Music", kToggleMusic, stored.music);
     UIToggle* vibration = Row(card, "RowVibration", -600, VibrationSprite(), kGold, "Vibration", kToggleVibration,
                               stored.vibration);
+    // Our own addition, after the three of the settings record: shorter wobbles, entrance and outro.
+    UIToggle* motion = Row(card, "RowMotion", -790, GearSprite(), kGreen, "Reduced motion", "Toggle-ReducedMotion",
+                           stored.reducedMotion);
+    motion->onValueChanged.AddDesigner(std::function<void(bool)>([](bool on) {
+                                           Settings::Instance().reducedMotion = on;
+                                           Settings::Instance().Save();
+                                       }),
+                                       motion);
     auto* panel = root.AddBehaviour<PanelSettings>();
     panel->toggleSound = Handle<UIToggle>(sound);
     panel->toggleMusic = Handle<UIToggle>(music);
