@@ -230,6 +230,17 @@ TEST(Solver, LimitsAndCancelStopTheSearch) {
     EXPECT_LT(t.seconds, 1.0);
     SolveResult m = Solve(big, {.memoryLimitBytes = 1 << 20});
     EXPECT_EQ(m.status, SolveStatus::OutOfMemory) << Describe(m);
+    // A board far beyond any search is refused at once instead of exhausting memory.
+    Level huge;
+    for (int y = 0; y < 70; ++y)
+        for (int x = 0; x < 70; ++x) {
+            huge.entities.push_back({{x, y}, (x + y) % 2 ? LevelEntityType::Goal : LevelEntityType::Tile});
+            if ((x + y) % 2) huge.entities.push_back({{x, y}, LevelEntityType::Obstacle});
+        }
+    huge.entities.push_back({{0, 0}, LevelEntityType::Player});
+    SolveResult h = Solve(huge);
+    EXPECT_EQ(h.status, SolveStatus::OutOfMemory) << Describe(h);
+    EXPECT_NE(h.reason.find("too large"), std::string::npos) << h.reason;
     SolveResult s = Solve(big, {.stateLimit = 5000});
     EXPECT_EQ(s.status, SolveStatus::TimedOut) << Describe(s);
     EXPECT_LT(s.statesStored, 5000u + 20000u);

@@ -762,6 +762,10 @@ SolveResult Solve(const Level& level, const SolverOptions& options) {
     if (std::string error = solver::BuildBoard(level, &b); !error.empty()) {
         r.status = SolveStatus::Invalid;
         r.reason = std::move(error);
+    } else if (b.boxes.size() > 2000 || (!b.goals.empty() && b.goalDistance.empty())) {
+        r.status = SolveStatus::OutOfMemory;  // the assignment and distance tables alone would not fit
+        r.reason = "too large to search: " + std::to_string(b.boxes.size()) + " obstacles, " +
+                   std::to_string(b.goals.size()) + " goals, " + std::to_string(b.cells.size()) + " tiles";
     } else if (b.goals.empty()) {
         r = solver::SolveWithoutGoals(b);
     } else if (b.boxes.size() < b.goals.size()) {

@@ -174,7 +174,8 @@ std::string BuildBoard(const Level& level, Board* out) {
 
     b.goalDistance.clear();
     b.sideDistance.clear();
-    if (b.cells.size() <= 4096) {
+    // The side tables grow with tiles squared and goals times tiles; huge boards make do without them.
+    if (b.cells.size() <= 4096 && b.goals.size() * b.cells.size() <= (size_t(1) << 22)) {
         b.side = SideTable(b);
         for (int32_t g : b.goals) {
             b.sideDistance.push_back(SideDistances(b, g));
@@ -184,10 +185,10 @@ std::string BuildBoard(const Level& level, Board* out) {
                 for (size_t s = 0; s < 4; ++s) dist[c] = std::min(dist[c], sd[c * 4 + s]);
             b.goalDistance.push_back(std::move(dist));
         }
-    } else {
+    } else if (b.goals.size() * b.cells.size() <= (size_t(1) << 26)) {
         for (int32_t g : b.goals) b.goalDistance.push_back(PullDistances(b, g));
-    }
-    b.dead.assign(b.cells.size(), 1);
+    }  // else: too large to search; goalDistance stays empty
+    b.dead.assign(b.cells.size(), b.goalDistance.empty() ? 0 : 1);
     for (const auto& dist : b.goalDistance)
         for (size_t c = 0; c < dist.size(); ++c)
             if (dist[c] != kNoDistance) b.dead[c] = 0;

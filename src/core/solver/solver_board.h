@@ -29,7 +29,8 @@ struct Board {
     std::vector<int32_t> boxes;                   // obstacle start cells, ascending
     int32_t player = -1;
     // goalDistance[g][c]: pushes needed to bring a lone obstacle from c to goals[g], player room permitting,
-    // other obstacles ignored; kNoDistance when impossible. A lower bound for the real count.
+    // other obstacles ignored; kNoDistance when impossible. A lower bound for the real count. Empty when the
+    // board is too large to search (goals times tiles beyond 2^26).
     std::vector<std::vector<uint16_t>> goalDistance;
     std::vector<uint8_t> dead;                    // no goal is reachable from here by pushing
     // With a lone obstacle at c, side[c * FloorCount() + p] names the player's area when standing at p: the
