@@ -79,19 +79,20 @@ TEST_F(SkinsInMenu, TheOpenerShowsTheScreenAndABoughtSkinBuildsTheNextLevel) {
     Tap(CenterOf(*Panel()->buttonUnlock));
     EXPECT_EQ(CoinsManager::StoredBalance(), 0);
     SkinManager* skins = SkinManager::Instance();
-    const Skin* bought = skins->ActiveTileSkin();
-    ASSERT_NE(bought, nullptr);
-    ASSERT_NE(skins->IndexOf(bought), 0) << "a fresh skin was bought and selected";
+    const Skin* active = skins->ActiveTileSkin();
+    ASSERT_NE(active, nullptr);
+    ASSERT_NE(skins->IndexOf(active), 0) << "a fresh skin was bought and selected";
+    const Skin bought = *active;  // the menu's skin manager goes with the menu scene
 
     engine.LoadSceneNow(Game::kPlayScene);
     loop.Step(5);
     Camera* camera = engine.FindActive<Camera>();
     ASSERT_NE(camera, nullptr);
-    EXPECT_EQ(camera->backgroundColor, bought->backgroundColor) << bought->title;
+    EXPECT_EQ(camera->backgroundColor, bought.backgroundColor) << bought.title;
     std::vector<TileMaterial*> tiles;
     engine.FindAll(tiles);
     ASSERT_FALSE(tiles.empty());
-    for (TileMaterial* t : tiles) EXPECT_EQ(t->colorBody, bought->tile.body) << bought->title;
+    for (TileMaterial* t : tiles) EXPECT_EQ(t->colorBody, bought.tile.body) << bought.title;
 }
 
 }  // namespace
