@@ -38,6 +38,7 @@ std::string AppUsage() {
            "  --frames DIR       with --headless, write PNG frames into DIR\n"
            "  --seconds S        stop after S seconds\n"
            "  --events           print the recorded analytics events and exit\n"
+           "  --progress         print the stored coins and level progress and exit\n"
            "  --no-ads           rewarded videos are unavailable\n"
            "  --help             print this help\n";
 }
@@ -96,6 +97,8 @@ ParseOutcome ParseAppOptions(const std::vector<std::string>& args) {
             if (!value(v) || !ParseDouble(v, o.seconds) || o.seconds < 0) return fail("--seconds needs a number");
         } else if (a == "--events") {
             o.events = true;
+        } else if (a == "--progress") {
+            o.progress = true;
         } else if (a == "--no-ads") {
             o.noAds = true;
         } else {

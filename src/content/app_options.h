@@ -22,6 +22,7 @@ struct AppOptions {
     std::string framesDir;          // headless: write PNG frames here
     double seconds = 0;             // stop after this much game time (0 = until closed)
     bool events = false;            // print the recorded analytics events and exit
+    bool progress = false;          // print the stored coins and level progress and exit
     bool noAds = false;
     bool help = false;
 };

@@ -11,6 +11,7 @@
 #include "content/imported_levels.h"
 #include "content/rest_probe.h"
 #include "core/progression/levels.h"
+#include "progress/coins_manager.h"
 #include "progress/settings.h"
 #include "platform/gfx/scene_rendering.h"
 #include "platform/ui/ui_renderer.h"
@@ -49,6 +50,14 @@ int RunGame(const AppOptions& options) {
     std::unique_ptr<PreferenceStore> store = PreferenceStore::OpenInFolder(dataDir);
     ImportedLevels::SetFolder(dataDir);
     PreferenceStore::SetCurrent(store.get());
+    if (options.progress) {
+        // Only the player's own progress: the store's settings may hold keys, which are never shown.
+        std::cout << "coins " << store->GetInt(CoinsManager::COINS_KEY, 10) << "\n"
+                  << "level " << store->GetInt(Levels::kLevelIndexKey, 0) + 1 << "\n"
+                  << "reached " << store->GetInt(Levels::kLastLevelIndexKey, 0) + 1 << "\n";
+        PreferenceStore::SetCurrent(nullptr);
+        return 0;
+    }
     if (options.events) {
         size_t n = PrintRecordedEvents(*store, std::cout);
         if (n == 0) std::cout << "No events recorded in " << dataDir.string() << "\n";
