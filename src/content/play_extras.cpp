@@ -133,8 +133,24 @@ bool ScreenToCell(const LevelGrid& grid, Vec2 screen, Vec2 screenSize, Int2* cel
     return true;
 }
 
+void BoardTap::Track() {
+    // Once a frame: the UI hands out this frame's events before the frame's handlers run.
+    if (trackedFrame_ == engine().frameCount()) return;
+    trackedFrame_ = engine().frameCount();
+    for (const PointerEvent& p : engine().input().pointerEvents()) {
+        if (p.pointerId < 0 || p.pointerId >= int32_t(std::size(presses_))) continue;
+        Press& press = presses_[size_t(p.pointerId)];
+        if (p.type == PointerEventType::Down) press = {p.position, 0};
+        else press.travel = std::max(press.travel, glm::length(p.position - press.at));
+    }
+}
+
 void BoardTap::OnPointerClick(const PointerEventData& e) {
-    if (glm::length(e.position - e.pressPosition) > maxTravel) return;
+    Track();
+    const float travel = e.pointerId >= 0 && e.pointerId < int32_t(std::size(presses_))
+                             ? presses_[size_t(e.pointerId)].travel
+                             : 0.0f;
+    if (std::max(travel, glm::length(e.position - e.pressPosition)) > maxTravel) return;
     TapWalker* w = walker.Get();
     LevelGrid* g = grid.Get();
     if (!w || !g || !isActiveAndEnabled()) return;

@@ -107,6 +107,17 @@ public:
     float maxTravel = 12;  // pixels: more is a swipe
 
     void OnPointerClick(const PointerEventData& e) override;
+    void EachFrame() override { Track(); }
+
+private:
+    // How far each pointer has strayed from where it went down: a swipe that comes back is no tap.
+    void Track();
+    struct Press {
+        Vec2 at{0, 0};
+        float travel = 0;
+    };
+    Press presses_[8];
+    uint64_t trackedFrame_ = uint64_t(-1);
 };
 
 // Hooks for the game content's two scenes.

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "content/game_content.h"
+#include "content/par_marks.h"
 #include "content/screens.h"
 #include "content/screens_looks.h"
 #include "platform/engine/engine.h"
@@ -81,6 +82,7 @@ void BuildCell(SceneObject& root) {
     slot->spriteInactive = CellInactiveSprite();
     slot->lockIcon = Handle<SceneObject>(&lock->object());
     slot->currentMarker = Handle<SceneObject>(&marker->object());
+    AddParMark(root);  // the gold star of a level won at par
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "content/game_content.h"
+#include "content/par_marks.h"
 #include "content/screens.h"
 #include "content/screens_looks.h"
 #include "platform/engine/engine.h"
@@ -78,6 +79,7 @@ PanelLevelCompleted* BuildLevelCompletedPanel(SceneObject& canvas) {
     levelName->format = "Level {0}";
     levelName->autoSet = false;  // the screen sets the completed level's number before advancing
     UIBuild::Label(card, "Subtitle", {0.5f, 1}, {0, -195}, {800, 110}, "Complete!", 84, kInk);
+    AddResultLine(card);  // moves, best and par of this win
 
     // View 0: the coins.
     UIRect* coinsView = UIBuild::Fill(card, "ViewCoins", {0, 0, 0, 320});

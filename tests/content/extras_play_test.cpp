@@ -10,6 +10,7 @@
 #include "platform/ui/ui_image.h"
 #include "progress/best_results.h"
 #include "progress/coins_manager.h"
+#include "ui/screens/missions_list.h"
 
 namespace sq {
 namespace {
@@ -124,6 +125,23 @@ TEST(ExtrasTap, ATapOnATileWalksThePlayerThereAlongAShortestPath) {
     EXPECT_EQ(s.undo()->Moves(), 5u) << s.grid()->moveHistory.ToLurd();
 }
 
+TEST(ExtrasTap, ASwipeWhoseFingerComesBackIsNoTap) {
+    ExtrasScene s(kTwoGoals);
+    s.StartPlay();
+    // Lifted where it went down, as the attract mode's swipes are: the swipe moves, and nothing walks after it.
+    Input& in = s.engine->input();
+    const Vec2 at(270, 300);
+    in.PushPointer({PointerEventType::Down, 0, at, s.engine->realTime()});
+    in.PushPointer({PointerEventType::Move, 0, at + Vec2(0, -60), s.engine->realTime()});
+    in.PushPointer({PointerEventType::Move, 0, at + Vec2(0, -120), s.engine->realTime()});
+    s.loop->Step();
+    in.PushPointer({PointerEventType::Up, 0, at, s.engine->realTime()});
+    s.loop->Step();
+    ASSERT_TRUE(s.WaitIdle());
+    s.loop->Step(60);
+    EXPECT_EQ(s.grid()->moveHistory.ToLurd(), "d");
+}
+
 TEST(ExtrasHint, AHintCostsCoinsShowsTheShortestNextStepAndGoesWithTheNextMove) {
     ExtrasScene s(kTwoGoals);
     s.StartPlay();
@@ -184,6 +202,29 @@ TEST(ExtrasBest, AWinKeepsTheBestResultAndItsParMark) {
     EXPECT_TRUE(BestResults::Record(4, 9, 2));
     EXPECT_TRUE(BestResults::Record(4, 7, 5));
     EXPECT_EQ(BestResults::Get(4).pushes, 5);
+}
+
+TEST(ExtrasBest, TheCompletedScreenShowsMovesBestAndParAndTheLevelSelectStarsALevelWonAtPar) {
+    ExtrasScene s(R"({"levels": [{"board": ["@$.-"], "par": 1}, {"board": ["@$-."], "par": 2}]})");
+    s.StartPlay();
+    ASSERT_TRUE(s.player()->MoveTo({1, 0}));
+    ASSERT_TRUE(s.loop->RunUntil([&] { return s.game()->phase() == Game::Phase::Finished; }, 1200));
+    s.loop->Step(60);
+    SceneObject* result = s.Find("Result");
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->GetBehaviour<UILabel>()->text(), "1 MOVES   BEST 1   PAR 1");
+    EXPECT_TRUE(s.Find("ResultPar")->activeSelf()) << "won at par";
+
+    s.engine->LoadSceneNow(Game::kMenuScene);
+    s.loop->Step(2);
+    s.Press(content_names::kPlayButton);
+    s.loop->Step(60);
+    MissionsList* list = s.engine->FindActive<MissionsList>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->slots.size(), 2u);
+    auto starred = [&](size_t i) { return list->slots[i]->object().FindDescendant("Par")->activeSelf(); };
+    EXPECT_TRUE(starred(0));
+    EXPECT_FALSE(starred(1)) << "not won yet";
 }
 
 TEST(ExtrasSettings, ReducedMotionIsStoredOnlyWhenOnAndShortensTheWobble) {
