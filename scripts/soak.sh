@@ -44,12 +44,15 @@ if build-soak/squish --help 2>&1 | grep -q -- --autoplay; then
     t=$((t + 1))
   done
   if wait "$pid"; then code=0; else code=$?; fi
-  # First lap against the last: the largest resident size and open files seen in each.
-  awk -F'\t' -v laps="$laps" 'NR > 1 { lap = int($4 / 10) + 1; if (lap > laps) lap = laps;
-         if ($2 > rss[lap]) rss[lap] = $2; if ($3 > fd[lap]) fd[lap] = $3; last = lap }
-       END { if (last > 1) printf "binary: lap %d / lap 1: resident %.3f (%d kB / %d kB), open files %d / %d\n",
-                                 last, rss[last] / rss[1], rss[last], rss[1], fd[last], fd[1];
-             else print "binary: fewer than two laps sampled" }' build-soak/soak-binary.tsv
+  # First lap against the last: the largest resident size and open files seen in each. Laps come from the
+  # levels won; when the autoplay wins fewer than a lap's worth, the run is cut into LAPS equal spans of time.
+  awk -F'\t' -v laps="$laps" 'NR == FNR { if (FNR > 1) { n++; if ($4 > maxw) maxw = $4 } next }
+       FNR > 1 { i++; lap = maxw >= 10 ? int($4 / 10) + 1 : int((i - 1) * laps / n) + 1; if (lap > laps) lap = laps;
+                 if ($2 > rss[lap]) rss[lap] = $2; if ($3 > fd[lap]) fd[lap] = $3; last = lap }
+       END { by = maxw >= 10 ? "levels won" : "time (fewer than 10 levels won)";
+             if (last > 1) printf "binary: lap %d / lap 1 by %s: resident %.3f (%d kB / %d kB), open files %d / %d\n",
+                                  last, by, rss[last] / rss[1], rss[last], rss[1], fd[last], fd[1];
+             else print "binary: fewer than two laps sampled" }' build-soak/soak-binary.tsv build-soak/soak-binary.tsv
   grep -E '^(Ran|Autoplay: won)' build-soak/soak-binary.log | tail -2
   if [ "$code" -ne 0 ] || grep -q 'ERROR: \(AddressSanitizer\|LeakSanitizer\)' build-soak/soak-binary.log; then
     echo "soak: the game exited with $code; see build-soak/soak-binary.log" >&2
