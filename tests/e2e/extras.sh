@@ -4,7 +4,7 @@
 source "$(dirname "$0")/lib/common.bash"
 start_display
 data="$E2E_OUT/data"
-BOARD=540x420+0+200   # the board, between the HUD's top row and its bottom buttons
+BOARD=540x400+0+220   # the board, between the move counter and the bottom buttons
 
 player_moved() { log_has "Entity Player-Marshmallow moved from $1 to $2"; }
 shot_settled() {  # shot_settled FILE: a picture once two in a row are the same
@@ -31,7 +31,8 @@ shot_settled "$E2E_OUT/undone.png"
 /usr/bin/convert "$E2E_OUT/undone.png" -crop "$BOARD" +repage "$E2E_OUT/undone-board.png"
 diff=$(/usr/bin/compare -metric AE -fuzz 3% "$E2E_OUT/start-board.png" "$E2E_OUT/undone-board.png" null: 2>&1 || true)
 log "board pixels that differ from the start: $diff"
-[ "${diff%%.*}" -le 50 ] 2>/dev/null || fail "after undoing every move the board differs from the start in $diff pixels"
+# A highlight may land a pixel apart (the obstacle's tile dip starts from where the tile is): 0.1% of the board.
+[ "${diff%%.*}" -le 216 ] 2>/dev/null || fail "after undoing every move the board differs from the start in $diff pixels"
 
 # A level of our own, through the clipboard: one push to the right wins it.
 printf '; Pasted\n#####\n#@$.#\n#####\n' | xclip -selection clipboard -i
