@@ -569,7 +569,7 @@ void AddPlayExtras(SceneObject& hud, Game& game, GestureRecogniser& gestures, Sc
 
     UILabel* counter = UIBuild::Label(*root, kCounter, {0.5f, 1}, {0, -345}, {600, 64}, "MOVES 0   PUSHES 0", 44,
                                       kTextColor);
-    counter->SetBestFit(true, 26, 44);  // under the top row of buttons, clear of them
+    counter->SetBestFit(true, 36, 44);  // under the top row of buttons, clear of them
     extras->counter = Handle<UILabel>(counter);
 
     UIImage* arrow = UIBuild::Image(*root, kHintArrow, {0, 0}, {0, 0}, {140, 140}, {1, 1, 1, 1});
@@ -583,7 +583,7 @@ void AddPlayExtras(SceneObject& hud, Game& game, GestureRecogniser& gestures, Sc
     toastCard->raycastTarget = false;
     UILabel* toast = UIBuild::Label(toastHolder->object(), "Text", {0.5f, 0.5f}, {0, 0}, {920, 130}, "", 50,
                                     kTextColor);
-    toast->SetBestFit(true, 34, 50);
+    toast->SetBestFit(true, 40, 50);  // still readable in the smallest window
     toastHolder->object().SetActive(false);
     extras->toast = Handle<UILabel>(toast);
     extras->toastObject = Handle<SceneObject>(&toastHolder->object());
