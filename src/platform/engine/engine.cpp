@@ -329,6 +329,7 @@ void Engine::SwapInScene(int32_t buildIndex) {
     BeginBatch();
     def->build(*this);
     EndBatch();
+    Log::Info("Scene loaded: " + def->name);
     onSceneLoaded.Raise(buildIndex);
 }
 
