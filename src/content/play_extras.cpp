@@ -13,6 +13,7 @@
 #include "core/level/level_file.h"
 #include "core/play/game.h"
 #include "core/progression/levels.h"
+#include "core/tutorial/tutorial_controller.h"
 #include "platform/base/log.h"
 #include "platform/device/clipboard.h"
 #include "platform/engine/engine.h"
@@ -282,6 +283,11 @@ void PlayExtras::Paste() {
 void PlayExtras::RequestHint() {
     Game* g = game.Get();
     if (!g || won_ || g->phase() != Game::Phase::Playing || hints_.running() || hintShown_) return;
+    if (PlayUndo* u = undo.Get(); u && u->busy()) {
+        hintQueued_ = true;  // asked during a step: for the position the step ends on
+        return;
+    }
+    hintQueued_ = false;
     CoinsManager* coins = CoinsManager::Instance();
     if (coins && coins->Coins() >= hintPrice) {
         StartHint(true);
@@ -446,6 +452,7 @@ void PlayExtras::EachFrame() {
         if (other) w->Cancel();
     }
 
+    if (hintQueued_ && !u->busy()) RequestHint();
     if (std::optional<Hint> h = hints_.Poll()) TakeHint(*h);
     if (hintShown_) {
         if (u->Moves() != hintShownAtMoves_ || won_) HideHint();
@@ -597,7 +604,13 @@ void AddPlayExtras(SceneObject& hud, Game& game, GestureRecogniser& gestures, Sc
                 if (PlayExtras* x = extrasRef.Get()) x->RememberBeforeRestart();
             });
 
-    // Imported levels play in place of the set's level and do not open the level-completed screen.
+    // Imported levels play in place of the set's level, without the first level's tutorial, and do not open
+    // the level-completed screen.
+    if (ImportedLevels::Playing()) {
+        std::vector<TutorialController*> tutorials;
+        e.FindAll(tutorials, true);
+        for (TutorialController* t : tutorials) t->SetEnabled(false);
+    }
     game.services.levelOverride = [] { return ImportedLevels::CurrentLevel(); };
     auto showPanel = game.services.showPanel;
     game.services.showPanel = [showPanel, extrasRef](std::string_view name) {

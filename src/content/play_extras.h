@@ -88,6 +88,7 @@ private:
 
     HintSearch hints_;
     bool hintPaid_ = false;
+    bool hintQueued_ = false;
     size_t hintForMoves_ = 0;
     bool hintShown_ = false;
     LurdStep hintStep_;
