@@ -318,7 +318,8 @@ void BuildPlayScene(Engine& e) {
     auto* hudGroup = hud->object().AddBehaviour<UIGroup>();
     UIButton* restart = HudButton(hud->object(), kRestartButton, {0, 1}, {150, -110}, "RETRY");
     UIButton* menu = HudButton(hud->object(), kMenuButton, {1, 1}, {-150, -110}, "MENU");
-    UIButton* settings = HudButton(hud->object(), kSettingsButton, {1, 1}, {-150, -250}, "SOUND");
+    // The gear under the menu button, clear of the move counter below the top row.
+    UIButton* settings = BuildHudSettingsButton(hud->object(), {1, 1}, {-150, -250});
     for (UIButton* b : {restart, menu, settings}) b->object().AddBehaviour<ButtonSound>();
     OnClick(restart, [] {
         if (Game* game = Game::Instance()) game->ReloadThisLevel();

@@ -238,6 +238,21 @@ PanelSettings* BuildSettingsPanel(SceneObject& canvas) {
     return panel;
 }
 
+UIButton* BuildHudSettingsButton(SceneObject& hud, Vec2 anchor, Vec2 position) {
+    Engine& e = hud.engine();
+    e.BeginBatch();
+    // Square and captionless: the gear alone, in the opener's blue, fits under the HUD's top row.
+    UIButton* b = UIBuild::Button(hud, content_names::kSettingsButton, anchor, position, {120, 120}, "", kOpener);
+    if (SceneObject* face = b->object().FindChild("Face")) {
+        UIImage* gear = UIBuild::Image(*face, "Gear", {0.5f, 0.5f}, {0, 0}, {84, 84}, kWhite);
+        gear->SetSprite(GearSprite());
+        gear->raycastTarget = false;
+        if (SceneObject* t = face->FindChild("Text")) t->SetActive(false);
+    }
+    e.EndBatch();
+    return b;
+}
+
 UIButton* BuildSettingsOpener(SceneObject& canvas) {
     Engine& e = canvas.engine();
     e.BeginBatch();

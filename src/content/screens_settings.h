@@ -1,5 +1,6 @@
 // The settings screen as the scenes lay it out: "Panel-Settings" with its three toggles, and the menu's opener.
 #pragma once
+#include "platform/base/math.h"
 
 namespace sq {
 
@@ -20,6 +21,9 @@ inline constexpr float kPinSpeed = 600;   // UI units per second: a full slide i
 // Under a canvas whose PanelManager (on the canvas, or found in the scene) takes it: "Panel-Settings", inactive.
 // The toggles start out as the settings record stands, so the first opening switches nothing.
 PanelSettings* BuildSettingsPanel(SceneObject& canvas);
+
+// The play HUD's settings button: a square gear button named "Button-Settings", unwired (the HUD toggles the panel).
+UIButton* BuildHudSettingsButton(SceneObject& hud, Vec2 anchor, Vec2 position);
 
 // The menu's round opener at the bottom right (named "Button-Settings", like the play scene's); it opens
 // "Panel-Settings". Build it before the panels so that an open panel covers it.
