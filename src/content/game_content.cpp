@@ -420,7 +420,8 @@ void BuildMenuScene(Engine& e) {
     play->object().AddBehaviour<ButtonSound>();
     // Imported levels: their button and the paste and drop handling, under the panels.
     AddMenuExtras(canvas->object());
-    BuildSettingsOpener(canvas->object());  // under the panels, like the play button
+    BuildSkinsOpener(canvas->object());     // the openers under the panels, like the play button
+    BuildSettingsOpener(canvas->object());
     // The balance, the level select that play opens, the message box and the placeholder video.
     BuildMenuPanels(canvas->object());
     // Drawn over everything above it.

@@ -138,14 +138,15 @@ void BuildMenuPanels(SceneObject& canvas) {
     Engine& e = canvas.engine();
     e.BeginBatch();
     PanelManager* manager = ManagerFor(canvas);
+    // The balance before the overlay, so that an open panel dims it with the rest of the menu.
+    CoinPill pill = BalancePill(canvas, kBalance, {1, 1}, {-40, -60});
+    pill.object->AddBehaviour<Coins>()->textCoins = LabelSink(pill.label);
     if (manager && !manager->overlay) {
         UIImage* dim = UIBuild::Image(canvas, "Overlay", {0.5f, 0.5f}, {0, 0}, {0, 0}, Rgba::FromHex(0x2b1b45, 0.55f));
         dim->object().GetBehaviour<UIRect>()->Stretch();
         manager->overlay = Handle<UIGroup>(dim->object().AddBehaviour<UIGroup>());
         dim->object().SetActive(false);
     }
-    CoinPill pill = BalancePill(canvas, kBalance, {1, 1}, {-40, -60});
-    pill.object->AddBehaviour<Coins>()->textCoins = LabelSink(pill.label);
     BuildLevelsPanel(canvas);
     if (!canvas.FindChild(PanelManager::kPanelMessage)) {
         PanelMessage* box = PanelMessage::Build(canvas);

@@ -17,6 +17,8 @@ void ConfigureSkinsEconomy(CoinsManager& coins) {
     coins.rewardWatchAdd = skins_screen::kRewardWatchAdd;
 }
 
+ButtonSkins* BuildSkinsOpener(SceneObject& canvas) { return ButtonSkins::Build(canvas, {0, 0}, {170, 190}); }
+
 PanelSkins* BuildSkinsScreen(SceneObject& canvas) {
     Engine& e = canvas.engine();
     e.BeginBatch();
@@ -28,7 +30,6 @@ PanelSkins* BuildSkinsScreen(SceneObject& canvas) {
         manager->overlay = Handle<UIGroup>(dim->object().AddBehaviour<UIGroup>());
         dim->object().SetActive(false);
     }
-    ButtonSkins::Build(canvas, {0, 0}, {170, 190});
     PanelSkins* panel = PanelSkins::Build(canvas);
     if (manager) manager->panels.emplace_back(panel->GetBehaviour<PanelAnimator>());
     if (!canvas.FindChild(PanelManager::kPanelMessage)) {

@@ -1,9 +1,10 @@
-// The skins screen as the menu scene lays it out: "Panel-Skins" with its opener button, and the screen's prices.
+// The skins screen as the menu scene lays it out: "Panel-Skins", its opener button and the screen's prices.
 #pragma once
 #include <cstdint>
 
 namespace sq {
 
+class ButtonSkins;
 class CoinsManager;
 class PanelSkins;
 class SceneObject;
@@ -17,9 +18,11 @@ inline constexpr const char* kOpenButton = "Button-Skins";
 // The designer's tuning of the coins manager's template for this screen.
 void ConfigureSkinsEconomy(CoinsManager& coins);
 
+// The opener button at the menu's bottom left. Build it before the panels so that an open panel covers it.
+ButtonSkins* BuildSkinsOpener(SceneObject& canvas);
+
 // Under the menu canvas (which carries its PanelManager, or one is found in the scene): "Panel-Skins" registered
-// with the manager, the message box if the canvas has none yet, the dimming overlay if the manager has none, and
-// the opener button at the bottom left.
+// with the manager, the message box if the canvas has none yet and the dimming overlay if the manager has none.
 PanelSkins* BuildSkinsScreen(SceneObject& canvas);
 
 }  // namespace sq
