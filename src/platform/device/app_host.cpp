@@ -74,8 +74,8 @@ int RunHost(Engine& engine, const HostConfig& config) {
         return 1;
     }
     Log::Info("Graphics: " + window->glDescription() + (window->offscreen() ? " (offscreen)" : ""));
-    // Below this the HUD's text gets too small to read.
-    if (SDL_Window* w = SDL_GL_GetCurrentWindow(); w && !config.headless) SDL_SetWindowMinimumSize(w, 360, 640);
+    // Below this the HUD's text gets too small to read; 540 high still lets a 960x540 landscape window open.
+    if (SDL_Window* w = SDL_GL_GetCurrentWindow(); w && !config.headless) SDL_SetWindowMinimumSize(w, 360, 540);
 
     if (config.ready) config.ready();
     g_stopRequested = false;
