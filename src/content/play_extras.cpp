@@ -362,7 +362,7 @@ void PlayExtras::PlaceArrow() {
     const Vec2 screen = ScreenSize(engine());
     const CameraView view = camera->View();
     const Vec3 sa = view.WorldToScreen(a, screen), sb = view.WorldToScreen(b, screen);
-    const Vec3 mid = view.WorldToScreen((a + b) * 0.5f, screen);
+    const Vec3 mid = view.WorldToScreen(a + (b - a) * 0.7f, screen);  // mostly over the cell to step to
     const Vec2 d(sb.x - sa.x, sb.y - sa.y);
     // Quarter turns counter-clockwise from the screen's right.
     const int turns = std::fabs(d.x) >= std::fabs(d.y) ? (d.x >= 0 ? 0 : 2) : (d.y >= 0 ? 1 : 3);
@@ -370,8 +370,11 @@ void PlayExtras::PlaceArrow() {
     UICanvas* canvas = CanvasOf(img->object());
     const float scale = canvas ? canvas->ScaleFor(screen) : 1.0f;
     const float cellPixels = glm::length(d) / scale;
-    if (UIRect* r = img->object().GetBehaviour<UIRect>())
-        r->Place({0, 0}, Vec2(mid.x, mid.y) / scale, Vec2(std::clamp(cellPixels * 0.9f, 60.0f, 260.0f)));
+    if (UIRect* r = img->object().GetBehaviour<UIRect>()) {
+        // Placed by its bottom-left corner: centred on that point.
+        const Vec2 size(std::clamp(cellPixels * 1.4f, 100.0f, 320.0f));
+        r->Place({0, 0}, Vec2(mid.x, mid.y) / scale - size * 0.5f, size);
+    }
     img->object().SetActive(true);
 }
 
@@ -520,7 +523,8 @@ private:
         SceneObject* o = marks_[i].Get();
         if (!o) return;
         UIRect* r = o->GetBehaviour<UIRect>();
-        if (r && (r->anchoredPosition() != at || r->sizeDelta() != Vec2(size))) r->Place({0, 0}, at, Vec2(size));
+        const Vec2 corner = at - Vec2(size * 0.5f);  // placed by its bottom-left corner
+        if (r && (r->anchoredPosition() != corner || r->sizeDelta() != Vec2(size))) r->Place({0, 0}, corner, Vec2(size));
         if (!o->activeSelf()) o->SetActive(true);
     }
 
