@@ -385,11 +385,13 @@ void BuildPlayScene(Engine& e) {
         if (SceneManager* scenes = SceneManager::Instance()) scenes->LoadScene(index);
         else engine->LoadScene(index);
     };
-    game->services.showPanel = [](std::string_view name) {
+    Handle<UIGroup> hudRef(hudGroup);
+    game->services.showPanel = [hudRef](std::string_view name) {
+        // The completed card's stars and balance take the HUD's top row; the level is over, so the HUD goes.
+        if (UIGroup* g = hudRef.Get()) g->alpha = 0;
         if (PanelManager* p = PanelManager::Instance()) p->showPanel(name);
     };
     game->services.playOutroSound = [] { Sfx::Play(SfxID::AnimationOutro); };
-    Handle<UIGroup> hudRef(hudGroup);
     game->services.setHudInteractable = [hudRef](bool on) {
         if (UIGroup* g = hudRef.Get()) g->interactable = on;
     };
