@@ -55,6 +55,9 @@ SceneObject& JellyPicture(SceneObject& parent, Vec2 position, float size, Rgba c
     return o;
 }
 
+// The card's views start under the title, "Complete!" and the result line.
+constexpr float kViewTop = 345;
+
 }  // namespace
 
 PanelLevelCompleted* BuildLevelCompletedPanel(SceneObject& canvas) {
@@ -78,11 +81,11 @@ PanelLevelCompleted* BuildLevelCompletedPanel(SceneObject& canvas) {
     levelName->textLevel = Handle<UILabel>(title);
     levelName->format = "Level {0}";
     levelName->autoSet = false;  // the screen sets the completed level's number before advancing
-    UIBuild::Label(card, "Subtitle", {0.5f, 1}, {0, -195}, {800, 110}, "Complete!", 84, kInk);
+    UIBuild::Label(card, "Subtitle", {0.5f, 1}, {0, -185}, {800, 110}, "Complete!", 84, kInk);
     AddResultLine(card);  // moves, best and par of this win
 
     // View 0: the coins.
-    UIRect* coinsView = UIBuild::Fill(card, "ViewCoins", {0, 0, 0, 320});
+    UIRect* coinsView = UIBuild::Fill(card, "ViewCoins", {0, 0, 0, kViewTop});
     SceneObject& cv = coinsView->object();
     UIBuild::Label(cv, "YouGot", {0.5f, 1}, {0, 0}, {600, 80}, "You got", 54, kInkSoft);
     UIButton* dbl = CandyButton(cv, kDoubleButton, {0.5f, 1}, {0, -270}, {660, 150}, "x10 COINS", kGold);
@@ -105,7 +108,7 @@ PanelLevelCompleted* BuildLevelCompletedPanel(SceneObject& canvas) {
     youGot->hooks = UICoinShowHooks();
 
     // View 1: the skin reward.
-    UIRect* skinView = UIBuild::Fill(card, "ViewSkin", {0, 0, 0, 320});
+    UIRect* skinView = UIBuild::Fill(card, "ViewSkin", {0, 0, 0, kViewTop});
     SceneObject& sv = skinView->object();
     UIBuild::Label(sv, "NewSkin", {0.5f, 1}, {0, 0}, {700, 80}, "A new skin for you!", 54, kInkSoft);
     SceneObject& jelly = JellyPicture(sv, {0, -90}, 240, kPink);
