@@ -1,0 +1,138 @@
+// The shipped level set: every level plays, its stored solution wins through the real movement and is optimal,
+// par matches, boards fit a phone, and the reward fields follow the designer's plan.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <filesystem>
+#include <map>
+
+#include "core/grid/headless_board.h"
+#include "core/level/board_text.h"
+#include "core/level/level_file.h"
+#include "core/rules/lurd.h"
+#include "core/solver/solver.h"
+#include "platform/base/files.h"
+#include "platform/base/json.h"
+
+namespace sq {
+namespace {
+
+const std::filesystem::path kRoot = SQUISH_SOURCE_DIR;
+
+const LevelSet& Shipped() {
+    static const LevelSet set = [] {
+        LoadResult r = LoadLevelFile(kRoot / "assets/levels/levels.json");
+        EXPECT_TRUE(r.ok()) << (r.errors.empty() ? "" : r.errors[0]);
+        return r.ok() ? *r.set : LevelSet{};
+    }();
+    return set;
+}
+
+Int2 BoardSize(const Level& level) {
+    int minX = INT_MAX, minY = INT_MAX, maxX = INT_MIN, maxY = INT_MIN;
+    for (const LevelEntity& e : level.entities) {
+        if (!IsFloor(e.type)) continue;
+        minX = std::min(minX, e.position.x), maxX = std::max(maxX, e.position.x);
+        minY = std::min(minY, e.position.y), maxY = std::max(maxY, e.position.y);
+    }
+    return maxX < minX ? Int2{0, 0} : Int2{maxX - minX + 1, maxY - minY + 1};
+}
+
+TEST(ShippedLevels, FirstLevelIsTheTutorialsSinglePush) {
+    // The tutorial's script and the end-to-end test play this exact board.
+    ASSERT_FALSE(Shipped().levels.empty());
+    const Level& first = Shipped().levels[0];
+    EXPECT_EQ(BoardText(first.entities), "-----\n-@$-.\n-----");
+    EXPECT_EQ(first.solution, "RR");
+    EXPECT_EQ(first.par, 2);
+}
+
+TEST(ShippedLevels, EverySolutionWinsIsOptimalAndMatchesPar) {
+    const LevelSet& set = Shipped();
+    ASSERT_GE(set.levels.size(), 60u);
+    for (size_t i = 0; i < set.levels.size(); ++i) {
+        const Level& level = set.levels[i];
+        SCOPED_TRACE("level " + std::to_string(i + 1) + " \"" + level.title + "\"\n" + BoardText(level.entities));
+        EXPECT_EQ(CheckLayout(level.entities), "");
+        const Int2 size = BoardSize(level);
+        EXPECT_LE(size.x, 9) << "width";
+        EXPECT_LE(size.y, 11) << "height";
+
+        LurdParseResult steps = ParseLurd(level.solution);
+        ASSERT_TRUE(steps.ok()) << steps.error;
+        ReplayReport replay = ReplayLurd(level, steps.steps);
+        EXPECT_TRUE(replay.solved()) << level.solution << ": " << replay.message;
+        EXPECT_EQ(int(replay.moves), level.par) << "solution " << level.solution;
+
+        SolverOptions options;
+        options.mode = SolveMode::OptimalMoves;
+        options.timeLimitSeconds = 0;  // a state limit: the same verdict on a slow machine
+        options.stateLimit = 2'000'000;
+        SolveResult best = Solve(level, options);
+        ASSERT_EQ(best.status, SolveStatus::Solved) << ToString(best.status) << ": " << best.reason;
+        EXPECT_EQ(best.moves, level.par) << "solver's optimum " << best.lurd << ", stored " << level.solution;
+    }
+}
+
+TEST(ShippedLevels, DifficultyRisesFromAFewMovesToALongFinish) {
+    const LevelSet& set = Shipped();
+    ASSERT_GE(set.levels.size(), 60u);
+    auto meanPar = [&](size_t from, size_t to) {
+        double sum = 0;
+        for (size_t i = from; i < to; ++i) sum += set.levels[i].par;
+        return sum / double(to - from);
+    };
+    const size_t n = set.levels.size(), tenth = n / 10;
+    // Each tenth of the set is harder on average than the one before; single levels may rest.
+    for (size_t k = 1; k < 10; ++k)
+        EXPECT_GT(meanPar(k * tenth, (k + 1) * tenth), meanPar((k - 1) * tenth, k * tenth)) << "tenth " << k + 1;
+    EXPECT_LE(set.levels[0].par, 3);
+    EXPECT_GE(set.levels.back().par, 80);
+    for (const Level& level : set.levels) EXPECT_LE(level.par, 130) << level.title;
+}
+
+TEST(ShippedLevels, RewardsFollowThePlan) {
+    const LevelSet& set = Shipped();
+    ASSERT_GE(set.levels.size(), 60u);
+    std::optional<std::string> text = ReadTextFile(kRoot / "assets/skins/skins.json");
+    ASSERT_TRUE(text.has_value());
+    std::optional<Json> skins = ParseJson(*text);
+    ASSERT_TRUE(skins.has_value());
+    std::map<std::string, int> skinsOfType;
+    for (const Json& skin : skins->value("skins", Json::array())) ++skinsOfType[skin.value("type", "")];
+    const char* typeNames[] = {"Tiles", "Jellies", "Boards"};
+
+    int rateUs = 0, coins = 0, doubles = 0, lastOffer = 0, lastReward = 0;
+    for (size_t i = 0; i < set.levels.size(); ++i) {
+        const Level& level = set.levels[i];
+        const int number = int(i) + 1;
+        SCOPED_TRACE("level " + std::to_string(number));
+        if (level.showRateUs) {
+            ++rateUs;
+            EXPECT_GE(number, 6) << "asks for a rating before players know the game";
+            EXPECT_LE(number, 8);
+        }
+        if (level.doubleValue) ++doubles;
+        if (level.rewardType == RewardType::None) continue;
+        ++coins;
+        EXPECT_GE(level.rewardData, lastReward) << "coin rewards only grow";
+        lastReward = level.rewardData;
+        if (level.rewardType == RewardType::CoinsAndSkin) {
+            const std::string type = typeNames[int(level.rewardSkinType)];
+            // The first skin of each type is unlocked on a fresh install; offering it would give nothing.
+            EXPECT_GE(level.rewardSkinIndex, 1) << type;
+            EXPECT_LT(level.rewardSkinIndex, skinsOfType[type]) << type << " has " << skinsOfType[type] << " skins";
+            EXPECT_LE(number - lastOffer, 7) << "too long without a skin offer";
+            lastOffer = number;
+        }
+        EXPECT_GT(level.distanceMultiplier, 1.0f);
+        EXPECT_LT(level.distanceMultiplier, 3.0f);
+    }
+    EXPECT_EQ(rateUs, 1);
+    EXPECT_GE(coins * 10, int(set.levels.size()) * 9) << "coins on most levels";
+    EXPECT_GE(doubles * 10, int(set.levels.size()) * 7) << "the double button on most levels";
+}
+
+}  // namespace
+}  // namespace sq
