@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,8 @@ namespace sq {
 namespace {
 
 std::atomic<bool> g_stopRequested{false};
+// Taken while the program is loaded, before main: the start-up figure counts everything up to the first frame.
+const std::chrono::steady_clock::time_point g_programStart = std::chrono::steady_clock::now();
 
 void OnSignal(int) { g_stopRequested = true; }
 
@@ -107,6 +110,7 @@ int RunHost(Engine& engine, const HostConfig& config) {
         config.setDrawing(!on);
     };
     std::string screenshotPending;
+    bool presentedOnce = false;
 
     while (!quit) {
         SDL_Event e;
@@ -184,7 +188,15 @@ int RunHost(Engine& engine, const HostConfig& config) {
                 break;
             }
         }
-        if (drawn) window->Present();
+        if (drawn) {
+            window->Present();
+            if (!presentedOnce) {
+                presentedOnce = true;
+                const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                                      g_programStart);
+                Log::Info("First frame presented after " + std::to_string(ms.count()) + " ms");
+            }
+        }
         if (config.maxSeconds > 0 && ran >= config.maxSeconds) break;
     }
     persist();
