@@ -1,0 +1,192 @@
+// Start-up and memory of the real game binary: the time from starting the process to its first presented frame
+// of the menu, next to an empty SDL window with a GL context started the same way in the same run; and the peak
+// resident memory (VmHWM) of the game over a few levels of headless autoplay, next to that of the empty window.
+// Both programs run offscreen with silent audio, so the figures compare the same window system and driver.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kFirstFrame = "First frame presented after ";
+
+fs::path BuildDir() { return fs::read_symlink("/proc/self/exe").parent_path(); }
+
+struct Run {
+    bool ok = false;
+    std::string error;
+    double firstFrameMs = 0;   // from spawning to the first-frame line on the pipe
+    double reportedMs = 0;     // the figure the program logged itself
+    double peakKb = 0;         // the highest VmHWM read while it ran, or its rusage peak after exit
+    int levelsWon = 0;
+};
+
+long VmHwmKb(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+    return 0;
+}
+
+// Runs the program with its stdout on a pipe. Stops it (SIGTERM) at the first-frame line when stopAtFirstFrame,
+// else lets it run to its own end, reading VmHWM every 20 ms. Gives up after limitSeconds.
+Run RunProgram(const std::vector<std::string>& args, bool stopAtFirstFrame, double limitSeconds) {
+    Run run;
+    int fds[2];
+    if (pipe(fds) != 0) {
+        run.error = "pipe failed";
+        return run;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const Clock::time_point t0 = Clock::now();
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (spawned != 0) {
+        close(fds[0]);
+        run.error = "could not start " + args[0];
+        return run;
+    }
+
+    std::string pending;
+    bool open = true, stopped = false;
+    long peak = 0;
+    while (open) {
+        const double elapsed = std::chrono::duration<double>(Clock::now() - t0).count();
+        if (elapsed > limitSeconds) {
+            kill(pid, SIGKILL);
+            run.error = args[0] + " gave no first frame within the time limit";
+            break;
+        }
+        pollfd p{fds[0], POLLIN, 0};
+        if (poll(&p, 1, 20) > 0) {
+            char buffer[4096];
+            const ssize_t n = read(fds[0], buffer, sizeof(buffer));
+            if (n <= 0) open = false;
+            else pending.append(buffer, size_t(n));
+        }
+        peak = std::max(peak, VmHwmKb(pid));
+        for (size_t eol; (eol = pending.find('\n')) != std::string::npos; pending.erase(0, eol + 1)) {
+            const std::string line = pending.substr(0, eol);
+            if (line.rfind(kFirstFrame, 0) == 0 && !run.ok) {
+                run.firstFrameMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+                run.reportedMs = std::atof(line.c_str() + std::char_traits<char>::length(kFirstFrame));
+                run.ok = true;
+                if (stopAtFirstFrame && !stopped) {
+                    kill(pid, SIGTERM);
+                    stopped = true;
+                }
+            }
+            if (line.rfind("Autoplay: won level", 0) == 0) ++run.levelsWon;
+        }
+    }
+    close(fds[0]);
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    run.peakKb = double(std::max(peak, long(usage.ru_maxrss)));
+    if (!run.ok && run.error.empty()) run.error = args[0] + " exited without presenting a frame";
+    return run;
+}
+
+struct Scratch {
+    fs::path dir = fs::temp_directory_path() / ("squish-bench-startup-" + std::to_string(getpid()));
+    Scratch() { fs::create_directories(dir); }
+    ~Scratch() {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+};
+
+void Offscreen() {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+}
+
+// Each iteration starts the game on a fresh data folder and the empty window, one after the other.
+void BM_StartupToFirstFrame(benchmark::State& state) {
+    Offscreen();
+    const fs::path build = BuildDir();
+    const std::string game = (build / "squish").string(), empty = (build / "bench-empty-window").string();
+    double gameMs = 0, gameReported = 0, emptyMs = 0, emptyReported = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        Scratch data;
+        Run g = RunProgram({game, "--headless", "--mute", "--data-dir", data.dir.string()}, true, 60);
+        Run b = RunProgram({empty}, true, 60);
+        if (!g.ok || !b.ok) {
+            state.SkipWithError((g.ok ? b.error : g.error).c_str());
+            return;
+        }
+        state.SetIterationTime(g.firstFrameMs / 1000.0);
+        gameMs += g.firstFrameMs;
+        gameReported += g.reportedMs;
+        emptyMs += b.firstFrameMs;
+        emptyReported += b.reportedMs;
+        ++runs;
+    }
+    if (runs == 0) return;
+    state.counters["game_first_frame_ms"] = gameMs / runs;
+    state.counters["game_logged_ms"] = gameReported / runs;
+    state.counters["empty_window_first_frame_ms"] = emptyMs / runs;
+    state.counters["empty_window_logged_ms"] = emptyReported / runs;
+    state.counters["game_vs_empty_ratio"] = emptyMs > 0 ? gameMs / emptyMs : 0;
+    state.counters["target_ratio"] = 1.5;
+}
+BENCHMARK(BM_StartupToFirstFrame)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Headless autoplay from the menu through a few levels; the empty window's peak is the floor the driver sets.
+void BM_PeakMemory(benchmark::State& state) {
+    Offscreen();
+    const fs::path build = BuildDir();
+    const char* seconds = std::getenv("SQUISH_BENCH_AUTOPLAY_SECONDS");
+    for (auto _ : state) {
+        Scratch data;
+        Run g = RunProgram({(build / "squish").string(), "--headless", "--mute", "--autoplay", "--seconds",
+                            seconds ? seconds : "12", "--data-dir", data.dir.string()},
+                           false, 120);
+        Run b = RunProgram({(build / "bench-empty-window").string()}, false, 60);
+        if (!g.ok || !b.ok) {
+            state.SkipWithError((g.ok ? b.error : g.error).c_str());
+            return;
+        }
+        state.counters["game_peak_mb"] = g.peakKb / 1024;
+        state.counters["empty_window_peak_mb"] = b.peakKb / 1024;
+        state.counters["game_vs_empty_ratio"] = b.peakKb > 0 ? g.peakKb / b.peakKb : 0;
+        state.counters["levels_won"] = g.levelsWon;
+        state.counters["target_mb"] = 100;
+    }
+}
+BENCHMARK(BM_PeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
