@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "content/game_content.h"
+#include "content/screens.h"
 #include "core/grid/grid_movement.h"
 #include "core/grid/level_grid.h"
 #include "core/play/game.h"
@@ -90,7 +91,10 @@ void Autoplay::EachFrame() {
                 return;
             }
         }
-        if (game->phase() == Game::Phase::Finished && waited_ > 0.5f && PressButtonNamed(content_names::kContinueButton))
+        // The plain way on: continue, or past a skin offer or the rate-us view first.
+        if (game->phase() == Game::Phase::Finished && waited_ > 0.5f &&
+            (PressButtonNamed(content_names::kContinueButton) || PressButtonNamed(screen_names::kLoseSkinButton) ||
+             PressButtonNamed(screen_names::kLaterButton)))
             waited_ = 0;
         return;
     }
