@@ -1,8 +1,9 @@
 // squish-level table: the level list as a Markdown page (size, obstacles, optimal moves and pushes, difficulty,
 // rewards) and as CSV for the difficulty plot. Every number comes from solving the levels again, so the page
-// cannot drift from the file it describes.
+// cannot drift from the file it describes. Hand-written text above the marker line of an existing page is kept.
 #include <algorithm>
 #include <climits>
+#include <optional>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@ namespace sq::level_tool {
 namespace {
 
 constexpr std::string_view kTableUsage = "table FILE [-o PAGE.md] [--csv FILE]";
+constexpr std::string_view kMarker = "<!-- Written by squish-level table from here on; text above this line is kept. -->";
 
 struct Row {
     int width = 0, height = 0, obstacles = 0;
@@ -48,10 +50,9 @@ std::string Page(const std::string& file, const LevelSet& set, const std::vector
     int minMoves = INT_MAX, maxMoves = 0;
     for (const Row& r : rows) minMoves = std::min(minMoves, r.score.moves), maxMoves = std::max(maxMoves, r.score.moves);
     std::string out;
-    out += "# Levels\n\n";
     out += "The " + std::to_string(rows.size()) + " levels of `" + file + "`, in play order. Optimal solutions run from " +
            std::to_string(minMoves) + " to " + std::to_string(maxMoves) + " moves.\n\n";
-    out += "This page is written by `squish-level table`; do not edit it by hand. After changing the levels run\n\n";
+    out += "What follows is written by `squish-level table`: edit the levels, not this part. After changing them run\n\n";
     out += "```\nbuild/squish-level table " + file + " -o docs/levels.md --csv build/level_scores.csv";
     out += "\nbuild/gen-difficulty_plot build/level_scores.csv docs/images/difficulty.png\n```\n\n";
     out += "(`--csv` writes one line per level for the plot; it is a build product, not kept in the repository.)\n\n";
@@ -131,7 +132,13 @@ int Table(CommandArgs args) {
     const std::string* csv = p.Option("--csv");
     std::string text = Page(file, *r.set, rows);
     if (page) {
-        if (!Write(*page, text)) return kExitFailed;
+        // Keep the hand-written part of the page; a new page gets a title.
+        std::string head = "# Levels\n\n";
+        if (std::optional<std::string> old = ReadTextFile(*page)) {
+            size_t at = old->find(kMarker);
+            if (at != std::string::npos) head = old->substr(0, at);
+        }
+        if (!Write(*page, head + std::string(kMarker) + "\n\n" + text)) return kExitFailed;
     } else {
         std::fwrite(text.data(), 1, text.size(), stdout);
     }
