@@ -283,18 +283,18 @@ private:
         return uint32_t(h ^ (h >> 29));
     }
 
+    // Slots hold the hash beside the node, so a probe touches the state itself only when the hashes agree.
     uint32_t FindOrAdd(const uint64_t* w, uint32_t player, bool* isNew) {
         if ((player_.size() + 1) * 2 > slots_.size()) Grow();
         uint32_t h = Hash(w, player);
         size_t mask = slots_.size() - 1;
         for (size_t i = h & mask;; i = (i + 1) & mask) {
-            uint32_t s = slots_[i];
+            uint64_t s = slots_[i];
             if (s == 0) {
                 uint32_t node = uint32_t(player_.size());
-                slots_[i] = node + 1;
+                slots_[i] = uint64_t(h) << 32 | (node + 1);
                 arena_.insert(arena_.end(), w, w + words_);
                 player_.push_back(uint16_t(player));
-                hash_.push_back(h);
                 parent_.push_back(kNone);
                 push_.push_back(0);
                 g_.push_back(0);
@@ -303,8 +303,8 @@ private:
                 *isNew = true;
                 return node;
             }
-            uint32_t node = s - 1;
-            if (hash_[node] == h && player_[node] == player && std::equal(w, w + words_, Words(node))) {
+            uint32_t node = uint32_t(s) - 1;
+            if (uint32_t(s >> 32) == h && player_[node] == player && std::equal(w, w + words_, Words(node))) {
                 *isNew = false;
                 return node;
             }
@@ -312,13 +312,14 @@ private:
     }
 
     void Grow() {
-        size_t size = std::max<size_t>(1024, slots_.size() * 2);
-        slots_.assign(size, 0);
-        size_t mask = size - 1;
-        for (uint32_t node = 0; node < player_.size(); ++node) {
-            size_t i = hash_[node] & mask;
+        std::vector<uint64_t> old(std::max<size_t>(1024, slots_.size() * 2), 0);
+        old.swap(slots_);
+        size_t mask = slots_.size() - 1;
+        for (uint64_t s : old) {
+            if (s == 0) continue;
+            size_t i = size_t(s >> 32) & mask;
             while (slots_[i] != 0) i = (i + 1) & mask;
-            slots_[i] = node + 1;
+            slots_[i] = s;
         }
     }
 
@@ -333,8 +334,8 @@ private:
     }
 
     size_t MemoryUsed() const {
-        return arena_.capacity() * 8 + slots_.capacity() * 4 + player_.capacity() * 2 +
-               (hash_.capacity() + parent_.capacity() + push_.capacity() + g_.capacity() + h_.capacity()) * 4 +
+        return arena_.capacity() * 8 + slots_.capacity() * 8 + player_.capacity() * 2 +
+               (parent_.capacity() + push_.capacity() + g_.capacity() + h_.capacity()) * 4 +
                closed_.capacity() + open_.size() * sizeof(Entry);
     }
 
@@ -739,9 +740,9 @@ private:
     // Per state, indexed by node.
     std::vector<uint64_t> arena_;
     std::vector<uint16_t> player_;
-    std::vector<uint32_t> hash_, parent_, push_, g_, h_;
+    std::vector<uint32_t> parent_, push_, g_, h_;
     std::vector<uint8_t> closed_;
-    std::vector<uint32_t> slots_;  // node + 1, 0 = empty
+    std::vector<uint64_t> slots_;  // hash << 32 | node + 1, 0 = empty
     std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> open_;
 
     std::vector<uint8_t> occ_, frozenWall_;
