@@ -39,27 +39,34 @@ bool InStar(Vec2 p, Vec2 c, float outer, float inner) {
     return e.x * v.y - e.y * v.x >= 0;
 }
 
-// Paints shade(x, y) (straight alpha) over the picture, 4 x 4 samples a pixel.
+// Paints shade(x, y) (straight alpha) over the picture, 4 x 4 samples a pixel. A pixel whose four corner samples
+// agree lies inside one flat area and takes that colour: only the edges pay for all sixteen (the menu's sprites
+// took a third of its start-up).
 using Shade = std::function<Rgba(Vec2)>;
 Image Paint(int w, int h, const std::vector<Shade>& layers) {
     Image img(w, h);
+    auto sample = [&layers](Vec2 p) {
+        Vec4 c(1, 1, 1, 0);
+        for (const Shade& s : layers) {
+            Rgba l = s(p);
+            if (l.a <= 0) continue;
+            float a = l.a + c.w * (1 - l.a);
+            Vec3 rgb = (Vec3(l.r, l.g, l.b) * l.a + Vec3(c) * c.w * (1 - l.a)) / a;
+            c = Vec4(rgb, a);
+        }
+        return Vec4(Vec3(c) * c.w, c.w);  // premultiplied
+    };
+    auto at = [](int x, int y, int sx, int sy) { return Vec2(x + (sx + 0.5f) / 4, y + (sy + 0.5f) / 4); };
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            Vec4 sum(0);
-            for (int sy = 0; sy < 4; ++sy)
-                for (int sx = 0; sx < 4; ++sx) {
-                    Vec2 p(x + (sx + 0.5f) / 4, y + (sy + 0.5f) / 4);
-                    Vec4 c(1, 1, 1, 0);
-                    for (const Shade& s : layers) {
-                        Rgba l = s(p);
-                        if (l.a <= 0) continue;
-                        float a = l.a + c.w * (1 - l.a);
-                        Vec3 rgb = (Vec3(l.r, l.g, l.b) * l.a + Vec3(c) * c.w * (1 - l.a)) / a;
-                        c = Vec4(rgb, a);
-                    }
-                    sum += Vec4(Vec3(c) * c.w, c.w);
-                }
-            sum /= 16.0f;
+            Vec4 sum = sample(at(x, y, 0, 0));
+            const Vec4 c0 = sum;
+            if (sample(at(x, y, 3, 0)) != c0 || sample(at(x, y, 0, 3)) != c0 || sample(at(x, y, 3, 3)) != c0) {
+                sum = Vec4(0);
+                for (int sy = 0; sy < 4; ++sy)
+                    for (int sx = 0; sx < 4; ++sx) sum += sample(at(x, y, sx, sy));
+                sum /= 16.0f;
+            }
             uint8_t* px = img.At(x, y);
             Vec3 rgb = sum.w > 0 ? Vec3(sum) / sum.w : Vec3(1);
             for (int k = 0; k < 3; ++k) px[k] = uint8_t(std::lround(std::clamp(rgb[k], 0.0f, 1.0f) * 255));
