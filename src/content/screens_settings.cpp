@@ -41,10 +41,16 @@ Image PaintWhite(int w, int h, const Inside& inside) {
     Image img(w, h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            int hits = 0;
-            for (int sy = 0; sy < 4; ++sy)
-                for (int sx = 0; sx < 4; ++sx)
-                    if (inside({x + (sx + 0.5f) / 4, y + (sy + 0.5f) / 4})) ++hits;
+            auto in = [&](int sx, int sy) { return inside({x + (sx + 0.5f) / 4, y + (sy + 0.5f) / 4}); };
+            // Four agreeing corners: wholly inside or outside; only edge pixels take all sixteen samples.
+            const bool c = in(0, 0);
+            int hits = c ? 16 : 0;
+            if (in(3, 0) != c || in(0, 3) != c || in(3, 3) != c) {
+                hits = 0;
+                for (int sy = 0; sy < 4; ++sy)
+                    for (int sx = 0; sx < 4; ++sx)
+                        if (in(sx, sy)) ++hits;
+            }
             uint8_t* px = img.At(x, y);
             px[0] = px[1] = px[2] = 255;
             px[3] = uint8_t(std::lround(hits * 255.0f / 16));
