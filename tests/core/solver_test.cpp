@@ -11,7 +11,9 @@
 
 #include "core/grid/headless_board.h"
 #include "core/rules/lurd.h"
+#include "core/solver/packing_order.h"
 #include "core/solver/solver.h"
+#include "core/solver/solver_board.h"
 #include "solver_support.h"
 
 namespace sq {
@@ -207,6 +209,33 @@ TEST(Solver, BrokenLevelsAreInvalidWithAReason) {
         SolveResult r = Solve(level);
         EXPECT_EQ(r.status, SolveStatus::Invalid) << c.name << ": " << Describe(r);
         EXPECT_NE(r.reason.find(c.reasonHas), std::string::npos) << c.name << ": reason \"" << r.reason << "\"";
+    }
+}
+
+// Goals in a dead-end corridor fill from its far end; goals in the open in any order. The default mode's goal
+// macro follows the order, and its multi-push steps must replay.
+TEST(Solver, PackingOrderFillsGoalRoomsFromTheInside) {
+    struct Case {
+        const char* name;
+        const char* board;
+        std::vector<int32_t> ranks;  // per goal in reading order
+    };
+    const Case cases[] = {
+        {"corridor", "##########\n#...     #\n#####    #\n#####$$$ #\n#####   @#\n##########\n", {0, 1, 2}},
+        {"open room", "#######\n#.   .#\n# $$  #\n#  @  #\n#######\n", {0, 0}},
+        {"two-wide room", "##########\n#..      #\n#..  $ $ #\n###  $ $ #\n###     @#\n##########\n", {0, 1, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        Level level = LevelFromText(c.board);
+        solver::Board b;
+        ASSERT_EQ(solver::BuildBoard(level, &b), "") << c.name;
+        EXPECT_EQ(solver::PackingRanks(b), c.ranks) << c.name << "\n" << c.board;
+        SolveResult r = Solve(level);
+        EXPECT_EQ(r.status, SolveStatus::Solved) << c.name << ": " << Describe(r);
+        EXPECT_EQ(CheckSolution(level, r.lurd), "") << c.name << ": " << r.lurd;
+        EXPECT_EQ(r.pushes, CountPushes(r.lurd)) << c.name;
+        SolveResult best = Solve(level, {.mode = SolveMode::OptimalPushes});
+        EXPECT_GE(r.pushes, best.pushes) << c.name;
     }
 }
 

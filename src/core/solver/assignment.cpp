@@ -22,34 +22,46 @@ void Assignment::Reset(int32_t n) {
 }
 
 void Assignment::Augment(int32_t row) {
-    p_[0] = row;
+    // The scratch arrays of AugmentWith are this problem's own here.
+    std::swap(minv_, sminv_), std::swap(way_, sway_), std::swap(used_, sused_);
+    AugmentWith(row, u_.data(), v_.data(), p_.data(), 0, nullptr);
+    std::swap(minv_, sminv_), std::swap(way_, sway_), std::swap(used_, sused_);
+}
+
+void Assignment::AugmentWith(int32_t row, int64_t* u, int64_t* v, int32_t* p, int32_t swapped,
+                             const int64_t* costs) const {
+    sminv_.assign(size_t(n_) + 1, kInf);
+    sused_.assign(size_t(n_) + 1, 0);
+    sway_.resize(size_t(n_) + 1);
+    int64_t* minv = sminv_.data();
+    uint8_t* used = sused_.data();
+    int32_t* way = sway_.data();
+    p[0] = row;
     int32_t j0 = 0;
-    std::fill(minv_.begin(), minv_.end(), kInf);
-    std::fill(used_.begin(), used_.end(), 0);
     do {
-        used_[size_t(j0)] = 1;
-        int32_t i0 = p_[size_t(j0)], j1 = 0;
+        used[j0] = 1;
+        int32_t i0 = p[j0], j1 = 0;
         int64_t delta = kInf;
-        const int64_t* c = &cost_[size_t(i0 - 1) * size_t(n_)];
+        const int64_t* c = i0 == swapped ? costs : &cost_[size_t(i0 - 1) * size_t(n_)];
         for (int32_t j = 1; j <= n_; ++j) {
-            if (used_[size_t(j)]) continue;
-            int64_t cur = c[j - 1] - u_[size_t(i0)] - v_[size_t(j)];
-            if (cur < minv_[size_t(j)]) minv_[size_t(j)] = cur, way_[size_t(j)] = j0;
-            if (minv_[size_t(j)] < delta) delta = minv_[size_t(j)], j1 = j;
+            if (used[j]) continue;
+            int64_t cur = c[j - 1] - u[i0] - v[j];
+            if (cur < minv[j]) minv[j] = cur, way[j] = j0;
+            if (minv[j] < delta) delta = minv[j], j1 = j;
         }
         for (int32_t j = 0; j <= n_; ++j) {
-            if (used_[size_t(j)]) {
-                u_[size_t(p_[size_t(j)])] += delta;
-                v_[size_t(j)] -= delta;
+            if (used[j]) {
+                u[p[j]] += delta;
+                v[j] -= delta;
             } else {
-                minv_[size_t(j)] -= delta;
+                minv[j] -= delta;
             }
         }
         j0 = j1;
-    } while (p_[size_t(j0)] != 0);
+    } while (p[j0] != 0);
     do {
-        int32_t j1 = way_[size_t(j0)];
-        p_[size_t(j0)] = p_[size_t(j1)];
+        int32_t j1 = way[j0];
+        p[j0] = p[j1];
         j0 = j1;
     } while (j0 != 0);
 }
@@ -73,6 +85,25 @@ int64_t Assignment::UpdateRow(int32_t row) {
     u_[size_t(r)] = best;
     Augment(r);
     return Total();
+}
+
+int64_t Assignment::TotalWithRow(int32_t row, const int64_t* costs) const {
+    int32_t r = row + 1;
+    su_ = u_;
+    sv_ = v_;
+    sp_ = p_;
+    for (int32_t j = 1; j <= n_; ++j)
+        if (sp_[size_t(j)] == r) sp_[size_t(j)] = 0;
+    int64_t best = kInf;
+    for (int32_t j = 1; j <= n_; ++j) best = std::min(best, costs[j - 1] - sv_[size_t(j)]);
+    su_[size_t(r)] = best;
+    AugmentWith(r, su_.data(), sv_.data(), sp_.data(), r, costs);
+    int64_t sum = 0;
+    for (int32_t j = 1; j <= n_; ++j) {
+        int32_t i = sp_[size_t(j)];
+        if (i != 0) sum += i == r ? costs[j - 1] : cost_[size_t(i - 1) * size_t(n_) + size_t(j - 1)];
+    }
+    return sum;
 }
 
 int64_t Assignment::Total() const {

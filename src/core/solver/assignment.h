@@ -20,15 +20,23 @@ public:
     // After a full Solve, the row's costs were rewritten: repairs the optimum with one augmenting path.
     int64_t UpdateRow(int32_t row);
     int64_t Total() const;
+    // What UpdateRow would return with the row's costs replaced by costs, leaving this problem as it is. Saves
+    // copying the cost matrix for each child of a search state.
+    int64_t TotalWithRow(int32_t row, const int64_t* costs) const;
 
 private:
     void Augment(int32_t row);  // 1-based row into an otherwise optimal partial assignment
+    // Augment over the given potentials and assignment; row `swapped` (1-based) reads its costs from `costs`.
+    void AugmentWith(int32_t row, int64_t* u, int64_t* v, int32_t* p, int32_t swapped, const int64_t* costs) const;
 
     int32_t n_ = 0;
     std::vector<int64_t> cost_;
     std::vector<int64_t> u_, v_, minv_;
     std::vector<int32_t> p_, way_;  // p_[col] = row assigned to col (1-based, 0 = none)
     std::vector<uint8_t> used_;
+    mutable std::vector<int64_t> su_, sv_, sminv_;
+    mutable std::vector<int32_t> sp_, sway_;
+    mutable std::vector<uint8_t> sused_;
 };
 
 }  // namespace sq::solver

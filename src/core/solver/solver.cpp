@@ -16,6 +16,7 @@
 #include <queue>
 
 #include "core/solver/assignment.h"
+#include "core/solver/packing_order.h"
 #include "core/solver/solver_board.h"
 
 namespace sq {
@@ -144,6 +145,7 @@ public:
     Search(const Board& board, const SolverOptions& options, SolveResult* result, bool reverse = false,
            double memoryShare = 1.0, uint64_t weight = 4)
         : b_(board), opt_(options), r_(*result), walker_(board.cells.size()), childWalker_(board.cells.size()),
+          macroWalker_(board.cells.size()),
           reverse_(reverse), memoryLimit_(size_t(double(options.memoryLimitBytes) * memoryShare)), weight_(weight) {
         n_ = board.FloorCount();
         words_ = size_t(n_ + 63) / 64;
@@ -179,6 +181,15 @@ public:
                     if (dist[size_t(c)] != kNoDistance) reverseDead_[size_t(c)] = 0;
             startWords_.assign(words_, 0);
             for (int32_t c : board.boxes) SetBit(startWords_.data(), c);
+        }
+        if (greedy_ && !reverse_ && surplus_ == 0) {
+            std::vector<int32_t> ranks = PackingRanks(board);
+            rankOfCell_.assign(size_t(n_), -1);
+            for (size_t i = 0; i < ranks.size(); ++i) {
+                rankOfCell_[size_t(board.goals[i])] = ranks[i];
+                if (ranks[i] > 0) goalMacros_ = true;
+            }
+            macroSeen_.assign(size_t(n_) * 4, 0);
         }
         // Columns past the goals are free slots for surplus obstacles.
         base_.Reset(boxCount_);
@@ -374,16 +385,60 @@ private:
         return true;
     }
 
+    // ---- Goal macro ------------------------------------------------------------------------------------------
+
+    // An obstacle just pushed in direction d onto goal `at` (occ_ holds the child) goes on over goal cells to the
+    // empty goal of the earliest packing rank it can reach, when that ranks before `at`: goal rooms fill from the
+    // inside out in one step instead of the search trying every order. Returns the goal, or -1, with the pushes
+    // in macroPath_.
+    int32_t GoalMacro(int32_t at, int d) {
+        ++macroMark_;
+        macroStates_.clear();
+        macroStates_.push_back({at, d, -1});
+        macroSeen_[size_t(at) * 4 + size_t(d)] = macroMark_;
+        occ_[size_t(at)] = 0;
+        int32_t best = -1, bestRank = rankOfCell_[size_t(at)];
+        for (size_t head = 0; head < macroStates_.size(); ++head) {
+            MacroState st = macroStates_[head];
+            if (st.parent >= 0 && !occ_[size_t(st.box)] && rankOfCell_[size_t(st.box)] < bestRank)
+                best = int32_t(head), bestRank = rankOfCell_[size_t(st.box)];
+            occ_[size_t(st.box)] = 1;
+            macroWalker_.Walk(b_, occ_.data(), b_.next[size_t(st.box)][size_t(Opposite(st.dir))]);
+            occ_[size_t(st.box)] = 0;
+            for (int e = 0; e < 4; ++e) {
+                int32_t to = b_.next[size_t(st.box)][size_t(e)];
+                int32_t from = b_.next[size_t(st.box)][size_t(Opposite(e))];
+                if (to < 0 || occ_[size_t(to)] || !b_.isGoal[size_t(to)] || from < 0 || !macroWalker_.Reached(from))
+                    continue;
+                uint32_t& seen = macroSeen_[size_t(to) * 4 + size_t(e)];
+                if (seen == macroMark_) continue;
+                seen = macroMark_;
+                macroStates_.push_back({to, e, int32_t(head)});
+            }
+        }
+        occ_[size_t(at)] = 1;
+        macroPath_.clear();
+        if (best < 0) return -1;
+        for (int32_t i = best; macroStates_[size_t(i)].parent >= 0; i = macroStates_[size_t(i)].parent) {
+            const MacroState& st = macroStates_[size_t(i)];
+            macroPath_.push_back(uint32_t(b_.next[size_t(st.box)][size_t(Opposite(st.dir))]) << 2 | uint32_t(st.dir));
+        }
+        std::reverse(macroPath_.begin(), macroPath_.end());
+        return macroStates_[size_t(best)].box;
+    }
+
     // ---- Deadlocks -------------------------------------------------------------------------------------------
 
     // Row `row` of the assignment for an obstacle at cell c with the player at cell p. The greedy order uses the
     // distances for the player's side of the obstacle; the optimal modes keep the side-free bound, which stays
     // consistent when the player moves.
-    void FillRow(Assignment& a, int32_t row, int32_t c, int32_t p) const {
+    void FillRow(Assignment& a, int32_t row, int32_t c, int32_t p) const { FillCosts(&a.Cost(row, 0), c, p); }
+
+    void FillCosts(int64_t* cost, int32_t c, int32_t p) const {
         if (reverse_) {
             for (int32_t t = 0; t < boxCount_; ++t) {
                 uint16_t d = reverseDistance_[size_t(t)][size_t(c)];
-                a.Cost(row, t) = d == kNoDistance ? kUnreachable : d;
+                cost[t] = d == kNoDistance ? kUnreachable : d;
             }
             return;
         }
@@ -392,9 +447,9 @@ private:
         for (int32_t g = 0; g < goals; ++g) {
             uint16_t d = sides_ ? (s == kNoSide ? kNoDistance : b_.sideDistance[size_t(g)][size_t(c) * 4 + s])
                                 : b_.goalDistance[size_t(g)][size_t(c)];
-            a.Cost(row, g) = d == kNoDistance ? kUnreachable : d;
+            cost[g] = d == kNoDistance ? kUnreachable : d;
         }
-        for (int32_t g = goals; g < boxCount_; ++g) a.Cost(row, g) = 0;
+        for (int32_t g = goals; g < boxCount_; ++g) cost[g] = 0;
     }
 
     // An obstacle just pushed from `from` to c that can reach no goal from the side the player now stands on.
@@ -589,9 +644,27 @@ private:
                 SetBit(scratch_.data(), to);
                 occ_[size_t(box)] = 0;
                 occ_[size_t(to)] = 1;
-                uint32_t player = uint32_t(box);
-                if (!exactPlayer_) player = uint32_t(childWalker_.Walk(b_, occ_.data(), box));
-                uint32_t g = g_[node] + (exactPlayer_ ? walker_.Distance(from) + 1 : 1);
+                int32_t at = to, stand = box;  // where the obstacle ends and the player stands
+                uint32_t macroPushes = 0;
+                if (goalMacros_ && b_.isGoal[size_t(to)]) {
+                    if (int32_t end = GoalMacro(to, d); end >= 0) {
+                        at = end;
+                        stand = b_.next[size_t(end)][size_t(Opposite(int(macroPath_.back() & 3)))];
+                        macroPushes = uint32_t(macroPath_.size());
+                        ClearBit(scratch_.data(), to);
+                        SetBit(scratch_.data(), at);
+                        occ_[size_t(to)] = 0;
+                        occ_[size_t(at)] = 1;
+                    }
+                }
+                uint32_t player = uint32_t(stand);
+                if (!exactPlayer_) player = uint32_t(childWalker_.Walk(b_, occ_.data(), stand));
+                uint32_t g = g_[node] + (exactPlayer_ ? walker_.Distance(from) + 1 : 1) + macroPushes;
+                uint32_t edge = uint32_t(box) << 2 | uint32_t(d);
+                if (macroPushes > 0) {
+                    macroPath_.insert(macroPath_.begin(), edge);
+                    edge = kMacro | uint32_t(macros_.size());
+                }
                 int32_t childCovered = covered - b_.isGoal[size_t(box)] + b_.isGoal[size_t(to)];
 
                 bool isNew = false;
@@ -599,17 +672,18 @@ private:
                 w = Words(node);  // the arena may have moved
                 if (isNew) {
                     int64_t h = kUnreachable;
-                    if (!FreezeDeadlock(to)) {
+                    if (!FreezeDeadlock(at)) {
                         int32_t row = rowOfCell_[size_t(box)];
-                        work_ = base_;
-                        FillRow(work_, row, to, box);
-                        h = work_.UpdateRow(row);
+                        childCosts_.resize(size_t(boxCount_));
+                        FillCosts(childCosts_.data(), at, stand);
+                        h = base_.TotalWithRow(row, childCosts_.data());
                     }
                     if (h >= kUnreachable) {
                         closed_[child] = 1;  // remembered so it is never examined again
                     } else {
                         parent_[child] = node;
-                        push_[child] = uint32_t(box) << 2 | uint32_t(d);
+                        push_[child] = edge;
+                        if (edge & kMacro) macros_.push_back(macroPath_);
                         g_[child] = g;
                         h_[child] = uint32_t(h);
                         if (greedy_ && childCovered == goals) {
@@ -620,11 +694,12 @@ private:
                     }
                 } else if (!closed_[child] && g < g_[child]) {
                     parent_[child] = node;
-                    push_[child] = uint32_t(box) << 2 | uint32_t(d);
+                    push_[child] = edge;
+                    if (edge & kMacro) macros_.push_back(macroPath_);
                     g_[child] = g;
                     Open(child);
                 }
-                occ_[size_t(to)] = 0;
+                occ_[size_t(at)] = 0;
                 occ_[size_t(box)] = 1;
                 if (found != kNone) break;
             }
@@ -664,9 +739,9 @@ private:
                 w = Words(node);
                 if (isNew) {
                     int32_t row = rowOfCell_[size_t(box)];
-                    work_ = base_;
-                    FillRow(work_, row, to, 0);
-                    int64_t h = work_.UpdateRow(row);
+                    childCosts_.resize(size_t(boxCount_));
+                    FillCosts(childCosts_.data(), to, 0);
+                    int64_t h = base_.TotalWithRow(row, childCosts_.data());
                     if (h >= kUnreachable) {
                         closed_[child] = 1;
                     } else {
@@ -693,7 +768,14 @@ private:
 
     void Solution(uint32_t goal) {
         std::vector<uint32_t> pushes;
-        for (uint32_t n = goal; parent_[n] != kNone; n = parent_[n]) pushes.push_back(push_[n]);
+        for (uint32_t n = goal; parent_[n] != kNone; n = parent_[n]) {
+            if (push_[n] & kMacro) {
+                const std::vector<uint32_t>& m = macros_[push_[n] & ~kMacro];
+                pushes.insert(pushes.end(), m.rbegin(), m.rend());
+            } else {
+                pushes.push_back(push_[n]);
+            }
+        }
         if (!reverse_) std::reverse(pushes.begin(), pushes.end());  // a pull chain reads forward already
         std::vector<uint8_t> occ(size_t(n_), 0);
         for (int32_t c : b_.boxes) occ[size_t(c)] = 1;
@@ -721,7 +803,7 @@ private:
     const Board& b_;
     const SolverOptions& opt_;
     SolveResult& r_;
-    Walker walker_, childWalker_;
+    Walker walker_, childWalker_, macroWalker_;
     int32_t n_ = 0, boxCount_ = 0, surplus_ = 0;
     size_t words_ = 1;
     bool exactPlayer_ = false;
@@ -734,6 +816,17 @@ private:
     std::vector<uint64_t> startWords_;
     bool greedy_ = opt_.mode == SolveMode::Any;
     bool usePiCorrals_ = false;
+    // Goal macros: packing rank of each goal cell (-1 elsewhere) and the macro pushes of edges marked kMacro.
+    static constexpr uint32_t kMacro = 0x80000000u;
+    bool goalMacros_ = false;
+    std::vector<int32_t> rankOfCell_;
+    struct MacroState {
+        int32_t box, dir, parent;
+    };
+    std::vector<MacroState> macroStates_;
+    std::vector<uint32_t> macroSeen_, macroPath_;
+    uint32_t macroMark_ = 0;
+    std::vector<std::vector<uint32_t>> macros_;
     bool sides_ = greedy_ && b_.HasSides();
     Clock::time_point start_;
 
@@ -748,7 +841,8 @@ private:
     std::vector<uint8_t> occ_, frozenWall_;
     std::vector<uint64_t> scratch_;
     std::vector<int32_t> boxList_, frozen_, component_, flood_;
-    Assignment base_, work_, rowCosts_;
+    Assignment base_, rowCosts_;
+    std::vector<int64_t> childCosts_;
     bool baseSolved_ = false;
     std::vector<int32_t> rowBox_, rowOfCell_, freeRows_, changedRows_;  // base_'s row of each obstacle
 };
