@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The loop of the game with its economy, as a player meets it: win level 1 (through the tutorial) and collect
-# the reward, win level 2 and double its reward with a rewarded video, go back to the menu and replay level 2
+# the reward, win level 2, win level 3 and double its reward with a rewarded video, go back to the menu and replay level 2
 # from the level select, earn coins with a video on the skins screen, buy a skin and see the board's colours
 # change; after a restart the tutorial does not come back. Coins are checked in the store after each step.
 source "$(dirname "$0")/lib/common.bash"
@@ -8,7 +8,7 @@ start_display
 data="$E2E_OUT/data"
 levels="$E2E_ROOT/assets/levels/levels.json"
 PLAY_X=270 PLAY_Y=555
-CELL_Y=282 CELL1_X=88 CELL2_X=181
+CELL_Y=277 CELL1_X=77 CELL2_X=141   # the level select has seven columns for the shipped set
 CONTINUE_X=270 CONTINUE_Y=630 DOUBLE_X=269 DOUBLE_Y=539
 HUD_MENU_X=407 HUD_MENU_Y=82
 SKINS_X=135 SKINS_Y=815 FREE_COINS_X=377 FREE_COINS_Y=800 UNLOCK_X=162 UNLOCK_Y=800 CLOSE_X=470 CLOSE_Y=135
@@ -43,10 +43,12 @@ settle() {  # waits until two screenshots in a row are the same
 }
 
 [ "$(field 0 rewardType None)" = "Coins" ] || fail "level 1 must reward coins for this test"
-[ "$(field 1 rewardType None)" = "Coins" ] && [ "$(field 1 doubleValue False)" = "True" ] ||
-  fail "level 2 must reward coins with the double button for this test"
+[ "$(field 1 rewardType None)" = "Coins" ] || fail "level 2 must reward coins for this test"
+[ "$(field 2 rewardType None)" = "Coins" ] && [ "$(field 2 doubleValue False)" = "True" ] ||
+  fail "level 3 must reward coins with the double button for this test"
 R1=$(field 0 rewardData 0)
 R2=$(field 1 rewardData 0)
+R3=$(field 2 rewardData 0)
 
 start_game --data-dir "$data" --window 540x960
 retry "click_at $PLAY_X $PLAY_Y" "log_has 'Panel shown: Panel-Levels'" "the level select"
@@ -64,11 +66,18 @@ play_solution 1
 wait_log "Level 2 completed"
 wait_log "Panel shown: Panel-LevelCompleted"
 settle "$E2E_OUT/level2-completed.png"
+retry "click_at $CONTINUE_X $CONTINUE_Y" "log_has 'Level 3 started'" "continue to level 3"
+wait_for "the level 2 reward of $R2 in the store" coins_are $((10 + R1 + R2))
+
+play_solution 2
+wait_log "Level 3 completed"
+wait_for "the completed panel again" bash -c "[ \$(grep -c 'Panel shown: Panel-LevelCompleted' '$E2E_OUT/game.log') -ge 3 ]"
+settle "$E2E_OUT/level3-completed.png"
 retry "click_at $DOUBLE_X $DOUBLE_Y" "log_has 'RVAdRewardedEvent'" "the double button's video to be watched"
 wait_log "OnRVAdClosedEvent"
-settle "$E2E_OUT/level2-doubled.png"
-retry "click_at $CONTINUE_X $CONTINUE_Y" "log_has 'Level 3 started'" "continue to level 3"
-wait_for "the doubled reward of $((10 * R2)) in the store" coins_are $((10 + R1 + 10 * R2))
+settle "$E2E_OUT/level3-doubled.png"
+retry "click_at $CONTINUE_X $CONTINUE_Y" "log_has 'Level 4 started'" "continue to level 4"
+wait_for "the doubled reward of $((10 * R3)) in the store" coins_are $((10 + R1 + R2 + 10 * R3))
 
 # Back to the menu and level 2 again from the level select.
 retry "click_at $HUD_MENU_X $HUD_MENU_Y" "[ \$(grep -c 'Scene loaded: Menu' '$E2E_OUT/game.log') -ge 2 ]" "the menu"

@@ -101,7 +101,11 @@ wait_log() { wait_for "log line '$1'" log_has "$1"; }
 # Window-relative pointer input. Coordinates are window pixels from the top-left.
 click_at() { xdotool mousemove --window "$WINDOW" "$1" "$2" click 1; }
 drag() {  # drag X1 Y1 X2 Y2: a quick swipe
-  xdotool mousemove --window "$WINDOW" "$1" "$2" mousedown 1
+  # The pointer reaches the start on its own first, so the press can never be read as starting where the
+  # pointer was before (a long diagonal drag from the last click). Pacing input, not waiting for a result.
+  xdotool mousemove --window "$WINDOW" "$1" "$2"
+  sleep 0.3
+  xdotool mousedown 1
   local i
   for i in 1 2 3 4 5 6; do
     xdotool mousemove --window "$WINDOW" $(( $1 + ($3 - $1) * i / 6 )) $(( $2 + ($4 - $2) * i / 6 ))
