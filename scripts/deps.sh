@@ -7,7 +7,7 @@ packages=(
   libsdl2-dev libepoxy-dev libegl-dev libgles-dev libgl1-mesa-dri libsqlite3-dev
   libglm-dev nlohmann-json3-dev libstb-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool xclip imagemagick clang libclang-rt-14-dev
+  xvfb xauth xdotool xclip imagemagick sqlite3 clang libclang-rt-14-dev
 )
 
 missing=()
