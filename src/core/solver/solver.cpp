@@ -3,10 +3,12 @@
 // Index
 //   Special boards ...... no goal, fewer obstacles than goals, already solved
 //   Search .............. state arena, open-addressing table, open list, limits
+//   Goal macro .......... default mode, forward: an obstacle on a goal goes on to the deepest empty goal
 //   Deadlocks ........... dead cells (board), stranded and frozen obstacles, PI-corrals, the assignment bound
 //   Expansion ........... pushes forward; pulls backward from the solved position (default mode only)
 //   Path ................ push list back to a full LURD string
 //   Solve ............... the default mode's portfolio: one forward and two backward searches taking turns
+//                         (the forward one a quarter turn)
 #include "core/solver/solver.h"
 
 #include <algorithm>
@@ -60,7 +62,9 @@ std::string SecondsText(double s) {
 // Breadth-first walk over free cells; stamps avoid clearing between calls.
 class Walker {
 public:
-    explicit Walker(size_t cells) : stamp_(cells, 0), dist_(cells, 0), from_(cells, 0) { queue_.reserve(cells); }
+    explicit Walker(size_t cells) : stamp_(cells, 0), dist_(cells, 0), from_(cells, 0), reach_(cells, 0) {
+        queue_.reserve(cells);
+    }
 
     // Returns the smallest reached cell index.
     int32_t Walk(const Board& b, const uint8_t* occupied, int32_t start) {
@@ -84,6 +88,26 @@ public:
         }
         return smallest;
     }
+    // Like Walk without distances or paths: only Reached and the smallest cell, for naming a child's region.
+    int32_t Reach(const Board& b, const uint8_t* occupied, int32_t start) {
+        ++mark_;
+        uint32_t* stamp = stamp_.data();
+        int32_t* queue = reach_.data();
+        size_t tail = 0;
+        stamp[start] = mark_;
+        queue[tail++] = start;
+        int32_t smallest = start;
+        for (size_t head = 0; head < tail; ++head) {
+            int32_t c = queue[head];
+            smallest = std::min(smallest, c);
+            for (int32_t n : b.next[size_t(c)]) {
+                if (n < 0 || occupied[n] || stamp[n] == mark_) continue;
+                stamp[n] = mark_;
+                queue[tail++] = n;
+            }
+        }
+        return smallest;
+    }
     bool Reached(int32_t c) const { return stamp_[size_t(c)] == mark_; }
     uint32_t Distance(int32_t c) const { return dist_[size_t(c)]; }
     // Walk letters from the last start to c (which must be reached).
@@ -103,7 +127,7 @@ private:
     uint32_t mark_ = 0;
     std::vector<uint32_t> stamp_, dist_;
     std::vector<uint8_t> from_;
-    std::vector<int32_t> queue_;
+    std::vector<int32_t> queue_, reach_;
 };
 
 // ---- Special boards ------------------------------------------------------------------------------------------
@@ -658,7 +682,7 @@ private:
                     }
                 }
                 uint32_t player = uint32_t(stand);
-                if (!exactPlayer_) player = uint32_t(childWalker_.Walk(b_, occ_.data(), stand));
+                if (!exactPlayer_) player = uint32_t(childWalker_.Reach(b_, occ_.data(), stand));
                 uint32_t g = g_[node] + (exactPlayer_ ? walker_.Distance(from) + 1 : 1) + macroPushes;
                 uint32_t edge = uint32_t(box) << 2 | uint32_t(d);
                 if (macroPushes > 0) {
@@ -731,7 +755,7 @@ private:
                 SetBit(scratch_.data(), to);
                 occ_[size_t(box)] = 0;
                 occ_[size_t(to)] = 1;
-                uint32_t player = uint32_t(childWalker_.Walk(b_, occ_.data(), back));
+                uint32_t player = uint32_t(childWalker_.Reach(b_, occ_.data(), back));
                 bool atStart = std::equal(scratch_.begin(), scratch_.end(), startWords_.begin()) &&
                                childWalker_.Reached(b_.player);
                 bool isNew = false;
@@ -881,6 +905,9 @@ SolveResult Solve(const Level& level, const SolverOptions& options) {
             SolveResult results[kSearches];
             const bool reverse[kSearches] = {false, true, true};
             const uint64_t weight[kSearches] = {2, 4, 1000};
+            // Expansions per turn: the forward search wins few boards on its own (those its goal macros carry),
+            // so it gets a quarter of a backward search's turn.
+            const uint64_t turn[kSearches] = {128, 512, 512};
             std::vector<std::unique_ptr<solver::Search>> searches;
             int done = -1;
             for (int i = 0; i < kSearches; ++i) {
@@ -890,7 +917,7 @@ SolveResult Solve(const Level& level, const SolverOptions& options) {
             }
             while (done < 0)
                 for (int i = 0; i < kSearches && done < 0; ++i)
-                    if (searches[size_t(i)]->Step(512)) done = i;
+                    if (searches[size_t(i)]->Step(turn[i])) done = i;
             r = results[done];
             r.statesExpanded = 0;
             r.statesStored = 0;
