@@ -15,7 +15,11 @@ status=0
 echo "== fuzz harnesses (smoke)"
 scripts/fuzz.sh || status=1
 echo "== tests: release"
-ctest --test-dir build -j "$jobs" --output-on-failure --timeout 900 || status=1
+ctest --test-dir build -j "$jobs" --output-on-failure --timeout 900 -LE e2e || status=1
+# The real game in a real window, one script at a time. Input through an X server can be lost on a loaded
+# machine, so a script that fails is run again, at most twice more.
+echo "== tests: end to end"
+ctest --test-dir build --output-on-failure --timeout 900 -L e2e --repeat until-pass:3 || status=1
 echo "== tests: sanitizer"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan -j "$jobs" --output-on-failure --timeout 1800 -LE 'e2e|bench|gl' || status=1

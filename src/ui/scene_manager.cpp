@@ -1,13 +1,18 @@
 // The faded scene transition.
 #include "ui/scene_manager.h"
 
+#include "platform/base/log.h"
+
 #include <algorithm>
 
 #include "platform/ui/ui_builder.h"
 
 namespace sq {
 
-void SceneManager::LoadScene(int32_t levelIndex) { StartTask(LoadSceneAsyncCo(levelIndex)); }
+void SceneManager::LoadScene(int32_t levelIndex) {
+    Log::Info(Log::Format("Transition to scene {0}", {std::to_string(levelIndex)}));
+    StartTask(LoadSceneAsyncCo(levelIndex));
+}
 
 FrameTask SceneManager::LoadSceneAsyncCo(int32_t levelIndex) {
     ++running_;

@@ -52,13 +52,15 @@ R3=$(field 2 rewardData 0)
 
 start_game --data-dir "$data" --window 540x960
 retry "click_at $PLAY_X $PLAY_Y" "log_has 'Panel shown: Panel-Levels'" "the level select"
-retry "click_at $CELL1_X $CELL_Y" "log_has 'Level 1 started'" "level 1"
+click_to_scene $CELL1_X $CELL_Y "level 1"
+retry true "log_has 'Level 1 started'" "level 1"
 wait_for "the tutorial's demonstration" player_moved "(1, 1)" "(2, 1)"
 retry "drag 180 500 420 500" "player_moved '(2, 1)' '(3, 1)'" "a drag to win level 1"
 wait_log "Panel shown: Panel-LevelCompleted"
 settle "$E2E_OUT/level1-completed.png"
 coins_are 10 || fail "coins were paid before leaving the completed screen: $(coins)"
-retry "click_at $CONTINUE_X $CONTINUE_Y" "log_has 'Level 2 started'" "continue to level 2"
+click_to_scene $CONTINUE_X $CONTINUE_Y "continue to level 2"
+retry true "log_has 'Level 2 started'" "continue to level 2"
 wait_for "the level 1 reward of $R1 in the store" coins_are $((10 + R1))
 settle "$E2E_OUT/level2-before.png"
 
@@ -66,30 +68,35 @@ play_solution 1
 wait_log "Level 2 completed"
 wait_log "Panel shown: Panel-LevelCompleted"
 settle "$E2E_OUT/level2-completed.png"
-retry "click_at $CONTINUE_X $CONTINUE_Y" "log_has 'Level 3 started'" "continue to level 3"
+click_to_scene $CONTINUE_X $CONTINUE_Y "continue to level 3"
+retry true "log_has 'Level 3 started'" "continue to level 3"
 wait_for "the level 2 reward of $R2 in the store" coins_are $((10 + R1 + R2))
 
 play_solution 2
 wait_log "Level 3 completed"
 wait_for "the completed panel again" bash -c "[ \$(grep -c 'Panel shown: Panel-LevelCompleted' '$E2E_OUT/game.log') -ge 3 ]"
 settle "$E2E_OUT/level3-completed.png"
-retry "click_at $DOUBLE_X $DOUBLE_Y" "log_has 'RVAdRewardedEvent'" "the double button's video to be watched"
+RETRY_POLL=12 retry "click_at $DOUBLE_X $DOUBLE_Y" "log_has 'RVAdRewardedEvent'" "the double button's video to be watched"
 wait_log "OnRVAdClosedEvent"
 settle "$E2E_OUT/level3-doubled.png"
-retry "click_at $CONTINUE_X $CONTINUE_Y" "log_has 'Level 4 started'" "continue to level 4"
+click_to_scene $CONTINUE_X $CONTINUE_Y "continue to level 4"
+retry true "log_has 'Level 4 started'" "continue to level 4"
 wait_for "the doubled reward of $((10 * R3)) in the store" coins_are $((10 + R1 + R2 + 10 * R3))
 
 # Back to the menu and level 2 again from the level select.
-retry "click_at $HUD_MENU_X $HUD_MENU_Y" "[ \$(grep -c 'Scene loaded: Menu' '$E2E_OUT/game.log') -ge 2 ]" "the menu"
+click_to_scene $HUD_MENU_X $HUD_MENU_Y "the menu"
+retry true "[ \$(grep -c 'Scene loaded: Menu' '$E2E_OUT/game.log') -ge 2 ]" "the menu"
 retry "click_at $PLAY_X $PLAY_Y" "[ \$(grep -c 'Panel shown: Panel-Levels' '$E2E_OUT/game.log') -ge 2 ]" "the level select again"
-retry "click_at $CELL2_X $CELL_Y" "[ \$(grep -c 'Level 2 started' '$E2E_OUT/game.log') -ge 2 ]" "level 2 again"
+click_to_scene $CELL2_X $CELL_Y "level 2 again"
+retry true "[ \$(grep -c 'Level 2 started' '$E2E_OUT/game.log') -ge 2 ]" "level 2 again"
 settle "$E2E_OUT/level2-again.png"
 
 # The skins screen: a coin video, then a random tile skin for coins.
-retry "click_at $HUD_MENU_X $HUD_MENU_Y" "[ \$(grep -c 'Scene loaded: Menu' '$E2E_OUT/game.log') -ge 3 ]" "the menu again"
+click_to_scene $HUD_MENU_X $HUD_MENU_Y "the menu again"
+retry true "[ \$(grep -c 'Scene loaded: Menu' '$E2E_OUT/game.log') -ge 3 ]" "the menu again"
 retry "click_at $SKINS_X $SKINS_Y" "log_has 'Panel shown: Panel-Skins'" "the skins screen"
 before=$(coins)
-retry "click_at $FREE_COINS_X $FREE_COINS_Y" "[ \$(grep -c 'RVAdRewardedEvent' '$E2E_OUT/game.log') -ge 2 ]" "the coin video"
+RETRY_POLL=12 retry "click_at $FREE_COINS_X $FREE_COINS_Y" "[ \$(grep -c 'RVAdRewardedEvent' '$E2E_OUT/game.log') -ge 2 ]" "the coin video"
 wait_for "the coin video's reward in the store" bash -c "[ \$('$E2E_BUILD/squish' --progress --data-dir '$data' | awk '\$1 == \"coins\" { print \$2 }') -gt $before ]"
 wait_for "the coin video to close" bash -c "[ \$(grep -c 'OnRVAdClosedEvent' '$E2E_OUT/game.log') -ge 2 ]"
 settle "$E2E_OUT/skins-before.png"
@@ -98,7 +105,8 @@ retry "click_at $UNLOCK_X $UNLOCK_Y" "[ \$('$E2E_BUILD/squish' --progress --data
 settle "$E2E_OUT/skins-bought.png"
 retry "click_at $CLOSE_X $CLOSE_Y" "true" "the skins screen to close"
 retry "click_at $PLAY_X $PLAY_Y" "[ \$(grep -c 'Panel shown: Panel-Levels' '$E2E_OUT/game.log') -ge 3 ]" "the level select with the new skin"
-retry "click_at $CELL2_X $CELL_Y" "[ \$(grep -c 'Level 2 started' '$E2E_OUT/game.log') -ge 3 ]" "level 2 with the new skin"
+click_to_scene $CELL2_X $CELL_Y "level 2 with the new skin"
+retry true "[ \$(grep -c 'Level 2 started' '$E2E_OUT/game.log') -ge 3 ]" "level 2 with the new skin"
 settle "$E2E_OUT/level2-new-skin.png"
 # The board's colours: the mean colour of the board area must move between the two pictures of level 2.
 old=$(/usr/bin/convert "$E2E_OUT/level2-again.png" -crop 440x360+50+300 -resize 1x1! -format '%[fx:r] %[fx:g] %[fx:b]' info:)
@@ -111,7 +119,8 @@ stop_game
 tutorials=$("$E2E_BUILD/squish" --events --data-dir "$data" | grep -c tutorial_started || true)
 start_game --data-dir "$data" --window 540x960
 retry "click_at $PLAY_X $PLAY_Y" "log_has 'Panel shown: Panel-Levels'" "the level select after a restart"
-retry "click_at $CELL1_X $CELL_Y" "log_has 'Level 1 started'" "level 1 after a restart"
+click_to_scene $CELL1_X $CELL_Y "level 1 after a restart"
+retry true "log_has 'Level 1 started'" "level 1 after a restart"
 retry "press Right" "player_moved '(1, 1)' '(2, 1)'" "the player's own first step (no tutorial holds it back)"
 stop_game
 again=$("$E2E_BUILD/squish" --events --data-dir "$data" | grep -c tutorial_started || true)

@@ -11,7 +11,8 @@ CONTINUE_X=270 CONTINUE_Y=627         # the completed panel's continue button
 
 start_game --data-dir "$data" --window 540x960
 retry "click_at $PLAY_X $PLAY_Y" "log_has 'Panel shown: Panel-Levels'" "the play button to open the level select"
-retry "click_at $CELL1_X $CELL_Y" "log_has 'Level 1 started'" "the first cell to open level 1"
+click_to_scene $CELL1_X $CELL_Y "the first cell to open level 1"
+retry true "log_has 'Level 1 started'" "the first cell to open level 1"
 
 # Level 1 is "-@$-." and the tutorial shows the first push itself; the player makes the second with a drag.
 wait_for "the tutorial's demonstration move" player_moved "(1, 1)" "(2, 1)"
@@ -28,7 +29,8 @@ before=$(mean_in "$E2E_OUT/tutorial.png" 300x120+120+420)
 after=$(mean_in "$E2E_OUT/level1-completed.png" 300x120+120+420)
 awk -v a="$before" -v b="$after" 'BEGIN { d = a - b; if (d < 0) d = -d; exit !(d > 0.02) }' ||
   fail "the completed panel is not on screen (board brightness $before before, $after after)"
-retry "click_at $CONTINUE_X $CONTINUE_Y" "log_has 'Level 2 started'" "continue to open level 2"
+click_to_scene $CONTINUE_X $CONTINUE_Y "continue to open level 2"
+retry true "log_has 'Level 2 started'" "continue to open level 2"
 
 # Level 2: up, then push right onto a goal, then push down onto the other.
 retry "press Up" "player_moved '(1, 2)' '(1, 1)'" "the up key"
@@ -40,7 +42,8 @@ stop_game
 # Progress survives a restart: level 3 opens from the level select, and the tutorial is not shown again.
 start_game --data-dir "$data" --window 540x960
 retry "click_at $PLAY_X $PLAY_Y" "log_has 'Panel shown: Panel-Levels'" "the level select after a restart"
-retry "click_at $CELL3_X $CELL_Y" "log_has 'started'" "the third cell to open level 3"
+click_to_scene $CELL3_X $CELL_Y "the third cell to open level 3"
+retry true "log_has 'started'" "the third cell to open level 3"
 log_has "Level 3 started" || fail "after a restart level 3 is not open: $(grep started "$E2E_OUT/game.log")"
 stop_game
 tutorials=$("$E2E_BUILD/squish" --events --data-dir "$data" | grep -c "tutorial_started\|tutorial_start" || true)

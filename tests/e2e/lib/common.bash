@@ -44,7 +44,7 @@ retry() {
   local deadline=$((SECONDS + E2E_LIMIT)) inner
   while :; do
     eval "$action" >/dev/null 2>&1 || true
-    inner=$((SECONDS + 4))
+    inner=$((SECONDS + ${RETRY_POLL:-4}))
     while [ $SECONDS -lt $inner ]; do
       eval "$check" >/dev/null 2>&1 && return 0
       sleep 0.2
@@ -88,6 +88,14 @@ start_game() {
 game_window() { xdotool search --name '^Squish$' 2>/dev/null | head -n 1 | grep .; }
 
 log_has() { grep -qF -- "$1" "$E2E_OUT/game.log"; }
+log_count() { grep -cF -- "$1" "$E2E_OUT/game.log" || true; }
+# click_to_scene X Y WHAT: clicks a button that changes the scene, once the click has started a transition
+# (a second click after that would land on the next scene's board).
+click_to_scene() {
+  local n
+  n=$(log_count "Transition to scene")
+  retry "click_at $1 $2" "[ \$(log_count 'Transition to scene') -gt $n ]" "$3"
+}
 # player_moved FROM TO: since the current level started, the player jelly (not an obstacle) stepped FROM TO,
 # e.g. player_moved "(1, 1)" "(2, 1)"
 player_moved() {
