@@ -7,8 +7,7 @@
 //   Deadlocks ........... dead cells (board), stranded and frozen obstacles, PI-corrals, the assignment bound
 //   Expansion ........... pushes forward; pulls backward from the solved position (default mode only)
 //   Path ................ push list back to a full LURD string
-//   Solve ............... the default mode's portfolio: one forward and two backward searches taking turns
-//                         (the forward one a quarter turn)
+//   Solve ............... the default mode's portfolio: a forward and a two-list backward search taking turns
 #include "core/solver/solver.h"
 
 #include <algorithm>
@@ -165,12 +164,14 @@ class Search {
 public:
     // reverse: search by pulls from the solved position back to the start (default mode, no surplus obstacles).
     // memoryShare: the part of the memory limit this search may use.
-    // weight: of the bound against pushes so far in the default mode's order.
+    // weight: of the bound against pushes so far in the default mode's order. weight2: when not 0, a second open
+    // list in that weight; the two take turns over one table, so a state either order expands counts once.
     Search(const Board& board, const SolverOptions& options, SolveResult* result, bool reverse = false,
-           double memoryShare = 1.0, uint64_t weight = 4)
+           double memoryShare = 1.0, uint64_t weight = 4, uint64_t weight2 = 0)
         : b_(board), opt_(options), r_(*result), walker_(board.cells.size()), childWalker_(board.cells.size()),
           macroWalker_(board.cells.size()),
-          reverse_(reverse), memoryLimit_(size_t(double(options.memoryLimitBytes) * memoryShare)), weight_(weight) {
+          reverse_(reverse), memoryLimit_(size_t(double(options.memoryLimitBytes) * memoryShare)), weight_(weight),
+          weight2_(weight2) {
         n_ = board.FloorCount();
         words_ = size_t(n_ + 63) / 64;
         exactPlayer_ = options.mode == SolveMode::OptimalMoves;
@@ -268,9 +269,11 @@ public:
 
     // Expands up to budget states; true when finished (result filled in).
     bool Step(uint64_t budget) {
-        for (uint64_t done = 0; done < budget && !open_.empty();) {
-            Entry e = open_.top();
-            open_.pop();
+        for (uint64_t done = 0; done < budget && !(open_.empty() && open2_.empty());) {
+            bool second = open_.empty() || (!open2_.empty() && (++pops_ & 1));
+            auto& open = second ? open2_ : open_;
+            Entry e = open.top();
+            open.pop();
             uint32_t node = e.node;
             if (closed_[node] || e.g != g_[node]) continue;
             closed_[node] = 1;
@@ -289,7 +292,7 @@ public:
                 return true;
             }
         }
-        if (!open_.empty()) return false;
+        if (!open_.empty() || !open2_.empty()) return false;
         Finish(SolveStatus::Unsolvable, "every reachable position was searched");
         return true;
     }
@@ -366,12 +369,13 @@ private:
             key = ((g + h) << 32) | (0xFFFFFFFFull - g);  // deeper first among equal estimates
         }
         open_.push(Entry{key, node, g_[node]});
+        if (weight2_ != 0) open2_.push(Entry{(h * weight2_ + g) << 32, node, g_[node]});
     }
 
     size_t MemoryUsed() const {
         return arena_.capacity() * 8 + slots_.capacity() * 8 + player_.capacity() * 2 +
                (parent_.capacity() + push_.capacity() + g_.capacity() + h_.capacity()) * 4 +
-               closed_.capacity() + open_.size() * sizeof(Entry);
+               closed_.capacity() + (open_.size() + open2_.size()) * sizeof(Entry);
     }
 
     bool LimitReached() {
@@ -833,7 +837,7 @@ private:
     bool exactPlayer_ = false;
     bool reverse_ = false;
     size_t memoryLimit_ = 0;
-    uint64_t weight_ = 4;
+    uint64_t weight_ = 4, weight2_ = 0, pops_ = 0;
     uint64_t sinceCheck_ = 0;
     std::vector<std::vector<uint16_t>> reverseDistance_;  // [start obstacle][cell]
     std::vector<uint8_t> reverseDead_;
@@ -860,7 +864,7 @@ private:
     std::vector<uint32_t> parent_, push_, g_, h_;
     std::vector<uint8_t> closed_;
     std::vector<uint64_t> slots_;  // hash << 32 | node + 1, 0 = empty
-    std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> open_;
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> open_, open2_;
 
     std::vector<uint8_t> occ_, frozenWall_;
     std::vector<uint64_t> scratch_;
@@ -898,21 +902,22 @@ SolveResult Solve(const Level& level, const SolverOptions& options) {
         r.statesStored = 1;
     } else {
         if (options.mode == SolveMode::Any && b.boxes.size() == b.goals.size()) {
-            // A small portfolio takes turns and the first answer wins: forward search copes with crowded starts,
-            // backward search (pulls from the solved position) with goal rooms that must be filled in order, and
-            // the two backward weights suit different boards.
-            constexpr int kSearches = 3;
+            // A small portfolio takes turns and the first answer wins: forward search copes with crowded starts
+            // and, with its goal macros, some goal rooms; backward search (pulls from the solved position) with
+            // goal rooms that must be filled in order. The backward one alternates two weights that suit
+            // different boards over one table. The forward search wins few boards on its own, so it gets a
+            // sixteenth of the expansions.
+            constexpr int kSearches = 2;
             SolveResult results[kSearches];
-            const bool reverse[kSearches] = {false, true, true};
-            const uint64_t weight[kSearches] = {2, 4, 1000};
-            // Expansions per turn: the forward search wins few boards on its own (those its goal macros carry),
-            // so it gets a quarter of a backward search's turn.
-            const uint64_t turn[kSearches] = {128, 512, 512};
+            const bool reverse[kSearches] = {false, true};
+            const uint64_t weight[kSearches] = {2, 4}, weight2[kSearches] = {0, 1000};
+            const uint64_t turn[kSearches] = {64, 1024};
+            const double share[kSearches] = {1.0 / 3, 2.0 / 3};
             std::vector<std::unique_ptr<solver::Search>> searches;
             int done = -1;
             for (int i = 0; i < kSearches; ++i) {
-                searches.push_back(std::make_unique<solver::Search>(b, options, &results[i], reverse[i],
-                                                                    1.0 / kSearches, weight[i]));
+                searches.push_back(std::make_unique<solver::Search>(b, options, &results[i], reverse[i], share[i],
+                                                                    weight[i], weight2[i]));
                 if (done < 0 && !searches.back()->Start()) done = i;
             }
             while (done < 0)
