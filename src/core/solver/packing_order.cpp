@@ -27,9 +27,9 @@ int32_t Flood(const Board& b, const std::vector<uint8_t>& blocked, int32_t start
     return smallest;
 }
 
-// Ranks for obstacles standing on every cell of `targets`: rounds of obstacles that can leave the set with the
-// others in place, by pulls (pull) or by pushes, for a cell where exitOk holds.
-std::vector<int32_t> RetrogradeRanks(const Board& b, const std::vector<int32_t>& targets, bool pull,
+// Ranks for obstacles standing on every cell of `targets`: rounds of obstacles that can be pulled off the set with
+// the others in place, to a cell where exitOk holds.
+std::vector<int32_t> RetrogradeRanks(const Board& b, const std::vector<int32_t>& targets,
                                      const std::vector<uint8_t>& exitOk) {
     size_t n = b.cells.size(), count = targets.size();
     std::vector<int32_t> rank(count, 0);
@@ -59,19 +59,11 @@ std::vector<int32_t> RetrogradeRanks(const Board& b, const std::vector<int32_t>&
             Flood(b, blocked, area, stack, stamp, ++mark);
             uint32_t reach = mark;
             for (int d = 0; d < 4 && !out; ++d) {
-                int32_t p, q;  // where the obstacle goes, where the player ends
-                if (pull) {
-                    p = b.next[size_t(box)][size_t(d)];
-                    if (p < 0 || blocked[size_t(p)] || stamp[size_t(p)] != reach) continue;
-                    q = b.next[size_t(p)][size_t(d)];
-                    if (q < 0 || blocked[size_t(q)]) continue;
-                } else {
-                    int32_t from = b.next[size_t(box)][size_t(Opposite(d))];
-                    if (from < 0 || blocked[size_t(from)] || stamp[size_t(from)] != reach) continue;
-                    p = b.next[size_t(box)][size_t(d)];
-                    if (p < 0 || blocked[size_t(p)]) continue;
-                    q = box;
-                }
+                // The player at p steps on to q and the obstacle follows to p.
+                int32_t p = b.next[size_t(box)][size_t(d)];
+                if (p < 0 || blocked[size_t(p)] || stamp[size_t(p)] != reach) continue;
+                int32_t q = b.next[size_t(p)][size_t(d)];
+                if (q < 0 || blocked[size_t(q)]) continue;
                 if (!inSet[size_t(p)] && exitOk[size_t(p)]) {
                     out = true;
                     break;
@@ -130,7 +122,7 @@ std::vector<int32_t> PackingRanks(const Board& b) {
             }
         }
     }
-    return RetrogradeRanks(b, b.goals, true, fromStart);
+    return RetrogradeRanks(b, b.goals, fromStart);
 }
 
 }  // namespace sq::solver
