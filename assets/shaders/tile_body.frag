@@ -8,9 +8,9 @@ void main() {
     vec3 v = normalize(u_CameraPos - v_World);
     float wrap = clamp((dot(n, u_LightDir) + 0.4) / 1.4, 0.0, 1.0);
     vec3 h = normalize(u_LightDir + v);
-    float spec = pow(max(dot(n, h), 0.0), 24.0) * 0.1;
+    float specular = pow(max(dot(n, h), 0.0), 24.0) * 0.1;
     vec3 base = _BaseColor.rgb;
-    vec3 c = base * (u_Ambient * 0.7 + u_LightColor * wrap * 0.55) + spec * u_LightColor;
+    vec3 c = base * (u_Ambient * 0.7 + u_LightColor * wrap * 0.55) + specular * u_LightColor;
     c *= v_Color.rgb;
     o_Color = vec4(c, 1.0);
 }

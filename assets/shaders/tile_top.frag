@@ -48,10 +48,10 @@ void main() {
     vec3 v = normalize(u_CameraPos - v_World);
     float wrap = clamp((dot(n, u_LightDir) + 0.35) / 1.35, 0.0, 1.0);
     vec3 h = normalize(u_LightDir + v);
-    float spec = pow(max(dot(n, h), 0.0), 40.0) * 0.18;
+    float specular = pow(max(dot(n, h), 0.0), 40.0) * 0.18;
     float sky = n.y * 0.5 + 0.5;
     vec3 ambient = u_Ambient * mix(0.7, 1.0, sky);
-    vec3 c = base * (ambient * 0.62 + u_LightColor * wrap * 0.6) + spec * u_LightColor;
+    vec3 c = base * (ambient * 0.62 + u_LightColor * wrap * 0.6) + specular * u_LightColor;
     c *= v_Color.rgb;  // the bevel's own shading
     o_Color = vec4(c, 1.0);
 }

@@ -24,7 +24,7 @@ ObjectTemplate Bgm::Template() {
                 source->source().SetLoop(true);
                 source->playWhenActivated = true;
                 auto* bgm = root.AddBehaviour<Bgm>();
-                bgm->dontDestroyOnLoad = true;
+                bgm->survivesSceneLoads = true;
                 bgm->audioSource = source;
             }};
 }

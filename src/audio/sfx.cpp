@@ -78,7 +78,7 @@ AudioSource* Sfx::findFreeAudioSource() {
 ObjectTemplate Sfx::Template() {
     return {kTypeName, [](SceneObject& root) {
                 auto* sfx = root.AddBehaviour<Sfx>();
-                sfx->dontDestroyOnLoad = true;
+                sfx->survivesSceneLoads = true;
             }};
 }
 

@@ -110,7 +110,7 @@ SoundHook GameSound() {
 void RegisterManagers(Engine& engine, std::shared_ptr<const LevelSet> levels) {
     TemplateStore& store = engine.templates();
     store.Register({"GameEvents", [](SceneObject& root) {
-                        root.AddBehaviour<GameEvents>()->dontDestroyOnLoad = true;
+                        root.AddBehaviour<GameEvents>()->survivesSceneLoads = true;
                     }});
     store.Register({"Levels", [levels](SceneObject& root) { root.AddBehaviour<Levels>()->levels = levels; }});
     store.Register({"CoinsManager", [](SceneObject& root) { ConfigureSkinsEconomy(*root.AddBehaviour<CoinsManager>()); }});
@@ -119,7 +119,7 @@ void RegisterManagers(Engine& engine, std::shared_ptr<const LevelSet> levels) {
     store.Register({"AdManager", [](SceneObject& root) { root.AddBehaviour<AdManager>(); }});
     // Lives as long as the hub it listens to.
     store.Register({"AnalyticsManager", [](SceneObject& root) {
-                        root.AddBehaviour<AnalyticsManager>()->dontDestroyOnLoad = true;
+                        root.AddBehaviour<AnalyticsManager>()->survivesSceneLoads = true;
                     }});
     store.Register(SceneManager::Template());
     store.Register(Sfx::Template());

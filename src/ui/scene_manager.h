@@ -14,7 +14,7 @@ public:
     static constexpr const char* kTypeName = "SceneManager";
     static constexpr int32_t kOverlaySortOrder = 1000;  // above every other canvas
 
-    SceneManager() { dontDestroyOnLoad = true; }
+    SceneManager() { survivesSceneLoads = true; }
 
     // Designer-set.
     Handle<UIGroup> canvasGroup;

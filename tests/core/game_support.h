@@ -126,7 +126,7 @@ struct PlayScene {
                                     m);
                             }};
         engine.templates().Register({"GameEvents", [](SceneObject& root) {
-                                         root.AddBehaviour<GameEvents>()->dontDestroyOnLoad = true;
+                                         root.AddBehaviour<GameEvents>()->survivesSceneLoads = true;
                                      }});
         engine.templates().Register({"Levels", [this](SceneObject& root) {
                                          root.AddBehaviour<Levels>()->levels = levels;

@@ -22,7 +22,7 @@ struct ManagerTest : ::testing::Test {
     HeadlessLoop loop{engine};
     void RegisterProbeTemplate(bool survives = false) {
         engine.templates().Register({"Probe", [survives](SceneObject& root) {
-                                         root.AddBehaviour<Probe>()->dontDestroyOnLoad = survives;
+                                         root.AddBehaviour<Probe>()->survivesSceneLoads = survives;
                                      }});
     }
 };

@@ -207,7 +207,7 @@ TEST(AdManagerTest, AVideoPlaysOnAcrossASceneLoad) {
     w.engine.RegisterScene({0, "menu", [](Engine&) {}});
     w.engine.RegisterScene({1, "play", [](Engine&) {}});
     AdManager* ads = w.MakeAdManager();
-    ads->dontDestroyOnLoad = true;
+    ads->survivesSceneLoads = true;
     w.engine.MarkSurvivesLoad(&ads->object());
     Calls calls;
     ads->ShowRewardedAd(calls.Rewarded(), calls.NotRewarded());

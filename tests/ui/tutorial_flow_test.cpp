@@ -82,7 +82,7 @@ TEST(TutorialFlag, LeavingHalfWayStoresNothingAndItRunsAgain) {
 TEST(TutorialAnalytics, StartAndEndReachEverySinkInOrder) {
     TutorialWorld w;
     w.engine.templates().Register({"AnalyticsManager", [](SceneObject& root) {
-                                       root.AddBehaviour<AnalyticsManager>()->dontDestroyOnLoad = true;
+                                       root.AddBehaviour<AnalyticsManager>()->survivesSceneLoads = true;
                                    }});
     AnalyticsManager::WarmUp();
     w.PlayLevel0();

@@ -10,7 +10,7 @@ template <class T>
 class SingletonComponent : public Behaviour {
 public:
     // Designer flag on the manager's template: its scene object survives scene loads.
-    bool dontDestroyOnLoad = false;
+    bool survivesSceneLoads = false;
 
     // The manager: the live slot, else an active one in the loaded scenes, else a new one from its template.
     static T* Instance() {
@@ -43,7 +43,7 @@ public:
     // Registration happens here, before anything else runs on the manager; derived managers use the hooks.
     void OnCreated() final {
         _instance = Handle<T>(static_cast<T*>(this));
-        if (dontDestroyOnLoad) engine().MarkSurvivesLoad(&object());
+        if (survivesSceneLoads) engine().MarkSurvivesLoad(&object());
         OnManagerCreated();
     }
     void OnDestroyed() final {

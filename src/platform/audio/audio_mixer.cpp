@@ -31,7 +31,7 @@ int64_t StatusFrame(uint64_t s) { return int64_t(s & kFrameMask); }
 
 int64_t PitchStep(float pitch) { return int64_t(double(pitch) * 4294967296.0); }
 
-// Unity gain below the knee, then a smooth bend that never exceeds full scale.
+// A gain of one below the knee, then a smooth bend that never exceeds full scale.
 inline float SoftClip(float x) {
     constexpr float kKnee = 0.8f;
     const float a = std::fabs(x);
