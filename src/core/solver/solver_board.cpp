@@ -21,7 +21,14 @@ int32_t Board::DeadCellCount() const {
 
 namespace {
 
-std::string CellText(Int2 c) { return "(" + std::to_string(c.x) + ", " + std::to_string(c.y) + ")"; }
+std::string CellText(Int2 c) {
+    std::string text = "(";
+    text += std::to_string(c.x);
+    text += ", ";
+    text += std::to_string(c.y);
+    text += ")";
+    return text;
+}
 
 // Reverse search from one goal: an obstacle at c can have come from c - d when the player had room at c - 2d.
 std::vector<uint16_t> PullDistances(const Board& b, int32_t goal) {

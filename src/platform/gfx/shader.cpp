@@ -17,7 +17,9 @@ std::string StripVersion(const std::string& src) {
     if (start != std::string::npos && src.compare(start, 8, "#version") == 0) {
         size_t eol = src.find('\n', start);
         // Keep the line count so compiler line numbers still match the file.
-        return "\n" + (eol == std::string::npos ? std::string() : src.substr(eol + 1));
+        std::string rest = "\n";
+        if (eol != std::string::npos) rest.append(src, eol + 1, std::string::npos);
+        return rest;
     }
     return src;
 }
