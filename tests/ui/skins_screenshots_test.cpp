@@ -8,6 +8,7 @@
 #include "platform/gfx/render_target.h"
 #include "platform/gfx_test_context.h"
 #include "platform/ui/ui_renderer.h"
+#include "platform/ui_atlas_session.h"
 #include "ui/skins_support.h"
 
 namespace sq {
@@ -37,7 +38,7 @@ protected:
             UIBuild::Image(c, "Blob", {0.5f, 0.5f}, b.p, {b.s, b.s}, Rgba::FromHex(b.c), UIBuild::kCircle)
                 ->raycastTarget = false;
     }
-    Image Shoot(const char* file) {
+    Image Shoot(const char* file, bool docImage = true) {
         std::string error;
         auto target = RenderTarget::Create(W, H, 4, &error);
         EXPECT_TRUE(target) << error;
@@ -52,13 +53,17 @@ protected:
         Image img = target->ReadPixels();
         ui.SetRenderer(nullptr);
         WritePng(::testing::TempDir() + file, img, &error);
-        if (std::getenv("SQUISH_WRITE_DOC_IMAGES"))
+        if (docImage && std::getenv("SQUISH_WRITE_DOC_IMAGES"))
             EXPECT_TRUE(WritePng(std::filesystem::path(SQUISH_SOURCE_DIR) / "docs" / "images" / file, img, &error))
                 << error;
         return img;
     }
     // The pixel under a screen point (origin bottom-left).
     const uint8_t* PixelAt(const Image& img, Vec2 p) { return img.At(int(p.x), H - 1 - int(p.y)); }
+    static bool RingGreen(const uint8_t* p) { return p[1] > 150 && p[0] < 140 && p[2] < 160; }
+    static std::string Show(const uint8_t* p) {
+        return std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]);
+    }
 };
 
 TEST_F(SkinsScreenshot, TilesPageWithABoughtSkinSelected) {
@@ -82,11 +87,38 @@ TEST_F(SkinsScreenshot, TilesPageWithABoughtSkinSelected) {
     ASSERT_GE(locked, 0);
     const Rect2 ring = panel->slots[size_t(selected)]->GetBehaviour<UIRect>()->screenRect();
     const uint8_t* edge = PixelAt(img, {ring.center().x, ring.max.y + 2.0f});
-    EXPECT_TRUE(edge[1] > 150 && edge[0] < 140 && edge[2] < 160)
-        << "ring pixel " << int(edge[0]) << "," << int(edge[1]) << "," << int(edge[2]);
+    EXPECT_TRUE(RingGreen(edge)) << "ring pixel " << Show(edge);
     const uint8_t* lockedBg = PixelAt(img, panel->slots[size_t(locked)]->GetBehaviour<UIRect>()->screenRect().min + Vec2(20, 60));
     EXPECT_TRUE(lockedBg[2] > lockedBg[1] && lockedBg[0] > 200)
         << "locked cell " << int(lockedBg[0]) << "," << int(lockedBg[1]) << "," << int(lockedBg[2]);
+}
+
+// The game opens the skins screen late, into an atlas that the menu, the level select, the tutorial and the
+// completed screens have mostly filled; the ring is the last sprite in. Without room for it the ring drew as a
+// filled green square over the selected cell.
+TEST_F(SkinsScreenshot, SelectedCellKeepsItsFaceAfterAPlaySessionFilledTheAtlas) {
+    SQ_REQUIRE_GL();
+    for (const test::AtlasRegion& r : test::SessionAtlasRegions()) {
+        int x = 0, y = 0;
+        ASSERT_TRUE(ui.atlas().Allocate(r.w, r.h, r.pad, &x, &y)) << r.w << "x" << r.h << " from the session";
+    }
+    Backdrop();
+    Build();
+    Open();
+    Image img = Shoot("skins-after-session.png", false);
+    ASSERT_FALSE(img.empty());
+    ASSERT_FALSE(panel->slots.empty());
+    ASSERT_TRUE(panel->slots[0]->isSelected()) << "cells " << Cells();
+    const Rect2 cell = panel->slots[0]->GetBehaviour<UIRect>()->screenRect();
+    const uint8_t* edge = PixelAt(img, {cell.center().x, cell.max.y + 2.0f});
+    EXPECT_TRUE(RingGreen(edge)) << "ring pixel above the cell: expected green, got " << Show(edge);
+    // Inside the cell, beside the product swatch and under the badge: the cell's own white face.
+    const Vec2 size = cell.max - cell.min;
+    for (Vec2 at : {Vec2(0.08f, 0.5f), Vec2(0.5f, 0.1f), Vec2(0.92f, 0.5f), Vec2(0.3f, 0.9f)}) {
+        const uint8_t* p = PixelAt(img, cell.min + size * at);
+        EXPECT_FALSE(RingGreen(p)) << "selected cell at " << at.x << "," << at.y << " of its size: expected its face, got "
+                                   << "ring green " << Show(p);
+    }
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 
 namespace sq {
 
-UIAtlas::UIAtlas(int size) : image_(size, size) {
+UIAtlas::UIAtlas(int size) : image_(size, size), skyline_{{0, 0, size}} {
     std::vector<uint8_t> white(8 * 8 * 4, 255);
     int x = 0, y = 0;
     Allocate(8, 8, 0, &x, &y);
@@ -17,20 +17,48 @@ UIAtlas::UIAtlas(int size) : image_(size, size) {
     whiteUv_ = {(x + 4.0f) / float(size), (y + 4.0f) / float(size)};
 }
 
+// Skyline packing: each region goes where its bottom edge ends highest, leftmost on ties. Shelves lost the
+// room beside short items in a tall row and refused sprites with most of the atlas still empty.
 bool UIAtlas::Allocate(int w, int h, int pad, int* x, int* y) {
     const int size = image_.width;
-    int fw = w + 2 * pad, fh = h + 2 * pad;
-    if (fw > size || fh > size) return false;
-    if (shelfX_ + fw > size) {
-        shelfY_ += shelfH_;
-        shelfX_ = 0;
-        shelfH_ = 0;
+    const int fw = w + 2 * pad, fh = h + 2 * pad;
+    if (w <= 0 || h <= 0 || fw > size || fh > size) return false;
+    size_t best = skyline_.size();
+    int bestTop = 0, bestBottom = size + 1;
+    for (size_t i = 0; i < skyline_.size() && skyline_[i].x + fw <= size; ++i) {
+        int top = 0;
+        for (size_t j = i; j < skyline_.size() && skyline_[j].x < skyline_[i].x + fw; ++j)
+            top = std::max(top, skyline_[j].y);
+        if (top + fh < bestBottom) {
+            best = i;
+            bestTop = top;
+            bestBottom = top + fh;
+        }
     }
-    if (shelfY_ + fh > size) return false;
-    *x = shelfX_ + pad;
-    *y = shelfY_ + pad;
-    shelfX_ += fw;
-    shelfH_ = std::max(shelfH_, fh);
+    if (best == skyline_.size() || bestBottom > size) return false;
+    const int left = skyline_[best].x, right = left + fw;
+    skyline_.insert(skyline_.begin() + std::ptrdiff_t(best), Span{left, bestBottom, fw});
+    // Trim the spans the new region covers.
+    for (size_t j = best + 1; j < skyline_.size() && skyline_[j].x < right;) {
+        Span& s = skyline_[j];
+        if (s.x + s.w <= right) {
+            skyline_.erase(skyline_.begin() + std::ptrdiff_t(j));
+            continue;
+        }
+        s.w -= right - s.x;
+        s.x = right;
+        break;
+    }
+    for (size_t j = 0; j + 1 < skyline_.size();) {
+        if (skyline_[j].y == skyline_[j + 1].y) {
+            skyline_[j].w += skyline_[j + 1].w;
+            skyline_.erase(skyline_.begin() + std::ptrdiff_t(j + 1));
+        } else {
+            ++j;
+        }
+    }
+    *x = left + pad;
+    *y = bestTop + pad;
     return true;
 }
 

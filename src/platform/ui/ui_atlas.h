@@ -48,8 +48,12 @@ public:
 
 private:
     void Touch() { ++version_; }
+    // The free edge of the packed area: from x, w pixels wide, everything above row y is taken.
+    struct Span {
+        int x, y, w;
+    };
     Image image_;
-    int shelfX_ = 0, shelfY_ = 0, shelfH_ = 0;
+    std::vector<Span> skyline_;
     uint32_t version_ = 1;
     Vec2 whiteUv_{0, 0};
     std::vector<std::unique_ptr<Sprite>> sprites_;

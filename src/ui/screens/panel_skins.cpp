@@ -357,10 +357,18 @@ void BuildCell(SceneObject& root) {
                                      Rgba::FromHex(0xb7a6d3));
     SceneObject* marker = root.engine().CreateObject("Selected", &root);
     marker->AddBehaviour<UIRect>()->Stretch();
-    UIImage* ring = UIBuild::Image(*marker, "Ring", {0.5f, 0.5f}, {0, 0}, {266, 266}, kSelectedGreen);
-    ring->SetSprite(RingSprite());
-    ring->type = UIImage::Type::Sliced;
-    ring->raycastTarget = false;
+    if (const Sprite* ringSprite = RingSprite()) {
+        UIImage* ring = UIBuild::Image(*marker, "Ring", {0.5f, 0.5f}, {0, 0}, {266, 266}, kSelectedGreen);
+        ring->SetSprite(ringSprite);
+        ring->type = UIImage::Type::Sliced;
+        ring->raycastTarget = false;
+    } else {
+        // No room for the ring's picture (the atlas has said so): four plain bars, never a filled square.
+        const struct { Vec2 p, s; } bars[] = {
+            {{0, 128.5f}, {266, 9}}, {{0, -128.5f}, {266, 9}}, {{-128.5f, 0}, {9, 266}}, {{128.5f, 0}, {9, 266}}};
+        for (const auto& b : bars)
+            UIBuild::Image(*marker, "Ring", {0.5f, 0.5f}, b.p, b.s, kSelectedGreen)->raycastTarget = false;
+    }
     UIImage* badge = UIBuild::Image(*marker, "Badge", {1, 1}, {10, 10}, {76, 76}, kSelectedGreen, UIBuild::kCircle);
     badge->raycastTarget = false;
     UIImage* check = UIBuild::Image(badge->object(), "Check", {0.5f, 0.5f}, {0, 0}, {52, 52}, {1, 1, 1, 1},
