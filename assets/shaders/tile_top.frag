@@ -22,6 +22,25 @@ float Overlay(float mask, vec2 cell, vec2 uv) {
     return mix(mask, o.r, o.a);
 }
 
+float Luminance(vec3 linearRgb) { return dot(linearRgb, vec3(0.2126, 0.7152, 0.0722)); }
+
+// The target's tone. A warm, deeper shade of the face reads well on the darker skins; on the lightest ones it
+// stays too light and turns olive or grey-beige, so those take a vivid tone of their own hue (warmed a little, so
+// yellow goes amber rather than mustard) at a fixed darkness that stands out from the near-white face without
+// colour vision.
+vec3 GoalMark(vec3 background) {
+    vec3 warm = background * vec3(0.9, 0.72, 0.55);
+    vec3 lin = pow(background, vec3(2.2));
+    float l = Luminance(lin);
+    vec3 own = max(vec3(l) + (lin - vec3(l)) * 4.0, vec3(0.0)) * vec3(1.0, 0.8, 0.6);
+    own = pow(clamp(own * (0.28 / max(Luminance(own), 1e-3)), 0.0, 1.0), vec3(1.0 / 2.2));
+    // Too light, or so grey that it reads as dirt (the cool skins' warm shade).
+    float light = smoothstep(0.375, 0.385, Luminance(pow(warm, vec3(2.2))));
+    float grey = smoothstep(0.25, 0.22, (max(warm.r, max(warm.g, warm.b)) - min(warm.r, min(warm.g, warm.b))) /
+                                            max(max(warm.r, max(warm.g, warm.b)), 1e-3));
+    return mix(warm, own, max(light, grey));
+}
+
 void main() {
     vec2 uv = clamp(v_Uv, 0.0, 1.0);
     float mask = Cell(_TileCoords.xy, uv).r;
@@ -39,7 +58,7 @@ void main() {
         float ring = smoothstep(0.30 + aa, 0.30, r) * smoothstep(0.22 - aa, 0.22, r);
         float dot_ = smoothstep(0.11 + aa, 0.11, r);
         float rim = smoothstep(0.345 + aa, 0.345, r) * smoothstep(0.31 - aa, 0.31, r);
-        vec3 mark = _ColorBackground.rgb * vec3(0.9, 0.72, 0.55);
+        vec3 mark = GoalMark(_ColorBackground.rgb);
         base = mix(base, mix(base, vec3(1.0), 0.55), rim * 0.8);
         base = mix(base, mark, max(ring, dot_));
     }
