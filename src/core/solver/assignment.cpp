@@ -71,7 +71,7 @@ int64_t Assignment::Solve() {
     std::fill(v_.begin(), v_.end(), 0);
     std::fill(p_.begin(), p_.end(), 0);
     for (int32_t i = 1; i <= n_; ++i) Augment(i);
-    return Total();
+    return total_ = Total();
 }
 
 int64_t Assignment::UpdateRow(int32_t row) {
@@ -84,18 +84,25 @@ int64_t Assignment::UpdateRow(int32_t row) {
     for (int32_t j = 1; j <= n_; ++j) best = std::min(best, c[j - 1] - v_[size_t(j)]);
     u_[size_t(r)] = best;
     Augment(r);
-    return Total();
+    return total_ = Total();
 }
 
 int64_t Assignment::TotalWithRow(int32_t row, const int64_t* costs) const {
     int32_t r = row + 1;
+    // Usually the row can keep its column: every reduced cost stays non-negative with that edge tight, so the
+    // assignment is still optimal and only its total changes.
+    int32_t kept = 0;
+    int64_t best = kInf;
+    for (int32_t j = 1; j <= n_; ++j) {
+        if (p_[size_t(j)] == r) kept = j;
+        best = std::min(best, costs[j - 1] - v_[size_t(j)]);
+    }
+    if (kept != 0 && costs[kept - 1] - v_[size_t(kept)] == best)
+        return total_ - cost_[size_t(row) * size_t(n_) + size_t(kept - 1)] + costs[kept - 1];
     su_ = u_;
     sv_ = v_;
     sp_ = p_;
-    for (int32_t j = 1; j <= n_; ++j)
-        if (sp_[size_t(j)] == r) sp_[size_t(j)] = 0;
-    int64_t best = kInf;
-    for (int32_t j = 1; j <= n_; ++j) best = std::min(best, costs[j - 1] - sv_[size_t(j)]);
+    sp_[size_t(kept)] = 0;
     su_[size_t(r)] = best;
     AugmentWith(r, su_.data(), sv_.data(), sp_.data(), r, costs);
     int64_t sum = 0;

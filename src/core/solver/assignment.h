@@ -30,6 +30,7 @@ private:
     void AugmentWith(int32_t row, int64_t* u, int64_t* v, int32_t* p, int32_t swapped, const int64_t* costs) const;
 
     int32_t n_ = 0;
+    int64_t total_ = 0;  // of the last Solve or UpdateRow
     std::vector<int64_t> cost_;
     std::vector<int64_t> u_, v_, minv_;
     std::vector<int32_t> p_, way_;  // p_[col] = row assigned to col (1-based, 0 = none)
