@@ -17,6 +17,7 @@
 #include <queue>
 
 #include "core/solver/assignment.h"
+#include "core/solver/corral_deadlock.h"
 #include "core/solver/packing_order.h"
 #include "core/solver/solver_board.h"
 
@@ -181,6 +182,7 @@ public:
         frozenWall_.assign(size_t(n_), 0);
         boxCount_ = int32_t(board.boxes.size());
         usePiCorrals_ = greedy_ && surplus_ == 0 && !reverse_;
+        if (usePiCorrals_) corrals_ = std::make_unique<CorralDeadlocks>(board);
         if (reverse_) {
             sides_ = false;
             // Pull distances to each start cell are push distances from it.
@@ -646,7 +648,7 @@ private:
         for (int32_t c : boxList_) occ_[size_t(c)] = 1;
         walker_.Walk(b_, occ_.data(), int32_t(player_[node]));
         int32_t corral = usePiCorrals_ ? FindPiCorral() : -1;
-        if (corral == kDeadCorral) {
+        if (corral == kDeadCorral || (corrals_ && corrals_->AnyDead(occ_.data(), boxList_, int32_t(player_[node])))) {
             for (int32_t c : boxList_) occ_[size_t(c)] = 0;
             return kNone;
         }
@@ -869,6 +871,7 @@ private:
     std::vector<uint8_t> occ_, frozenWall_;
     std::vector<uint64_t> scratch_;
     std::vector<int32_t> boxList_, frozen_, component_, flood_;
+    std::unique_ptr<CorralDeadlocks> corrals_;  // the default mode's forward search
     Assignment base_, rowCosts_;
     std::vector<int64_t> childCosts_;
     bool baseSolved_ = false;

@@ -1,0 +1,48 @@
+// Corral deadlocks: an area the player cannot reach, fenced by obstacles, that can never be opened again nor
+// finished where it stands. Proven by a small search over the corral's own obstacles with every other one removed,
+// which can only make the board easier, so a corral dead there is dead in the real position too.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core/solver/solver_board.h"
+
+namespace sq::solver {
+
+class CorralDeadlocks {
+public:
+    explicit CorralDeadlocks(const Board& board, uint32_t stateLimit = 600);
+
+    // Whether some corral of the position is dead. occupied: 1 on each obstacle's cell; boxes lists them. Needs as
+    // many obstacles as goals (with spare obstacles a corral may simply stay unfinished).
+    bool AnyDead(const uint8_t* occupied, const std::vector<int32_t>& boxes, int32_t player);
+
+    // boxes: the corral's obstacles (its fence included); inside: its free cells; player: where the player stands.
+    // True only when the small search ran out of positions without the player getting inside and without every
+    // one of these obstacles standing on a goal. Hitting the state limit answers false.
+    bool IsDead(const std::vector<int32_t>& boxes, const std::vector<int32_t>& inside, int32_t player);
+
+    uint64_t Searches() const { return searches_; }
+    uint64_t Proven() const { return proven_; }
+
+private:
+    bool Search(const std::vector<int32_t>& boxes, int32_t player);
+    int32_t Walk(const uint8_t* occupied, int32_t start);  // returns the smallest reached cell
+
+    const Board& b_;
+    uint32_t stateLimit_;
+    size_t words_;
+    std::vector<uint8_t> occ_, inside_;
+    std::vector<uint32_t> stamp_;
+    uint32_t mark_ = 0;
+    std::vector<int32_t> queue_, component_, flood_, corralBoxes_, corralInside_;
+    std::vector<uint32_t> reached_;
+    uint32_t reachMark_ = 0;
+    std::unordered_map<std::string, bool> known_;
+    std::string key_;
+    uint64_t searches_ = 0, proven_ = 0;
+};
+
+}  // namespace sq::solver
