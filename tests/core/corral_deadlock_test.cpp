@@ -92,7 +92,12 @@ Census Check(const Level& level, size_t maxPositions) {
     for (size_t i = 0; i < positions.size(); ++i) {
         const Position& p = positions[i];
         for (int32_t c : p.boxes) occ[size_t(c)] = 1;
-        bool dead = corrals.AnyDead(occ.data(), p.boxes, p.area);
+        Reach(b, occ, p.area, &reached);
+        std::vector<int32_t> cells;
+        for (int32_t c = 0; c < b.FloorCount(); ++c)
+            if (reached[size_t(c)]) cells.push_back(c);
+        std::reverse(cells.begin(), cells.end());  // any order will do
+        bool dead = corrals.AnyDead(occ.data(), p.boxes, cells);
         for (int32_t c : p.boxes) occ[size_t(c)] = 0;
         ++census.positions;
         census.dead += dead;

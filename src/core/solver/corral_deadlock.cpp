@@ -30,12 +30,13 @@ int32_t CorralDeadlocks::Walk(const uint8_t* occupied, int32_t start) {
     return smallest;
 }
 
-bool CorralDeadlocks::AnyDead(const uint8_t* occupied, const std::vector<int32_t>& boxes, int32_t player) {
+bool CorralDeadlocks::AnyDead(const uint8_t* occupied, const std::vector<int32_t>& boxes,
+                              const std::vector<int32_t>& reached) {
     size_t n = b_.cells.size();
     if (reached_.size() != n) reached_.assign(n, 0), component_.assign(n, -1);
-    Walk(occupied, player);
     ++reachMark_;
-    for (int32_t c : queue_) reached_[size_t(c)] = reachMark_;
+    int32_t player = reached.empty() ? 0 : reached[0];
+    for (int32_t c : reached) reached_[size_t(c)] = reachMark_, player = std::min(player, c);
     std::fill(component_.begin(), component_.end(), -1);
     int32_t id = 0;
     for (int32_t seed : boxes) {
@@ -64,36 +65,33 @@ bool CorralDeadlocks::AnyDead(const uint8_t* occupied, const std::vector<int32_t
 }
 
 bool CorralDeadlocks::IsDead(const std::vector<int32_t>& boxes, const std::vector<int32_t>& inside, int32_t player) {
+    // The obstacles, the inside and one cell of the player's area fix the answer: with only these obstacles on the
+    // board the player's area is the one around that cell.
+    std::vector<int32_t>& sortedBoxes = sortedBoxes_;
+    sortedBoxes.assign(boxes.begin(), boxes.end());
+    std::sort(sortedBoxes.begin(), sortedBoxes.end());
+    key_.clear();
+    auto put = [&](int32_t v) { key_.append(reinterpret_cast<const char*>(&v), sizeof v); };
+    for (int32_t c : sortedBoxes) put(c);
+    put(-1);
+    for (int32_t c : inside) put(c);  // in flood order, which the obstacles and the seed fix
+    put(-1);
+    put(player);
+    if (auto it = known_.find(key_); it != known_.end()) return it->second;
+    std::string key = key_;
     for (int32_t c : boxes) occ_[size_t(c)] = 1;
-    int32_t area = Walk(occ_.data(), player);
+    Walk(occ_.data(), player);
     bool open = std::any_of(inside.begin(), inside.end(), [&](int32_t c) { return stamp_[size_t(c)] == mark_; });
     bool dead = false;
     if (!open) {
-        // The key names the corral whatever order the caller lists it in.
-        std::vector<int32_t> sortedBoxes = boxes, sortedInside = inside;
-        std::sort(sortedBoxes.begin(), sortedBoxes.end());
-        std::sort(sortedInside.begin(), sortedInside.end());
-        key_.clear();
-        auto put = [&](int32_t v) { key_.append(reinterpret_cast<const char*>(&v), sizeof v); };
-        for (int32_t c : sortedBoxes) put(c);
-        put(-1);
-        for (int32_t c : sortedInside) put(c);
-        put(-1);
-        put(area);
-        auto it = known_.find(key_);
-        if (it != known_.end()) {
-            dead = it->second;
-        } else {
-            std::string key = key_;
-            for (int32_t c : inside) inside_[size_t(c)] = 1;
-            ++searches_;
-            dead = Search(sortedBoxes, player);
-            if (dead) ++proven_;
-            for (int32_t c : inside) inside_[size_t(c)] = 0;
-            known_.emplace(std::move(key), dead);
-        }
+        for (int32_t c : inside) inside_[size_t(c)] = 1;
+        ++searches_;
+        dead = Search(sortedBoxes, player);
+        if (dead) ++proven_;
+        for (int32_t c : inside) inside_[size_t(c)] = 0;
     }
     for (int32_t c : boxes) occ_[size_t(c)] = 0;
+    known_.emplace(std::move(key), dead);
     return dead;
 }
 

@@ -15,9 +15,10 @@ class CorralDeadlocks {
 public:
     explicit CorralDeadlocks(const Board& board, uint32_t stateLimit = 600);
 
-    // Whether some corral of the position is dead. occupied: 1 on each obstacle's cell; boxes lists them. Needs as
-    // many obstacles as goals (with spare obstacles a corral may simply stay unfinished).
-    bool AnyDead(const uint8_t* occupied, const std::vector<int32_t>& boxes, int32_t player);
+    // Whether some corral of the position is dead. occupied: 1 on each obstacle's cell; boxes lists them; reached:
+    // the cells the player reaches. Needs as many obstacles as goals (with spare obstacles a corral may simply stay
+    // unfinished).
+    bool AnyDead(const uint8_t* occupied, const std::vector<int32_t>& boxes, const std::vector<int32_t>& reached);
 
     // boxes: the corral's obstacles (its fence included); inside: its free cells; player: where the player stands.
     // True only when the small search ran out of positions without the player getting inside and without every
@@ -37,7 +38,7 @@ private:
     std::vector<uint8_t> occ_, inside_;
     std::vector<uint32_t> stamp_;
     uint32_t mark_ = 0;
-    std::vector<int32_t> queue_, component_, flood_, corralBoxes_, corralInside_;
+    std::vector<int32_t> queue_, sortedBoxes_, component_, flood_, corralBoxes_, corralInside_;
     std::vector<uint32_t> reached_;
     uint32_t reachMark_ = 0;
     std::unordered_map<std::string, bool> known_;

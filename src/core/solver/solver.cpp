@@ -220,6 +220,7 @@ public:
         }
         // Columns past the goals are free slots for surplus obstacles.
         base_.Reset(boxCount_);
+        spareBase_.Reset(boxCount_);
     }
 
     uint64_t Stored() const { return player_.size(); }
@@ -274,6 +275,14 @@ public:
         for (uint64_t done = 0; done < budget && !(open_.empty() && open2_.empty());) {
             bool second = open_.empty() || (!open2_.empty() && (++pops_ & 1));
             auto& open = second ? open2_ : open_;
+            if (second != baseList_) {
+                // Each list keeps its own assignment: its pops follow one another closely, the other list's do not.
+                std::swap(base_, spareBase_);
+                std::swap(rowBox_, spareRowBox_);
+                std::swap(rowOfCell_, spareRowOfCell_);
+                std::swap(baseSolved_, spareBaseSolved_);
+                baseList_ = second;
+            }
             Entry e = open.top();
             open.pop();
             uint32_t node = e.node;
@@ -648,7 +657,7 @@ private:
         for (int32_t c : boxList_) occ_[size_t(c)] = 1;
         walker_.Walk(b_, occ_.data(), int32_t(player_[node]));
         int32_t corral = usePiCorrals_ ? FindPiCorral() : -1;
-        if (corral == kDeadCorral || (corrals_ && corrals_->AnyDead(occ_.data(), boxList_, int32_t(player_[node])))) {
+        if (corral == kDeadCorral || (corrals_ && corrals_->AnyDead(occ_.data(), boxList_, walker_.Order()))) {
             for (int32_t c : boxList_) occ_[size_t(c)] = 0;
             return kNone;
         }
@@ -872,9 +881,10 @@ private:
     std::vector<uint64_t> scratch_;
     std::vector<int32_t> boxList_, frozen_, component_, flood_;
     std::unique_ptr<CorralDeadlocks> corrals_;  // the default mode's forward search
-    Assignment base_, rowCosts_;
+    Assignment base_, rowCosts_, spareBase_;
     std::vector<int64_t> childCosts_;
-    bool baseSolved_ = false;
+    bool baseSolved_ = false, spareBaseSolved_ = false, baseList_ = false;
+    std::vector<int32_t> spareRowBox_, spareRowOfCell_;  // the other open list's assignment
     std::vector<int32_t> rowBox_, rowOfCell_, freeRows_, changedRows_;  // base_'s row of each obstacle
 };
 
