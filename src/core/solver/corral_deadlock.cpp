@@ -6,8 +6,8 @@
 
 namespace sq::solver {
 
-CorralDeadlocks::CorralDeadlocks(const Board& board, uint32_t stateLimit)
-    : b_(board), stateLimit_(stateLimit), words_(size_t(board.FloorCount() + 63) / 64),
+CorralDeadlocks::CorralDeadlocks(const Board& board, uint32_t stateLimit, size_t maxBoxes)
+    : b_(board), stateLimit_(stateLimit), maxBoxes_(maxBoxes), words_(size_t(board.FloorCount() + 63) / 64),
       occ_(board.cells.size(), 0), inside_(board.cells.size(), 0), stamp_(board.cells.size(), 0) {
     queue_.reserve(board.cells.size());
 }
@@ -59,7 +59,7 @@ bool CorralDeadlocks::AnyDead(const uint8_t* occupied, const std::vector<int32_t
             if (box != (b_.isGoal[size_t(c)] != 0)) done = false;
             (box ? corralBoxes_ : corralInside_).push_back(c);
         }
-        if (!done && !corralInside_.empty() && IsDead(corralBoxes_, corralInside_, player)) return true;
+        if (!done && !corralInside_.empty() && corralBoxes_.size() <= maxBoxes_ && IsDead(corralBoxes_, corralInside_, player)) return true;
     }
     return false;
 }

@@ -13,7 +13,9 @@ namespace sq::solver {
 
 class CorralDeadlocks {
 public:
-    explicit CorralDeadlocks(const Board& board, uint32_t stateLimit = 600);
+    // Corrals of more than maxBoxes obstacles are not examined, and a search past stateLimit positions gives up:
+    // both keep the check cheap enough to run on every position, where small corrals are the common dead ones.
+    explicit CorralDeadlocks(const Board& board, uint32_t stateLimit = 100, size_t maxBoxes = 4);
 
     // Whether some corral of the position is dead. occupied: 1 on each obstacle's cell; boxes lists them; reached:
     // the cells the player reaches. Needs as many obstacles as goals (with spare obstacles a corral may simply stay
@@ -34,6 +36,7 @@ private:
 
     const Board& b_;
     uint32_t stateLimit_;
+    size_t maxBoxes_;
     size_t words_;
     std::vector<uint8_t> occ_, inside_;
     std::vector<uint32_t> stamp_;

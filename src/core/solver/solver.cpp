@@ -15,6 +15,7 @@
 #include <chrono>
 #include <memory>
 #include <queue>
+#include <unordered_map>
 
 #include "core/solver/assignment.h"
 #include "core/solver/corral_deadlock.h"
@@ -167,12 +168,15 @@ public:
     // memoryShare: the part of the memory limit this search may use.
     // weight: of the bound against pushes so far in the default mode's order. weight2: when not 0, a second open
     // list in that weight; the two take turns over one table, so a state either order expands counts once.
+    // featureCells: the second list instead sorts positions into cells by goals still empty and by the number of
+    // separate player areas, and takes from each cell in turn: positions with rare features get expanded as
+    // often as crowded ones, which finds the rearrangements a bound-driven order keeps putting off.
     Search(const Board& board, const SolverOptions& options, SolveResult* result, bool reverse = false,
-           double memoryShare = 1.0, uint64_t weight = 4, uint64_t weight2 = 0)
+           double memoryShare = 1.0, uint64_t weight = 4, uint64_t weight2 = 0, bool featureCells = false)
         : b_(board), opt_(options), r_(*result), walker_(board.cells.size()), childWalker_(board.cells.size()),
           macroWalker_(board.cells.size()),
           reverse_(reverse), memoryLimit_(size_t(double(options.memoryLimitBytes) * memoryShare)), weight_(weight),
-          weight2_(weight2) {
+          weight2_(weight2), featureCells_(featureCells) {
         n_ = board.FloorCount();
         words_ = size_t(n_ + 63) / 64;
         exactPlayer_ = options.mode == SolveMode::OptimalMoves;
@@ -257,10 +261,15 @@ public:
                 for (int32_t r : walker_.Order()) seen[size_t(r)] = 1;
             }
         }
+        uint32_t rootFeature = featureCells_ ? Features(int32_t(std::count_if(from.begin(), from.end(), [&](int32_t c) {
+                                                   return b_.isGoal[size_t(c)] != 0;
+                                               })))
+                                           : 0;
         for (int32_t c : from) occ_[size_t(c)] = 0;
         for (uint32_t player : players) {
             bool isNew = false;
             uint32_t root = FindOrAdd(scratch_.data(), player, &isNew);
+            if (featureCells_) features_[root] = rootFeature;
             parent_[root] = kNone;
             push_[root] = 0;
             g_[root] = 0;
@@ -272,9 +281,22 @@ public:
 
     // Expands up to budget states; true when finished (result filled in).
     bool Step(uint64_t budget) {
-        for (uint64_t done = 0; done < budget && !(open_.empty() && open2_.empty());) {
-            bool second = open_.empty() || (!open2_.empty() && (++pops_ & 1));
-            auto& open = second ? open2_ : open_;
+        for (uint64_t done = 0; done < budget && !(open_.empty() && open2_.empty() && inCells_ == 0);) {
+            bool second = open_.empty() || ((!open2_.empty() || inCells_ > 0) && (++pops_ & 1));
+            Entry e;
+            if (!second) {
+                e = open_.top();
+                open_.pop();
+            } else if (featureCells_) {
+                do cellTurn_ = (cellTurn_ + 1) % cells_.size();
+                while (cells_[cellTurn_].empty());
+                e = cells_[cellTurn_].top();
+                cells_[cellTurn_].pop();
+                --inCells_;
+            } else {
+                e = open2_.top();
+                open2_.pop();
+            }
             if (second != baseList_) {
                 // Each list keeps its own assignment: its pops follow one another closely, the other list's do not.
                 std::swap(base_, spareBase_);
@@ -283,8 +305,6 @@ public:
                 std::swap(baseSolved_, spareBaseSolved_);
                 baseList_ = second;
             }
-            Entry e = open.top();
-            open.pop();
             uint32_t node = e.node;
             if (closed_[node] || e.g != g_[node]) continue;
             closed_[node] = 1;
@@ -303,7 +323,7 @@ public:
                 return true;
             }
         }
-        if (!open_.empty() || !open2_.empty()) return false;
+        if (!open_.empty() || !open2_.empty() || inCells_ > 0) return false;
         Finish(SolveStatus::Unsolvable, "every reachable position was searched");
         return true;
     }
@@ -347,6 +367,7 @@ private:
                 parent_.push_back(kNone);
                 push_.push_back(0);
                 g_.push_back(0);
+                if (featureCells_) features_.push_back(0);
                 h_.push_back(0);
                 closed_.push_back(0);
                 *isNew = true;
@@ -380,13 +401,20 @@ private:
             key = ((g + h) << 32) | (0xFFFFFFFFull - g);  // deeper first among equal estimates
         }
         open_.push(Entry{key, node, g_[node]});
-        if (weight2_ != 0) open2_.push(Entry{(h * weight2_ + g) << 32, node, g_[node]});
+        if (featureCells_) {
+            auto [it, added] = cellOf_.try_emplace(features_[node], uint32_t(cells_.size()));
+            if (added) cells_.emplace_back();
+            cells_[it->second].push(Entry{(h * 4 + g) << 32, node, g_[node]});
+            ++inCells_;
+        } else if (weight2_ != 0) {
+            open2_.push(Entry{(h * weight2_ + g) << 32, node, g_[node]});
+        }
     }
 
     size_t MemoryUsed() const {
         return arena_.capacity() * 8 + slots_.capacity() * 8 + player_.capacity() * 2 +
                (parent_.capacity() + push_.capacity() + g_.capacity() + h_.capacity()) * 4 +
-               closed_.capacity() + (open_.size() + open2_.size()) * sizeof(Entry);
+               closed_.capacity() + features_.capacity() * 4 + (open_.size() + open2_.size() + inCells_) * sizeof(Entry);
     }
 
     bool LimitReached() {
@@ -424,6 +452,31 @@ private:
         return true;
     }
 
+    // ---- Feature cells -------------------------------------------------------------------------------------------
+
+    // occ_ holds the position: empty goals and separate player areas, packed into one cell key.
+    uint32_t Features(int32_t covered) {
+        if (areaStamp_.size() != size_t(n_)) areaStamp_.assign(size_t(n_), 0);
+        ++areaMark_;
+        uint32_t areas = 0;
+        for (int32_t c = 0; c < n_; ++c) {
+            if (occ_[size_t(c)] || areaStamp_[size_t(c)] == areaMark_) continue;
+            ++areas;
+            areaStack_.assign(1, c);
+            areaStamp_[size_t(c)] = areaMark_;
+            while (!areaStack_.empty()) {
+                int32_t x = areaStack_.back();
+                areaStack_.pop_back();
+                for (int32_t nb : b_.next[size_t(x)])
+                    if (nb >= 0 && !occ_[size_t(nb)] && areaStamp_[size_t(nb)] != areaMark_) {
+                        areaStamp_[size_t(nb)] = areaMark_;
+                        areaStack_.push_back(nb);
+                    }
+            }
+        }
+        return uint32_t(int32_t(b_.goals.size()) - covered) << 16 | std::min<uint32_t>(areas, 0xFFFF);
+    }
+
     // ---- Goal macro ------------------------------------------------------------------------------------------
 
     // An obstacle just pushed in direction d onto goal `at` (occ_ holds the child) goes on over goal cells to the
@@ -431,6 +484,8 @@ private:
     // inside out in one step instead of the search trying every order. Returns the goal, or -1, with the pushes
     // in macroPath_.
     int32_t GoalMacro(int32_t at, int d) {
+        macroPath_.clear();
+        if (rankOfCell_[size_t(at)] == 0) return -1;  // nothing ranks before it
         ++macroMark_;
         macroStates_.clear();
         macroStates_.push_back({at, d, -1});
@@ -728,6 +783,7 @@ private:
                         if (greedy_ && childCovered == goals) {
                             found = child;
                         } else {
+                            if (featureCells_) features_[child] = Features(childCovered);
                             Open(child);
                         }
                     }
@@ -876,6 +932,15 @@ private:
     std::vector<uint8_t> closed_;
     std::vector<uint64_t> slots_;  // hash << 32 | node + 1, 0 = empty
     std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> open_, open2_;
+    // Feature cells: the second list when featureCells_, taken from in turn.
+    bool featureCells_ = false;
+    std::vector<uint32_t> features_;  // per node
+    std::vector<std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>>> cells_;
+    std::unordered_map<uint32_t, uint32_t> cellOf_;
+    size_t cellTurn_ = 0, inCells_ = 0;
+    std::vector<uint32_t> areaStamp_;
+    std::vector<int32_t> areaStack_;
+    uint32_t areaMark_ = 0;
 
     std::vector<uint8_t> occ_, frozenWall_;
     std::vector<uint64_t> scratch_;
@@ -924,13 +989,14 @@ SolveResult Solve(const Level& level, const SolverOptions& options) {
             SolveResult results[kSearches];
             const bool reverse[kSearches] = {false, true};
             const uint64_t weight[kSearches] = {2, 4}, weight2[kSearches] = {0, 1000};
-            const uint64_t turn[kSearches] = {64, 1024};
+            const bool featureCells[kSearches] = {true, false};
+            const uint64_t turn[kSearches] = {96, 1024};
             const double share[kSearches] = {1.0 / 3, 2.0 / 3};
             std::vector<std::unique_ptr<solver::Search>> searches;
             int done = -1;
             for (int i = 0; i < kSearches; ++i) {
                 searches.push_back(std::make_unique<solver::Search>(b, options, &results[i], reverse[i], share[i],
-                                                                    weight[i], weight2[i]));
+                                                                    weight[i], weight2[i], featureCells[i]));
                 if (done < 0 && !searches.back()->Start()) done = i;
             }
             while (done < 0)
