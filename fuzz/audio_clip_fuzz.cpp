@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/audio/audio_clip.h"
 
@@ -17,8 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (clip->channels() < 1 || clip->channels() > 2 || clip->frames() < 0) __builtin_trap();
     // Every sample the mixer will read must be there and finite.
-    const float* s = clip->data();
-    for (int64_t i = 0; i < clip->frames() * clip->channels(); ++i)
-        if (!std::isfinite(s[i])) __builtin_trap();
+    const std::vector<float> s = clip->Samples();  // long clips at another rate are streamed
+    if (int64_t(s.size()) != clip->frames() * clip->channels()) __builtin_trap();
+    for (float v : s)
+        if (!std::isfinite(v)) __builtin_trap();
     return 0;
 }

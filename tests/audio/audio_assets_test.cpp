@@ -19,10 +19,11 @@ double WindowRmsDb(const AudioClip& c, double window = 0.05) {
     const auto w = int64_t(window * kMixRate);
     double sum = 0, best = 0;
     const int ch = c.channels();
+    const std::vector<float> d = c.Samples();
     for (int64_t i = 0; i < c.frames(); ++i) {
-        const double v = c.data()[i * ch];
+        const double v = d[size_t(i * ch)];
         sum += v * v;
-        if (i >= w) sum -= double(c.data()[(i - w) * ch]) * c.data()[(i - w) * ch];
+        if (i >= w) sum -= double(d[size_t((i - w) * ch)]) * d[size_t((i - w) * ch)];
         best = std::max(best, sum);
     }
     return 10 * std::log10(best / double(std::min<int64_t>(w, c.frames())));
@@ -55,28 +56,30 @@ TEST(AudioAssets, EveryFilePeaksBelowMinusOneDbAndStartsAndEndsQuietly) {
         const AudioClipPtr clip = AudioClip::Load(entry.path());
         const std::string name = entry.path().filename().string();
         ASSERT_FALSE(clip->empty()) << name;
+        const std::vector<float> samples = clip->Samples();  // the music is streamed: no data() to read
+        const float* d = samples.data();
         float peak = 0;
         double sum = 0;
         for (int64_t i = 0; i < clip->frames() * clip->channels(); ++i) {
-            ASSERT_TRUE(std::isfinite(clip->data()[i])) << name;
-            peak = std::max(peak, std::fabs(clip->data()[i]));
-            sum += clip->data()[i];
+            ASSERT_TRUE(std::isfinite(d[i])) << name;
+            peak = std::max(peak, std::fabs(d[i]));
+            sum += d[i];
         }
         EXPECT_LT(peak, kCeiling) << name << " peaks at " << 20 * std::log10(peak) << " dBFS";
         EXPECT_LT(std::fabs(sum / double(clip->frames())), 0.005) << name << " has a DC offset";
         if (name.rfind("music", 0) == 0) {
             EXPECT_GE(clip->length(), 60.0) << name;
             // Seamless loop: the jump from the last sample back to the first is no bigger than a normal step.
-            const float seam = std::fabs(clip->data()[0] - clip->data()[(clip->frames() - 1) * clip->channels()]);
+            const float seam = std::fabs(d[0] - d[(clip->frames() - 1) * clip->channels()]);
             EXPECT_LT(seam, 0.01f) << name << " loop seam jumps by " << seam;
             continue;
         }
         // Attacks may be fast, but nothing starts mid-waveform, and every tail is faded out.
-        EXPECT_LT(std::fabs(clip->data()[0]), 0.005f) << name << " starts with a jump";
+        EXPECT_LT(std::fabs(d[0]), 0.005f) << name << " starts with a jump";
         for (int64_t i = 0; i < kMixRate / 4000; ++i)
-            EXPECT_LT(std::fabs(clip->data()[i]), 0.1f) << name << " starts with a click at frame " << i;
+            EXPECT_LT(std::fabs(d[i]), 0.1f) << name << " starts with a click at frame " << i;
         for (int64_t i = 0; i < kMixRate / 500; ++i)
-            EXPECT_LT(std::fabs(clip->data()[clip->frames() - 1 - i]), 0.01f) << name << " ends with a click";
+            EXPECT_LT(std::fabs(d[clip->frames() - 1 - i]), 0.01f) << name << " ends with a click";
         const double loud = WindowRmsDb(*clip);
         EXPECT_GT(loud, -21.0) << name << " too quiet";
         EXPECT_LT(loud, -12.0) << name << " too loud";

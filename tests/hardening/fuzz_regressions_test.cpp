@@ -57,9 +57,10 @@ std::string ClipSamplesFinite(const std::string& bytes) {
     std::string error;
     auto clip = AudioClip::Decode("fuzz", bytes, &error);
     if (!clip) return error.empty() ? "refused without a reason" : "";
-    for (int64_t i = 0; i < clip->frames() * clip->channels(); ++i)
-        if (!std::isfinite(clip->data()[i]) || std::abs(clip->data()[i]) > 1.5f)
-            return "sample " + std::to_string(i) + " is " + std::to_string(clip->data()[i]);
+    const std::vector<float> s = clip->Samples();  // long clips at another rate are streamed
+    for (size_t i = 0; i < s.size(); ++i)
+        if (!std::isfinite(s[i]) || std::abs(s[i]) > 1.5f)
+            return "sample " + std::to_string(i) + " is " + std::to_string(s[i]);
     return "";
 }
 

@@ -346,5 +346,58 @@ TEST(AudioClip, DecodesOggVorbisAndResamplesIt) {
     EXPECT_NEAR(crossings / 2.0 / seconds, 440.0, 10.0) << "pitch kept through resampling";
 }
 
+// A long clip at another rate is streamed; what the mixer plays from it must equal the clip resampled whole, sample
+// for sample, across blocks, pitches, seeks and the loop's wrap.
+TEST(AudioClip, StreamedClipPlaysExactlyLikeTheWholeResampledClip) {
+    struct Case { int channels; int rate; int bits; float pitch; double seekSeconds; bool loop; };
+    const Case cases[] = {{1, 32000, 16, 1.0f, 0.0, true},  {1, 32000, 16, 1.37f, 4.9, true},
+                          {2, 44100, 16, 0.61f, 2.0, false}, {2, 24000, 32, 2.5f, 4.7, true},
+                          {1, 22050, 16, 8.0f, 0.3, false}};
+    for (const Case& c : cases) {
+        const std::string where = std::to_string(c.channels) + " ch, " + std::to_string(c.rate) + " Hz, " +
+                                  std::to_string(c.bits) + " bit, pitch " + std::to_string(c.pitch);
+        const int frames = int(5.2 * c.rate);
+        std::string data;
+        std::vector<float> values;
+        uint32_t noise = 12345;
+        for (int i = 0; i < frames * c.channels; ++i) {
+            noise = noise * 1664525u + 1013904223u;
+            const double v = 0.6 * std::sin(2 * M_PI * 330.0 * (i / c.channels) / c.rate) + double(noise >> 9) / 4.2e7;
+            if (c.bits == 16) {
+                const int16_t s = int16_t(std::lround(v * 20000));
+                data += std::string{char(s & 0xff), char((s >> 8) & 0xff)};
+                values.push_back(float(s) / 32768.0f);
+            } else {
+                const float f = float(v * 0.5);
+                data += std::string(reinterpret_cast<const char*>(&f), 4);
+                values.push_back(f);
+            }
+        }
+        const auto streamed = AudioClip::Decode("s", Wav(c.bits == 16 ? 1 : 3, c.channels, c.rate, c.bits, data),
+                                                nullptr);
+        ASSERT_NE(streamed, nullptr) << where;
+        ASSERT_TRUE(streamed->streamed()) << where;
+        const auto whole = std::make_shared<const AudioClip>(
+            "w", c.channels, ResampleInterleaved(values, c.channels, c.rate, kMixRate));
+        ASSERT_EQ(streamed->frames(), whole->frames()) << where;
+        EXPECT_EQ(streamed->Samples(), whole->Samples()) << where;
+
+        AudioMixer a, b;
+        auto sa = a.CreateSource(), sb = b.CreateSource();
+        for (auto* s : {sa.get(), sb.get()}) {
+            s->SetClip(s == sa.get() ? streamed : whole);
+            s->SetPitch(c.pitch);
+            s->SetLoop(c.loop);
+            s->SetTime(c.seekSeconds);
+            s->Play();
+        }
+        for (int chunk = 0; chunk < 40; ++chunk) {
+            const std::vector<float> ra = Render(a, 1000 + 37 * chunk), rb = Render(b, 1000 + 37 * chunk);
+            for (size_t i = 0; i < ra.size(); ++i)
+                ASSERT_EQ(ra[i], rb[i]) << where << ", chunk " << chunk << ", sample " << i;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace sq

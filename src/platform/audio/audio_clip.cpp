@@ -36,6 +36,7 @@ struct Decoded {
     int channels = 0;
     int rate = 0;
     std::vector<float> samples;
+    std::vector<int16_t> pcm16;  // 16-bit WAV data as stored; samples stays empty then
 };
 
 bool DecodeWav(std::string_view bytes, Decoded* out, std::string* error) {
@@ -94,13 +95,16 @@ bool DecodeWav(std::string_view bytes, Decoded* out, std::string* error) {
     const size_t count = dataSize / bytesPerSample / size_t(channels) * size_t(channels);
     out->channels = channels;
     out->rate = rate;
+    if (pcm16) {
+        out->pcm16.resize(count);
+        for (size_t i = 0; i < count; ++i) out->pcm16[i] = int16_t(ReadU16(data + i * 2));
+        return true;
+    }
     out->samples.resize(count);
     for (size_t i = 0; i < count; ++i) {
         const unsigned char* p = data + i * bytesPerSample;
         float v;
-        if (pcm16) {
-            v = float(int16_t(ReadU16(p))) / 32768.0f;
-        } else if (pcm24) {
+        if (pcm24) {
             const int32_t s = int32_t((uint32_t(p[0]) << 8) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 24)) >> 8;
             v = float(s) / 8388608.0f;
         } else {
@@ -148,58 +152,153 @@ bool DecodeOgg(std::string_view bytes, Decoded* out, std::string* error) {
 
 }  // namespace
 
-std::vector<float> ResampleInterleaved(const std::vector<float>& in, int channels, int fromRate, int toRate) {
-    if (fromRate == toRate || in.empty() || fromRate <= 0 || toRate <= 0) return in;
-    const int64_t inFrames = int64_t(in.size()) / channels;
-    const int64_t outFrames = std::max<int64_t>(1, (inFrames * toRate + fromRate / 2) / fromRate);
+ResampleKernel::ResampleKernel(int channels, int fromRate, int toRate, int64_t inFrames)
+    : channels_(channels), fromRate_(fromRate), toRate_(toRate), inFrames_(inFrames) {
+    outFrames_ = std::max<int64_t>(1, (inFrames * toRate + fromRate / 2) / fromRate);
     const double ratio = double(fromRate) / toRate;           // input frames per output frame
     const double cutoff = std::min(1.0, 1.0 / ratio) * 0.95;  // keep below both Nyquists
-    const int half = int(std::ceil(12.0 / cutoff));
-    const int taps = (2 * half + 3) & ~3;  // a multiple of four, zero-padded, for four running sums
+    half_ = int(std::ceil(12.0 / cutoff));
+    taps_ = (2 * half_ + 3) & ~3;  // a multiple of four, zero-padded, for four running sums
     // Output frame o sits at input position o * from / to; its fraction repeats with period to / gcd.
-    const int64_t g = std::gcd(int64_t(fromRate), int64_t(toRate));
-    const int64_t phases = toRate / g;
-    std::vector<float> kernel(size_t(phases * taps));
+    g_ = std::gcd(int64_t(fromRate), int64_t(toRate));
+    const int64_t phases = toRate / g_;
+    kernel_.resize(size_t(phases * taps_));
     for (int64_t p = 0; p < phases; ++p) {
-        const double frac = double(p * g) / toRate;
+        const double frac = double(p * g_) / toRate;
         double sum = 0;
-        for (int t = 0; t < taps; ++t) {
-            const double x = double(t - half + 1) - frac;
-            const double w = std::abs(x) >= half ? 0.0 : cutoff * Sinc(cutoff * x) * Sinc(x / half);  // Lanczos
-            kernel[size_t(p * taps + t)] = float(w);
+        for (int t = 0; t < taps_; ++t) {
+            const double x = double(t - half_ + 1) - frac;
+            const double w = std::abs(x) >= half_ ? 0.0 : cutoff * Sinc(cutoff * x) * Sinc(x / half_);  // Lanczos
+            kernel_[size_t(p * taps_ + t)] = float(w);
             sum += w;
         }
-        for (int t = 0; t < taps; ++t) kernel[size_t(p * taps + t)] = float(kernel[size_t(p * taps + t)] / sum);
+        for (int t = 0; t < taps_; ++t) kernel_[size_t(p * taps_ + t)] = float(kernel_[size_t(p * taps_ + t)] / sum);
     }
-    std::vector<float> out(size_t(outFrames * channels));
-    for (int64_t o = 0; o < outFrames; ++o) {
-        const int64_t num = o * fromRate;
-        const int64_t c0 = num / toRate;
-        const float* w = &kernel[size_t((num % toRate) / g * taps)];
+}
+
+namespace {
+inline float SampleValue(float v) { return v; }
+inline float SampleValue(int16_t v) { return float(v) / 32768.0f; }
+}  // namespace
+
+template <typename T>
+void ResampleKernel::ProduceFrom(const T* in, int64_t firstOut, int64_t count, float* out) const {
+    const int taps = taps_, half = half_, channels = channels_;
+    for (int64_t o = firstOut; o < firstOut + count; ++o) {
+        const int64_t num = o * fromRate_;
+        const int64_t c0 = num / toRate_;
+        const float* w = &kernel_[size_t((num % toRate_) / g_ * taps)];
         const int64_t first = c0 - half + 1;
         float acc[2] = {0, 0};
-        if (first >= 0 && first + taps <= inFrames) {
-            const float* x = in.data() + first * channels;
+        if (first >= 0 && first + taps <= inFrames_) {
+            const T* x = in + first * channels;
             if (channels == 1) {
                 float a[4] = {0, 0, 0, 0};
                 for (int t = 0; t < taps; t += 4)
-                    for (int k = 0; k < 4; ++k) a[k] += w[t + k] * x[t + k];
+                    for (int k = 0; k < 4; ++k) a[k] += w[t + k] * SampleValue(x[t + k]);
                 acc[0] = (a[0] + a[1]) + (a[2] + a[3]);
             } else {
                 for (int t = 0; t < taps; ++t) {
-                    acc[0] += w[t] * x[2 * t];
-                    acc[1] += w[t] * x[2 * t + 1];
+                    acc[0] += w[t] * SampleValue(x[2 * t]);
+                    acc[1] += w[t] * SampleValue(x[2 * t + 1]);
                 }
             }
         } else {
             for (int t = 0; t < taps; ++t) {
-                const int64_t idx = std::clamp<int64_t>(first + t, 0, inFrames - 1);
-                for (int c = 0; c < channels; ++c) acc[c] += w[t] * in[size_t(idx * channels + c)];
+                const int64_t idx = std::clamp<int64_t>(first + t, 0, inFrames_ - 1);
+                for (int c = 0; c < channels; ++c) acc[c] += w[t] * SampleValue(in[size_t(idx * channels + c)]);
             }
         }
-        for (int c = 0; c < channels; ++c) out[size_t(o * channels + c)] = acc[c];
+        for (int c = 0; c < channels; ++c) out[size_t((o - firstOut) * channels + c)] = acc[c];
     }
+}
+
+void ResampleKernel::Produce(const float* in, int64_t first, int64_t count, float* out) const {
+    ProduceFrom(in, first, count, out);
+}
+void ResampleKernel::Produce(const int16_t* in, int64_t first, int64_t count, float* out) const {
+    ProduceFrom(in, first, count, out);
+}
+
+std::vector<float> ResampleInterleaved(const std::vector<float>& in, int channels, int fromRate, int toRate) {
+    if (fromRate == toRate || in.empty() || fromRate <= 0 || toRate <= 0) return in;
+    const ResampleKernel kernel(channels, fromRate, toRate, int64_t(in.size()) / channels);
+    std::vector<float> out(size_t(kernel.outFrames() * channels));
+    kernel.Produce(in.data(), 0, kernel.outFrames(), out.data());
     return out;
+}
+
+// The source samples of a streamed clip and the last few resampled blocks, least recently used first to go.
+struct AudioClip::Stream {
+    static constexpr int kSlots = 4;  // the playing block, the loop's first block and room for a second voice
+    struct Slot {
+        int64_t block = -1;
+        uint64_t used = 0;
+        std::vector<float> samples;
+    };
+    Stream(int channels, int rate, int64_t sourceFrames) : kernel(channels, rate, kMixRate, sourceFrames) {}
+    ResampleKernel kernel;
+    std::vector<float> sourceFloat;
+    std::vector<int16_t> source16;
+    Slot slots[kSlots];
+    uint64_t clock = 0;
+};
+
+AudioClip::AudioClip(std::string name, int channels, int rate, std::vector<float> source)
+    : name_(std::move(name)), channels_(channels == 2 ? 2 : 1) {
+    const int64_t sourceFrames = int64_t(source.size()) / channels_;
+    if (sourceFrames == 0 || rate <= 0) return;
+    stream_ = std::make_unique<Stream>(channels_, rate, sourceFrames);
+    source.resize(size_t(sourceFrames * channels_));
+    stream_->sourceFloat = std::move(source);
+    frames_ = stream_->kernel.outFrames();
+    for (auto& slot : stream_->slots) slot.samples.resize(size_t((kStreamBlock + 1) * channels_));
+}
+
+AudioClip::AudioClip(std::string name, int channels, int rate, std::vector<int16_t> source)
+    : name_(std::move(name)), channels_(channels == 2 ? 2 : 1) {
+    const int64_t sourceFrames = int64_t(source.size()) / channels_;
+    if (sourceFrames == 0 || rate <= 0) return;
+    stream_ = std::make_unique<Stream>(channels_, rate, sourceFrames);
+    source.resize(size_t(sourceFrames * channels_));
+    stream_->source16 = std::move(source);
+    frames_ = stream_->kernel.outFrames();
+    for (auto& slot : stream_->slots) slot.samples.resize(size_t((kStreamBlock + 1) * channels_));
+}
+
+AudioClip::~AudioClip() = default;
+
+std::vector<float> AudioClip::Samples() const {
+    if (!stream_) return samples_;
+    std::vector<float> out(size_t(frames_ * channels_));
+    if (stream_->source16.empty()) stream_->kernel.Produce(stream_->sourceFloat.data(), 0, frames_, out.data());
+    else stream_->kernel.Produce(stream_->source16.data(), 0, frames_, out.data());
+    return out;
+}
+
+const float* AudioClip::Window(int64_t f, int64_t* first, int64_t* end) const {
+    if (!stream_) {
+        *first = 0;
+        *end = frames_;
+        return samples_.data();
+    }
+    Stream& s = *stream_;
+    const int64_t block = f / kStreamBlock;
+    *first = block * kStreamBlock;
+    *end = std::min(*first + kStreamBlock + 1, frames_);
+    Stream::Slot* pick = &s.slots[0];
+    for (auto& slot : s.slots) {
+        if (slot.block == block) {
+            slot.used = ++s.clock;
+            return slot.samples.data();
+        }
+        if (slot.used < pick->used) pick = &slot;
+    }
+    if (s.source16.empty()) s.kernel.Produce(s.sourceFloat.data(), *first, *end - *first, pick->samples.data());
+    else s.kernel.Produce(s.source16.data(), *first, *end - *first, pick->samples.data());
+    pick->block = block;
+    pick->used = ++s.clock;
+    return pick->samples.data();
 }
 
 std::shared_ptr<const AudioClip> AudioClip::FromSamples(std::string name, int channels, int rate,
@@ -224,6 +323,18 @@ std::shared_ptr<const AudioClip> AudioClip::Decode(std::string name, std::string
     if (!ok) {
         if (error) *error = reason;
         return nullptr;
+    }
+    const size_t count = d.pcm16.empty() ? d.samples.size() : d.pcm16.size();
+    const double seconds = double(count / size_t(d.channels)) / d.rate;
+    if (d.rate != kMixRate && seconds > kStreamedClipSeconds) {
+        // Resampled as it plays: start-up skips the work and only the source samples stay in memory.
+        if (!d.pcm16.empty()) return std::make_shared<const AudioClip>(std::move(name), d.channels, d.rate, std::move(d.pcm16));
+        return std::make_shared<const AudioClip>(std::move(name), d.channels, d.rate, std::move(d.samples));
+    }
+    if (!d.pcm16.empty()) {
+        d.samples.resize(d.pcm16.size());
+        for (size_t i = 0; i < d.pcm16.size(); ++i) d.samples[i] = SampleValue(d.pcm16[i]);
+        d.pcm16 = {};
     }
     return FromSamples(std::move(name), d.channels, d.rate, std::move(d.samples));
 }

@@ -1,4 +1,5 @@
-// Decoded sound clips: float samples at the mixer's rate, loaded once from WAV or Ogg Vorbis.
+// Decoded sound clips: float samples at the mixer's rate, loaded once from WAV or Ogg Vorbis. Long clips at another
+// rate (the music) keep their source samples and are resampled a block at a time as they play.
 #pragma once
 #include <cstdint>
 #include <filesystem>
@@ -11,18 +12,54 @@ namespace sq {
 
 inline constexpr int kMixRate = 48000;
 
+// Clips needing resampling that are longer than this are streamed rather than resampled whole at load.
+inline constexpr double kStreamedClipSeconds = 4.0;
+
+// The windowed-sinc resampler's kernel for one pair of rates; Produce gives any range of output frames, the same
+// values whether a clip is resampled whole or a block at a time.
+class ResampleKernel {
+public:
+    ResampleKernel(int channels, int fromRate, int toRate, int64_t inFrames);
+    int64_t outFrames() const { return outFrames_; }
+    // Output frames [first, first + count) into out (interleaved); in holds inFrames source frames.
+    void Produce(const float* in, int64_t first, int64_t count, float* out) const;
+    void Produce(const int16_t* in, int64_t first, int64_t count, float* out) const;  // 16-bit PCM, full scale 32768
+
+private:
+    template <typename T>
+    void ProduceFrom(const T* in, int64_t first, int64_t count, float* out) const;
+    int channels_, fromRate_, toRate_, half_, taps_;
+    int64_t g_, inFrames_, outFrames_;
+    std::vector<float> kernel_;
+};
+
 // Interleaved float samples (1 or 2 channels) at kMixRate. An empty clip is valid and plays as silence.
 class AudioClip {
 public:
+    static constexpr int kStreamBlock = 4096;  // frames resampled at a time for a streamed clip
+
     AudioClip() = default;
     AudioClip(std::string name, int channels, std::vector<float> samples);
+    // A streamed clip over source samples (float or 16-bit, interleaved) at another rate.
+    AudioClip(std::string name, int channels, int rate, std::vector<float> source);
+    AudioClip(std::string name, int channels, int rate, std::vector<int16_t> source);
+    ~AudioClip();
 
     const std::string& name() const { return name_; }
     int channels() const { return channels_; }
     int64_t frames() const { return frames_; }
     double length() const { return double(frames_) / kMixRate; }  // seconds
-    const float* data() const { return samples_.data(); }
+    // All samples; null for a streamed clip, which is read through Window.
+    const float* data() const { return stream_ ? nullptr : samples_.data(); }
     bool empty() const { return frames_ == 0; }
+    bool streamed() const { return stream_ != nullptr; }
+
+    // Samples of frames [*first, *end) around frame f (0 <= f < frames()), with f + 1 inside whenever it is inside
+    // the clip. A whole clip is one window; a streamed clip resamples the block of f on first use and keeps the
+    // last few. The pointer stays valid until the next Window call. Called by one mixer thread at a time.
+    const float* Window(int64_t f, int64_t* first, int64_t* end) const;
+    // A copy of every sample, interleaved (a streamed clip resampled whole); for tools and tests.
+    std::vector<float> Samples() const;
 
     // Builds a clip from samples at any rate; resamples to kMixRate when needed.
     static std::shared_ptr<const AudioClip> FromSamples(std::string name, int channels, int rate,
@@ -32,14 +69,17 @@ public:
     // and returns an empty clip carrying the file's name, so callers never test for null.
     static std::shared_ptr<const AudioClip> Load(const std::filesystem::path& path);
 
-    // Decodes from memory; on failure returns null and sets error to the reason (without the name).
+    // Decodes from memory; on failure returns null and sets error to the reason (without the name). Clips longer
+    // than kStreamedClipSeconds at another rate than kMixRate come back streamed.
     static std::shared_ptr<const AudioClip> Decode(std::string name, std::string_view bytes, std::string* error);
 
 private:
+    struct Stream;
     std::string name_;
     int channels_ = 1;
     int64_t frames_ = 0;
     std::vector<float> samples_;
+    std::unique_ptr<Stream> stream_;
 };
 
 using AudioClipPtr = std::shared_ptr<const AudioClip>;

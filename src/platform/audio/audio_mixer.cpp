@@ -41,13 +41,13 @@ inline float SoftClip(float x) {
 }
 
 // Adds n frames of clip, starting at 32.32 position pos and stepping by step, into a stereo bus with a linear gain
-// ramp. Returns how many frames it produced before a non-looping clip ran out.
+// ramp. Returns how many frames it produced before a non-looping clip ran out. Reads the clip a window at a time
+// (the whole clip, or one block of a streamed one).
 int MixClip(const AudioClip& clip, bool loop, int64_t& pos, int64_t step, float gain, float gainStep, float* bus,
             int n) {
     const int64_t frames = clip.frames();
     const int64_t endFix = frames << 32;
     const int64_t lastSafe = (frames - 1) << 32;  // below this, idx + 1 is inside the clip
-    const float* d = clip.data();
     const bool stereo = clip.channels() == 2;
     constexpr float kFrac = 1.0f / 4294967296.0f;
     int i = 0;
@@ -58,11 +58,16 @@ int MixClip(const AudioClip& clip, bool loop, int64_t& pos, int64_t step, float 
         }
         int run;
         if (pos < lastSafe) {
-            run = step > 0 ? int(std::min<int64_t>(n - i, (lastSafe - pos + step - 1) / step)) : n - i;
+            int64_t first = 0, end = 0;
+            const float* d = clip.Window(pos >> 32, &first, &end);
+            // Frames idx and idx + 1 must both lie in the window.
+            const int64_t safe = std::min(lastSafe, (end - 1) << 32);
+            run = step > 0 ? int(std::min<int64_t>(n - i, (safe - pos + step - 1) / step)) : n - i;
+            const int64_t base = first << 32;
             float* o = bus + 2 * i;
             if (stereo) {
                 for (int k = 0; k < run; ++k) {
-                    const int64_t idx = (pos >> 32) * 2;
+                    const int64_t idx = ((pos - base) >> 32) * 2;
                     const float f = float(uint32_t(pos)) * kFrac;
                     const float l = d[idx] + (d[idx + 2] - d[idx]) * f;
                     const float r = d[idx + 1] + (d[idx + 3] - d[idx + 1]) * f;
@@ -73,7 +78,7 @@ int MixClip(const AudioClip& clip, bool loop, int64_t& pos, int64_t step, float 
                 }
             } else {
                 for (int k = 0; k < run; ++k) {
-                    const int64_t idx = pos >> 32;
+                    const int64_t idx = (pos - base) >> 32;
                     const float f = float(uint32_t(pos)) * kFrac;
                     const float s = (d[idx] + (d[idx + 1] - d[idx]) * f) * gain;
                     o[2 * k] += s;
@@ -85,15 +90,18 @@ int MixClip(const AudioClip& clip, bool loop, int64_t& pos, int64_t step, float 
         } else {
             // The last frame: interpolate toward the loop's first frame, or toward silence.
             run = 1;
+            const int stride = stereo ? 2 : 1;
             const int64_t idx = pos >> 32;
             const float f = float(uint32_t(pos)) * kFrac;
-            for (int c = 0; c < 2; ++c) {
-                const int ch = stereo ? c : 0;
-                const int stride = stereo ? 2 : 1;
-                const float a = d[idx * stride + ch];
-                const float b = loop ? d[ch] : 0.0f;
-                bus[2 * i + c] += (a + (b - a) * f) * gain;
+            int64_t first = 0, end = 0;
+            const float* d = clip.Window(idx, &first, &end);
+            float a[2], b[2] = {0.0f, 0.0f};
+            for (int c = 0; c < 2; ++c) a[c] = d[(idx - first) * stride + (stereo ? c : 0)];
+            if (loop) {
+                const float* d0 = clip.Window(0, &first, &end);
+                for (int c = 0; c < 2; ++c) b[c] = d0[stereo ? c : 0];
             }
+            for (int c = 0; c < 2; ++c) bus[2 * i + c] += (a[c] + (b[c] - a[c]) * f) * gain;
             gain += gainStep;
             pos += step;
         }

@@ -9,7 +9,8 @@
 //   - audio -> main: one packed 64-bit atomic status word per source (command generation, playing, position);
 //   - group gains: one atomic float target per group, ramped on the audio side.
 // So the callback never allocates, never blocks and never waits for the main thread. Clips a source has held are
-// kept alive by the mixer until it is destroyed, so the audio side never frees memory either.
+// kept alive by the mixer until it is destroyed, so the audio side never frees memory either. A streamed clip
+// resamples its next block inside Render, into buffers it allocated when loaded.
 #pragma once
 #include <atomic>
 #include <cstdint>
