@@ -6,9 +6,10 @@
 namespace sq {
 namespace {
 
-// Size classes of 16 bytes up to 1 KiB; larger behaviours use the ordinary heap.
-constexpr size_t kStep = 16;
-constexpr size_t kClassCount = 64;
+// Size classes of 8 bytes up to 1 KiB; larger behaviours use the ordinary heap. A type's size is a multiple of its
+// alignment and slabs are 16-byte aligned, so every slot is aligned for types up to 16.
+constexpr size_t kStep = 8;
+constexpr size_t kClassCount = 128;
 constexpr size_t kSlabBytes = 64 * 1024;
 struct FreeSlot { FreeSlot* next; };
 struct SizeClass {
@@ -48,6 +49,16 @@ void FreeBehaviourMemory(void* p, size_t size) {
     auto* s = static_cast<FreeSlot*>(p);
     s->next = g_classes[cls].free;
     g_classes[cls].free = s;
+}
+
+void Behaviour::EachFrame() {
+    Set(kSkipEachFrame, true);
+    engine().frameListsDirty_ = true;
+}
+
+void Behaviour::AfterFrame() {
+    Set(kSkipAfterFrame, true);
+    engine().frameListsDirty_ = true;
 }
 
 void Behaviour::SetEnabled(bool enabled) {

@@ -4,6 +4,9 @@
 // frame BeforeFirstFrame (once), EachFrame, AfterFrame; OnDeactivated whenever it stops being active and
 // enabled; OnDestroyed last. A behaviour is "active" while its object is active in the hierarchy and it is enabled.
 #pragma once
+#include <cstddef>
+#include <cstdint>
+
 #include "platform/engine/frame_task.h"
 #include "platform/engine/handle.h"
 #include "platform/engine/scene_object.h"
@@ -27,9 +30,9 @@ public:
     virtual void OnActivated() {}
     virtual void OnDeactivated() {}
     virtual void BeforeFirstFrame() {}
-    // The base versions mark the behaviour as not needing the call, so the loop skips it from then on.
-    virtual void EachFrame() { skipEachFrame_ = true; }
-    virtual void AfterFrame() { skipAfterFrame_ = true; }
+    // The base versions mark the behaviour as not needing the call, so the loop drops it from then on.
+    virtual void EachFrame();
+    virtual void AfterFrame();
     virtual void OnDestroyed() {}
 
     SceneObject& object() const { return *object_; }
@@ -47,13 +50,25 @@ public:
 private:
     friend class Engine;
     friend class SceneObject;
-    SceneObject* object_ = nullptr;
+    // What the frame loop reads, in one byte: it calls a handler when (state & mask) == kFrameReady.
+    enum : uint8_t {
+        kActiveNotified = 1,  // OnActivated has run without a matching OnDeactivated
+        kHadFirstFrame = 2,
+        kSkipEachFrame = 4,
+        kSkipAfterFrame = 8,
+        kDead = 16,
+    };
+    static constexpr uint8_t kFrameReady = kActiveNotified | kHadFirstFrame;
+    static constexpr uint8_t kEachFrameMask = kFrameReady | kSkipEachFrame | kDead;
+    static constexpr uint8_t kAfterFrameMask = kFrameReady | kSkipAfterFrame | kDead;
+    bool Has(uint8_t flag) const { return (state_ & flag) != 0; }
+    void Set(uint8_t flag, bool on) { state_ = on ? uint8_t(state_ | flag) : uint8_t(state_ & ~flag); }
+
+    // The flags come first so they sit in the tail padding of Lifetime: a small behaviour stays within 40 bytes.
     bool enabled_ = true;
-    bool created_ = false;          // OnCreated has run
-    bool activeNotified_ = false;   // OnActivated has run without a matching OnDeactivated
-    bool hadFirstFrame_ = false;
-    bool skipEachFrame_ = false;
-    bool skipAfterFrame_ = false;
+    bool created_ = false;  // OnCreated has run
+    uint8_t state_ = 0;
+    SceneObject* object_ = nullptr;
 };
 
 }  // namespace sq

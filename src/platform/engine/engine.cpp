@@ -53,41 +53,28 @@ void Engine::Frame(double realDelta) {
         size_t n = firstFramePending_.size();
         for (size_t i = 0; i < n; ++i) {
             Behaviour* b = firstFramePending_[i];
-            if (!b || !b->IsAlive() || b->hadFirstFrame_ || !b->isActiveAndEnabled()) continue;
-            b->hadFirstFrame_ = true;
+            if (!b || !b->IsAlive() || b->Has(Behaviour::kHadFirstFrame) || !b->isActiveAndEnabled()) continue;
+            b->Set(Behaviour::kHadFirstFrame, true);
             b->BeforeFirstFrame();
         }
         size_t w = 0;
         for (size_t r = 0; r < firstFramePending_.size(); ++r) {
             Behaviour* b = firstFramePending_[r];
-            if (b && b->IsAlive() && !b->hadFirstFrame_) firstFramePending_[w++] = b;
+            if (b && b->IsAlive() && !b->Has(Behaviour::kHadFirstFrame)) firstFramePending_[w++] = b;
         }
         firstFramePending_.resize(w);
     }
 
-    // 5. Each frame, in creation order.
-    const size_t count = eachFrame_.size();
-    for (size_t i = 0; i < count; ++i) {
-        Behaviour* b = eachFrame_[i];
-        // activeNotified_ is "created, enabled and active in the hierarchy", kept by UpdateActivation.
-        if (b->activeNotified_ && b->hadFirstFrame_ && !b->skipEachFrame_ && b->IsAlive()) {
-            b->EachFrame();
-            if (b->skipEachFrame_) frameListsDirty_ = true;
-        }
-    }
+    // 5. Each frame, in creation order. One byte decides: activated (created, enabled and active in the
+    // hierarchy, kept by UpdateActivation), had its first frame, has the handler, alive. Behaviours added during
+    // the pass are appended (the vector may move, so index it) and wait for their first frame.
+    eachFrame_.RunFirst(eachFrame_.items.size());
 
     // 6. Frame tasks.
     tasks_.ResumeDue(frame_, scaledTime_, realTime_);
 
     // 7. After the frame.
-    const size_t count2 = afterFrame_.size();
-    for (size_t i = 0; i < count2; ++i) {
-        Behaviour* b = afterFrame_[i];
-        if (b->activeNotified_ && b->hadFirstFrame_ && !b->skipAfterFrame_ && b->IsAlive()) {
-            b->AfterFrame();
-            if (b->skipAfterFrame_) frameListsDirty_ = true;
-        }
-    }
+    afterFrame_.RunFirst(afterFrame_.items.size());
 
     // 8. Render.
     onRender.Raise();
@@ -97,16 +84,42 @@ void Engine::Frame(double realDelta) {
     if (frameListsDirty_) CompactFrameLists();
 }
 
+void Engine::FrameList::Add(Behaviour* b, FrameRunner runner) {
+    items.push_back(b);
+    runners.push_back(runner);
+    if (!spans.empty() && spans.back().runner == runner) ++spans.back().end;
+    else spans.push_back({items.size(), runner});
+}
+
+void Engine::FrameList::Compact(uint8_t skipFlag) {
+    size_t w = 0;
+    spans.clear();
+    for (size_t r = 0; r < items.size(); ++r) {
+        if (!items[r]->IsAlive() || items[r]->Has(skipFlag)) continue;
+        items[w] = items[r];
+        runners[w] = runners[r];
+        ++w;
+        if (!spans.empty() && spans.back().runner == runners[w - 1]) ++spans.back().end;
+        else spans.push_back({w, runners[w - 1]});
+    }
+    items.resize(w);
+    runners.resize(w);
+}
+
+void Engine::FrameList::RunFirst(size_t count) const {
+    size_t begin = 0;
+    for (size_t s = 0; begin < count; ++s) {
+        Span span = spans[s];  // copied: a handler may add behaviours, growing the spans
+        size_t end = span.end < count ? span.end : count;
+        span.runner(items, begin, end);
+        begin = end;
+    }
+}
+
 void Engine::CompactFrameLists() {
     frameListsDirty_ = false;
-    auto compact = [](std::vector<Behaviour*>& list, bool Behaviour::*skip) {
-        size_t w = 0;
-        for (size_t r = 0; r < list.size(); ++r)
-            if (list[r]->IsAlive() && !(list[r]->*skip)) list[w++] = list[r];
-        list.resize(w);
-    };
-    compact(eachFrame_, &Behaviour::skipEachFrame_);
-    compact(afterFrame_, &Behaviour::skipAfterFrame_);
+    eachFrame_.Compact(Behaviour::kSkipEachFrame);
+    afterFrame_.Compact(Behaviour::kSkipAfterFrame);
 }
 
 SceneObject* Engine::CreateObject(std::string name, SceneObject* parent) {
@@ -167,10 +180,10 @@ void Engine::RemoveRoot(SceneObject* o) {
     roots.erase(std::remove(roots.begin(), roots.end(), o), roots.end());
 }
 
-void Engine::RegisterBehaviour(Behaviour* b) {
+void Engine::RegisterBehaviour(Behaviour* b, FrameRunner eachFrame, FrameRunner afterFrame) {
     behaviours_.push_back(b);
-    eachFrame_.push_back(b);
-    afterFrame_.push_back(b);
+    if (eachFrame) eachFrame_.Add(b, eachFrame);
+    if (afterFrame) afterFrame_.Add(b, afterFrame);
     firstFramePending_.push_back(b);
     if (!batches_.empty()) {
         batches_.back().push_back(b);
@@ -199,11 +212,12 @@ void Engine::EndBatch() {
 void Engine::UpdateActivation(Behaviour* b) {
     if (!b->created_ || !b->IsAlive()) return;
     bool want = b->isActiveAndEnabled();
-    if (want && !b->activeNotified_) {
-        b->activeNotified_ = true;
+    bool notified = b->Has(Behaviour::kActiveNotified);
+    if (want && !notified) {
+        b->Set(Behaviour::kActiveNotified, true);
         b->OnActivated();
-    } else if (!want && b->activeNotified_) {
-        b->activeNotified_ = false;
+    } else if (!want && notified) {
+        b->Set(Behaviour::kActiveNotified, false);
         b->OnDeactivated();
     }
 }
@@ -244,6 +258,7 @@ void Engine::DestroyRecursive(SceneObject* o) {
         if (!b->IsAlive()) continue;
         if (b->created_) b->OnDestroyed();
         b->MarkDead();
+        b->Set(Behaviour::kDead, true);
     }
     o->MarkDead();
     o->destroyQueued_ = true;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/engine/behaviour.h"
@@ -22,6 +23,17 @@
 namespace sq {
 
 class Engine;
+
+// A behaviour type that keeps the base handler (declared in Behaviour itself) never needs the per-frame call.
+template <class T>
+concept KeepsBaseEachFrame = requires { requires std::is_same_v<decltype(&T::EachFrame), void (Behaviour::*)()>; };
+template <class T>
+concept KeepsBaseAfterFrame = requires { requires std::is_same_v<decltype(&T::AfterFrame), void (Behaviour::*)()>; };
+// The type's own handler can be named directly, so the loop calls it without going through the vtable.
+template <class T>
+concept DirectEachFrame = requires(Behaviour* b) { static_cast<T*>(b)->T::EachFrame(); };
+template <class T>
+concept DirectAfterFrame = requires(Behaviour* b) { static_cast<T*>(b)->T::AfterFrame(); };
 
 // A loaded scene: its root objects. The persistent scene holds objects that survive scene loads.
 class Scene {
@@ -122,7 +134,54 @@ public:
 private:
     friend class SceneObject;
     friend class Behaviour;
-    void RegisterBehaviour(Behaviour* b);
+
+    // Behaviours that have a per-frame handler, in creation order, cut into spans of one type. Each span is run
+    // by its type's runner, which names the type's handler directly (no virtual call, often inlined), so a
+    // thousand behaviours of one kind cost about what a plain loop over them costs.
+    struct FrameList {
+        struct Span {
+            size_t end;
+            FrameRunner runner;
+        };
+        std::vector<Behaviour*> items;
+        std::vector<FrameRunner> runners;  // per item, to rebuild the spans
+        std::vector<Span> spans;           // cover items exactly
+        void Add(Behaviour* b, FrameRunner runner);
+        void Compact(uint8_t skipFlag);
+        // Runs items[0, count): those appended during the pass wait for the next one.
+        void RunFirst(size_t count) const;
+    };
+    template <class T>
+    static void RunEachFrame(const std::vector<Behaviour*>& list, size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) {
+            Behaviour* b = list[i];  // indexed each time: a handler may add behaviours and move the vector
+            if ((b->state_ & Behaviour::kEachFrameMask) != Behaviour::kFrameReady) continue;
+            if constexpr (DirectEachFrame<T>) static_cast<T*>(b)->T::EachFrame();
+            else b->EachFrame();
+        }
+    }
+    template <class T>
+    static void RunAfterFrame(const std::vector<Behaviour*>& list, size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) {
+            Behaviour* b = list[i];
+            if ((b->state_ & Behaviour::kAfterFrameMask) != Behaviour::kFrameReady) continue;
+            if constexpr (DirectAfterFrame<T>) static_cast<T*>(b)->T::AfterFrame();
+            else b->AfterFrame();
+        }
+    }
+    template <class T>
+    static FrameRunner EachFrameRunner() {
+        if constexpr (KeepsBaseEachFrame<T>) return nullptr;
+        else return &RunEachFrame<T>;
+    }
+    template <class T>
+    static FrameRunner AfterFrameRunner() {
+        if constexpr (KeepsBaseAfterFrame<T>) return nullptr;
+        else return &RunAfterFrame<T>;
+    }
+
+    // A null runner: the type has no handler of that kind and stays out of that list.
+    void RegisterBehaviour(Behaviour* b, FrameRunner eachFrame, FrameRunner afterFrame);
     void UpdateActivation(Behaviour* b);
     void OnObjectActivationChanged(SceneObject* o);
     void AddRoot(SceneObject* o);
@@ -139,8 +198,8 @@ private:
     int32_t pendingLoad_ = -1;
 
     std::vector<Behaviour*> behaviours_;        // creation order
-    std::vector<Behaviour*> eachFrame_;         // creation order, without those that need no call
-    std::vector<Behaviour*> afterFrame_;
+    FrameList eachFrame_;   // creation order, without those that need no call
+    FrameList afterFrame_;
     bool frameListsDirty_ = false;
     void CompactFrameLists();
     std::vector<Behaviour*> firstFramePending_;
@@ -165,7 +224,7 @@ T* SceneObject::AddBehaviour(A&&... args) {
     auto owned = std::make_unique<T>(std::forward<A>(args)...);
     T* b = owned.get();
     behaviours_.push_back(std::move(owned));
-    AttachBehaviour(b);
+    AttachBehaviour(b, Engine::EachFrameRunner<T>(), Engine::AfterFrameRunner<T>());
     return b;
 }
 

@@ -15,9 +15,9 @@ SceneObject::SceneObject(Engine& engine, Scene* scene, std::string name)
 
 SceneObject::~SceneObject() = default;
 
-void SceneObject::AttachBehaviour(Behaviour* b) {
+void SceneObject::AttachBehaviour(Behaviour* b, FrameRunner eachFrame, FrameRunner afterFrame) {
     b->object_ = this;
-    engine_->RegisterBehaviour(b);
+    engine_->RegisterBehaviour(b, eachFrame, afterFrame);
 }
 
 void SceneObject::SetParent(SceneObject* parent, bool keepWorld) {

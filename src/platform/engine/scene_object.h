@@ -14,6 +14,9 @@ class Behaviour;
 class Engine;
 class Scene;
 
+// Calls one handler on list[begin, end), all behaviours of one type; see Engine::FrameList.
+using FrameRunner = void (*)(const std::vector<Behaviour*>& list, size_t begin, size_t end);
+
 class SceneObject : public Lifetime {
 public:
     const std::string& name() const { return name_; }
@@ -77,7 +80,7 @@ private:
     friend class Engine;
     friend class Scene;
     SceneObject(Engine& engine, Scene* scene, std::string name);
-    void AttachBehaviour(Behaviour* b);
+    void AttachBehaviour(Behaviour* b, FrameRunner eachFrame, FrameRunner afterFrame);
     void UpdateActiveInHierarchy(bool parentActive);
     void SetSceneRecursive(Scene* scene);
 
