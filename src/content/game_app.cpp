@@ -109,6 +109,7 @@ int RunGame(const AppOptions& options) {
             // Drawn in this order each frame: the 3D scene, then the UI over it.
             sceneRenderer = std::make_unique<SceneRenderer>(engine);
             ui = std::make_unique<UISystem>(engine);
+            ui->defaultFont();  // its glyphs are rasterised on other threads while the menu is built
             uiRenderer = std::make_unique<UIRenderer>();
             ui->SetRenderer(uiRenderer.get());
             rest = std::make_unique<RestProbe>(engine, *sceneRenderer, *ui);

@@ -381,6 +381,13 @@ TEST(AudioClip, StreamedClipPlaysExactlyLikeTheWholeResampledClip) {
             "w", c.channels, ResampleInterleaved(values, c.channels, c.rate, kMixRate));
         ASSERT_EQ(streamed->frames(), whole->frames()) << where;
         EXPECT_EQ(streamed->Samples(), whole->Samples()) << where;
+        // Loaded from a file, a 16-bit clip keeps the file's words as its source.
+        const std::string path = TempPath("streamed.wav");
+        WriteBytes(path, Wav(c.bits == 16 ? 1 : 3, c.channels, c.rate, c.bits, data));
+        const AudioClipPtr loaded = AudioClip::Load(path);
+        std::filesystem::remove(path);
+        ASSERT_TRUE(loaded->streamed()) << where;
+        EXPECT_EQ(loaded->Samples(), whole->Samples()) << where << " (loaded from a file)";
 
         AudioMixer a, b;
         auto sa = a.CreateSource(), sb = b.CreateSource();

@@ -2,11 +2,13 @@
 #include "platform/audio/audio_clip.h"
 
 #include <algorithm>
+#include <bit>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <numeric>
 
-#include "platform/base/files.h"
 #include "platform/base/log.h"
 
 #define STB_VORBIS_HEADER_ONLY
@@ -36,7 +38,8 @@ struct Decoded {
     int channels = 0;
     int rate = 0;
     std::vector<float> samples;
-    std::vector<int16_t> pcm16;  // 16-bit WAV data as stored; samples stays empty then
+    const unsigned char* pcm16 = nullptr;  // 16-bit WAV data in the file's bytes; samples stays empty then
+    size_t pcm16Count = 0;
 };
 
 bool DecodeWav(std::string_view bytes, Decoded* out, std::string* error) {
@@ -96,8 +99,8 @@ bool DecodeWav(std::string_view bytes, Decoded* out, std::string* error) {
     out->channels = channels;
     out->rate = rate;
     if (pcm16) {
-        out->pcm16.resize(count);
-        for (size_t i = 0; i < count; ++i) out->pcm16[i] = int16_t(ReadU16(data + i * 2));
+        out->pcm16 = data;
+        out->pcm16Count = count;
         return true;
     }
     out->samples.resize(count);
@@ -240,6 +243,7 @@ struct AudioClip::Stream {
     ResampleKernel kernel;
     std::vector<float> sourceFloat;
     std::vector<int16_t> source16;
+    size_t first16 = 0;  // where the samples start in source16
     Slot slots[kSlots];
     uint64_t clock = 0;
 };
@@ -255,13 +259,16 @@ AudioClip::AudioClip(std::string name, int channels, int rate, std::vector<float
     for (auto& slot : stream_->slots) slot.samples.resize(size_t((kStreamBlock + 1) * channels_));
 }
 
-AudioClip::AudioClip(std::string name, int channels, int rate, std::vector<int16_t> source)
+AudioClip::AudioClip(std::string name, int channels, int rate, std::vector<int16_t> buffer, size_t first,
+                     size_t count)
     : name_(std::move(name)), channels_(channels == 2 ? 2 : 1) {
-    const int64_t sourceFrames = int64_t(source.size()) / channels_;
+    first = std::min(first, buffer.size());
+    count = std::min(count, buffer.size() - first);
+    const int64_t sourceFrames = int64_t(count) / channels_;
     if (sourceFrames == 0 || rate <= 0) return;
     stream_ = std::make_unique<Stream>(channels_, rate, sourceFrames);
-    source.resize(size_t(sourceFrames * channels_));
-    stream_->source16 = std::move(source);
+    stream_->source16 = std::move(buffer);
+    stream_->first16 = first;
     frames_ = stream_->kernel.outFrames();
     for (auto& slot : stream_->slots) slot.samples.resize(size_t((kStreamBlock + 1) * channels_));
 }
@@ -272,7 +279,7 @@ std::vector<float> AudioClip::Samples() const {
     if (!stream_) return samples_;
     std::vector<float> out(size_t(frames_ * channels_));
     if (stream_->source16.empty()) stream_->kernel.Produce(stream_->sourceFloat.data(), 0, frames_, out.data());
-    else stream_->kernel.Produce(stream_->source16.data(), 0, frames_, out.data());
+    else stream_->kernel.Produce(stream_->source16.data() + stream_->first16, 0, frames_, out.data());
     return out;
 }
 
@@ -295,7 +302,7 @@ const float* AudioClip::Window(int64_t f, int64_t* first, int64_t* end) const {
         if (slot.used < pick->used) pick = &slot;
     }
     if (s.source16.empty()) s.kernel.Produce(s.sourceFloat.data(), *first, *end - *first, pick->samples.data());
-    else s.kernel.Produce(s.source16.data(), *first, *end - *first, pick->samples.data());
+    else s.kernel.Produce(s.source16.data() + s.first16, *first, *end - *first, pick->samples.data());
     pick->block = block;
     pick->used = ++s.clock;
     return pick->samples.data();
@@ -308,7 +315,12 @@ std::shared_ptr<const AudioClip> AudioClip::FromSamples(std::string name, int ch
     return std::make_shared<const AudioClip>(std::move(name), channels, std::move(samples));
 }
 
-std::shared_ptr<const AudioClip> AudioClip::Decode(std::string name, std::string_view bytes, std::string* error) {
+namespace {
+
+// Decodes bytes into a clip. When file holds those very bytes (a file read in whole), a streamed 16-bit clip keeps
+// it as its source rather than copying the samples out.
+std::shared_ptr<const AudioClip> DecodeBytes(std::string name, std::string_view bytes, std::vector<int16_t>* file,
+                                             std::string* error) {
     Decoded d;
     std::string reason;
     bool ok;
@@ -324,30 +336,66 @@ std::shared_ptr<const AudioClip> AudioClip::Decode(std::string name, std::string
         if (error) *error = reason;
         return nullptr;
     }
-    const size_t count = d.pcm16.empty() ? d.samples.size() : d.pcm16.size();
+    const size_t count = d.pcm16 ? d.pcm16Count : d.samples.size();
     const double seconds = double(count / size_t(d.channels)) / d.rate;
     if (d.rate != kMixRate && seconds > kStreamedClipSeconds) {
         // Resampled as it plays: start-up skips the work and only the source samples stay in memory.
-        if (!d.pcm16.empty()) return std::make_shared<const AudioClip>(std::move(name), d.channels, d.rate, std::move(d.pcm16));
-        return std::make_shared<const AudioClip>(std::move(name), d.channels, d.rate, std::move(d.samples));
+        if (!d.pcm16)
+            return std::make_shared<const AudioClip>(std::move(name), d.channels, d.rate, std::move(d.samples));
+        const size_t at = size_t(d.pcm16 - reinterpret_cast<const unsigned char*>(bytes.data()));
+        if (file && std::endian::native == std::endian::little && at % 2 == 0)
+            return std::make_shared<const AudioClip>(std::move(name), d.channels, d.rate, std::move(*file), at / 2,
+                                                     count);
+        std::vector<int16_t> pcm(count);
+        for (size_t i = 0; i < count; ++i) pcm[i] = int16_t(ReadU16(d.pcm16 + i * 2));
+        return std::make_shared<const AudioClip>(std::move(name), d.channels, d.rate, std::move(pcm));
     }
-    if (!d.pcm16.empty()) {
-        d.samples.resize(d.pcm16.size());
-        for (size_t i = 0; i < d.pcm16.size(); ++i) d.samples[i] = SampleValue(d.pcm16[i]);
-        d.pcm16 = {};
+    if (d.pcm16) {
+        d.samples.resize(count);
+        for (size_t i = 0; i < count; ++i) d.samples[i] = SampleValue(int16_t(ReadU16(d.pcm16 + i * 2)));
     }
-    return FromSamples(std::move(name), d.channels, d.rate, std::move(d.samples));
+    return AudioClip::FromSamples(std::move(name), d.channels, d.rate, std::move(d.samples));
+}
+
+// The whole file in one read, into 16-bit words so that a WAV's samples can stay where they are.
+bool ReadWholeFile(const std::filesystem::path& path, std::vector<int16_t>* words, size_t* size, std::string* error) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) {
+        *error = path.string() + ": " + std::strerror(errno);
+        return false;
+    }
+    const std::streamoff end = in.tellg();
+    in.seekg(0);
+    if (end < 0 || !in) {
+        *error = path.string() + ": read failed";
+        return false;
+    }
+    *size = size_t(end);
+    words->resize((*size + 1) / 2);
+    if (!in.read(reinterpret_cast<char*>(words->data()), std::streamsize(*size))) {
+        *error = path.string() + ": read failed";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::shared_ptr<const AudioClip> AudioClip::Decode(std::string name, std::string_view bytes, std::string* error) {
+    return DecodeBytes(std::move(name), bytes, nullptr, error);
 }
 
 std::shared_ptr<const AudioClip> AudioClip::Load(const std::filesystem::path& path) {
     const std::string name = path.stem().string();
     std::string error;
-    auto bytes = ReadTextFile(path, &error);
-    if (!bytes) {
+    std::vector<int16_t> file;
+    size_t size = 0;
+    if (!ReadWholeFile(path, &file, &size, &error)) {
         Log::Error("Audio clip " + error + "; it plays as silence");
         return std::make_shared<const AudioClip>(name, 1, std::vector<float>{});
     }
-    auto clip = Decode(name, *bytes, &error);
+    const std::string_view bytes(reinterpret_cast<const char*>(file.data()), size);
+    auto clip = DecodeBytes(name, bytes, &file, &error);
     if (!clip) {
         Log::Error("Audio clip " + path.string() + ": " + error + "; it plays as silence");
         return std::make_shared<const AudioClip>(name, 1, std::vector<float>{});

@@ -42,7 +42,9 @@ public:
     AudioClip(std::string name, int channels, std::vector<float> samples);
     // A streamed clip over source samples (float or 16-bit, interleaved) at another rate.
     AudioClip(std::string name, int channels, int rate, std::vector<float> source);
-    AudioClip(std::string name, int channels, int rate, std::vector<int16_t> source);
+    // The 16-bit source may sit inside a larger buffer (a whole file read in): count samples from first.
+    AudioClip(std::string name, int channels, int rate, std::vector<int16_t> buffer, size_t first = 0,
+              size_t count = SIZE_MAX);
     ~AudioClip();
 
     const std::string& name() const { return name_; }

@@ -4,17 +4,47 @@
 
 #include "platform/ui/ui_font.h"
 
+#include <atomic>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 
 #include "platform/base/log.h"
 #include "platform/ui/ui_atlas.h"
 
 namespace sq {
 
+// One glyph's signed-distance pixels (owned; freed with stbtt_FreeSDF) and its metrics.
+struct UIFont::Bitmap {
+    int index = 0;
+    unsigned char* sdf = nullptr;
+    int w = 0, h = 0, xoff = 0, yoff = 0;
+};
+
+namespace {
+constexpr uint32_t kPrefetchFirst = 32, kPrefetchLast = 126;  // printable ASCII
+constexpr int kSdfPad = 6;
+}  // namespace
+
 struct UIFont::Impl {
     stbtt_fontinfo info{};
+    // Prefetched glyphs: 0 free, 1 being rasterised, 2 ready (the bitmap then belongs to GetGlyph).
+    struct Slot {
+        std::atomic<int> state{0};
+        Bitmap bitmap;
+    };
+    Slot slots[kPrefetchLast - kPrefetchFirst + 1];
+    std::atomic<uint32_t> next{0};
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> workers;
+
+    ~Impl() {
+        stop = true;
+        for (std::thread& t : workers) t.join();
+        for (Slot& s : slots)
+            if (s.bitmap.sdf) stbtt_FreeSDF(s.bitmap.sdf, nullptr);
+    }
 };
 
 namespace {
@@ -43,7 +73,37 @@ std::string CheckTables(const std::vector<uint8_t>& d, size_t offset) {
 
 }  // namespace
 
-UIFont::~UIFont() = default;
+// The threads read the font's bytes: they stop before data_ goes.
+UIFont::~UIFont() { impl_.reset(); }
+
+UIFont::Bitmap UIFont::Rasterise(uint32_t cp) const {
+    Bitmap b;
+    b.index = stbtt_FindGlyphIndex(&impl_->info, int(cp));
+    b.sdf = stbtt_GetGlyphSDF(&impl_->info, scale_, b.index, kSdfPad, 128, 128.0f / kSdfPad, &b.w, &b.h, &b.xoff,
+                              &b.yoff);
+    return b;
+}
+
+void UIFont::StartPrefetch() {
+    const unsigned cores = std::thread::hardware_concurrency();
+    const unsigned threads = cores > 1 ? std::min(cores - 1, 4u) : 0;
+    Impl* impl = impl_.get();
+    for (unsigned i = 0; i < threads; ++i) {
+        impl->workers.emplace_back([this, impl] {
+            const uint32_t count = kPrefetchLast - kPrefetchFirst + 1;
+            while (!impl->stop.load(std::memory_order_relaxed)) {
+                const uint32_t k = impl->next.fetch_add(1);
+                if (k >= count) return;
+                Impl::Slot& slot = impl->slots[k];
+                int expected = 0;
+                if (!slot.state.compare_exchange_strong(expected, 1)) continue;  // GetGlyph took it itself
+                slot.bitmap = Rasterise(kPrefetchFirst + k);
+                slot.state.store(2, std::memory_order_release);
+                slot.state.notify_all();
+            }
+        });
+    }
+}
 
 std::unique_ptr<UIFont> UIFont::Load(const std::string& path, UIAtlas& atlas, std::string* error) {
     std::ifstream in(path, std::ios::binary);
@@ -76,22 +136,36 @@ std::unique_ptr<UIFont> UIFont::Load(const std::string& path, UIAtlas& atlas, st
     f->ascent_ = a * f->scale_;
     f->descent_ = d * f->scale_;
     f->lineGap_ = g * f->scale_;
+    f->StartPrefetch();
     return f;
 }
 
 const Glyph& UIFont::GetGlyph(uint32_t cp) {
     auto it = glyphs_.find(cp);
     if (it != glyphs_.end()) return it->second;
+    Bitmap b;
+    if (cp >= kPrefetchFirst && cp <= kPrefetchLast) {
+        Impl::Slot& slot = impl_->slots[cp - kPrefetchFirst];
+        int expected = 0;
+        if (slot.state.compare_exchange_strong(expected, 1)) {
+            b = Rasterise(cp);  // not reached by the threads yet
+        } else {
+            while ((expected = slot.state.load(std::memory_order_acquire)) != 2) slot.state.wait(expected);
+            b = slot.bitmap;
+            slot.bitmap = {};
+        }
+    } else {
+        b = Rasterise(cp);
+    }
     Glyph g;
     const stbtt_fontinfo& info = impl_->info;
-    int index = stbtt_FindGlyphIndex(&info, int(cp));
+    const int index = b.index;
     int adv = 0, lsb = 0;
     stbtt_GetGlyphHMetrics(&info, index, &adv, &lsb);
     g.advance = adv * scale_;
     g.valid = index != 0 || cp == 0;
-    const int pad = 6;
-    int w = 0, h = 0, xoff = 0, yoff = 0;
-    unsigned char* sdf = stbtt_GetGlyphSDF(&info, scale_, index, pad, 128, 128.0f / pad, &w, &h, &xoff, &yoff);
+    const int w = b.w, h = b.h, xoff = b.xoff, yoff = b.yoff;
+    unsigned char* sdf = b.sdf;
     if (sdf && w > 0 && h > 0) {
         int x = 0, y = 0;
         if (atlas_->Allocate(w, h, 1, &x, &y)) {

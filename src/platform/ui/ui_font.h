@@ -1,5 +1,7 @@
 // Fonts: TrueType files rasterised by stb_truetype into signed-distance glyphs in the UI atlas, so one
-// glyph image serves every text size and the shader draws crisp edges and soft shadows from it.
+// glyph image serves every text size and the shader draws crisp edges and soft shadows from it. Loading starts
+// a few threads that rasterise the printable ASCII glyphs ahead of use; they only compute pixels, the atlas is
+// written on the caller's thread in the order glyphs are asked for.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -42,6 +44,9 @@ public:
 private:
     UIFont() = default;
     struct Impl;
+    struct Bitmap;
+    Bitmap Rasterise(uint32_t codepoint) const;
+    void StartPrefetch();
     std::unique_ptr<Impl> impl_;
     UIAtlas* atlas_ = nullptr;
     std::string path_;

@@ -1,0 +1,80 @@
+// Fonts: glyphs rasterised ahead of use on other threads land in the atlas exactly as rasterised on the spot.
+#include <gtest/gtest.h>
+
+#include <stb_truetype.h>
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/base/files.h"
+#include "platform/ui/ui_atlas.h"
+#include "platform/ui/ui_font.h"
+
+namespace sq {
+namespace {
+
+// The glyph's pixels in the atlas equal the font's signed-distance bitmap made directly with the same settings.
+std::string CompareWithDirectSdf(const stbtt_fontinfo& info, float scale, const UIAtlas& atlas, uint32_t cp,
+                                 const Glyph& g) {
+    int w = 0, h = 0, xoff = 0, yoff = 0;
+    unsigned char* sdf = stbtt_GetCodepointSDF(&info, scale, int(cp), 6, 128, 128.0f / 6, &w, &h, &xoff, &yoff);
+    std::string problem;
+    if (!sdf) {
+        if (g.size.x != 0) problem = "a blank glyph got an atlas region";
+    } else if (g.size != Vec2(float(w), float(h)) || g.offset != Vec2(float(xoff), float(-(yoff + h)))) {
+        problem = "size or offset differ";
+    } else {
+        const int x0 = int(std::lround(g.uvMin.x * float(atlas.size())));
+        const int y0 = int(std::lround(g.uvMin.y * float(atlas.size())));
+        for (int y = 0; y < h && problem.empty(); ++y)
+            for (int x = 0; x < w && problem.empty(); ++x) {
+                const uint8_t* p = atlas.image().At(x0 + x, y0 + y);
+                const uint8_t want = sdf[y * w + x];
+                if (p[3] != want || p[0] != 255)
+                    problem = "pixel " + std::to_string(x) + "," + std::to_string(y) + ": expected alpha " +
+                              std::to_string(want) + ", got " + std::to_string(p[3]);
+            }
+    }
+    if (sdf) stbtt_FreeSDF(sdf, nullptr);
+    return problem;
+}
+
+TEST(UIFont, GlyphsAskedForRightAfterLoadingMatchTheirDirectRasterising) {
+    const std::string path = AssetPath("fonts/Comfortaa-Bold.ttf").string();
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    stbtt_fontinfo info{};
+    ASSERT_TRUE(stbtt_InitFont(&info, bytes.data(), stbtt_GetFontOffsetForIndex(bytes.data(), 0))) << path;
+    const float scale = stbtt_ScaleForPixelHeight(&info, UIFont::kBakeSize);
+
+    // Asked in an order of their own, some before the threads get to them and some after; the last ones are
+    // outside the range rasterised ahead.
+    std::vector<uint32_t> order;
+    for (uint32_t cp = 126; cp >= 32; cp -= 5) order.push_back(cp);
+    for (uint32_t cp = 32; cp <= 126; ++cp)
+        if ((126 - cp) % 5 != 0) order.push_back(cp);
+    for (uint32_t cp : {0xE9u, 0x263Au, 0u}) order.push_back(cp);
+    for (int run = 0; run < 3; ++run) {
+        UIAtlas atlas(1024);
+        std::string error;
+        auto font = UIFont::Load(path, atlas, &error);
+        ASSERT_NE(font, nullptr) << error;
+        for (uint32_t cp : order) {
+            const Glyph& g = font->GetGlyph(cp);
+            const std::string problem = CompareWithDirectSdf(info, scale, atlas, cp, g);
+            EXPECT_TRUE(problem.empty()) << "run " << run << ", U+" << std::hex << cp << ": " << problem;
+        }
+    }
+    // A font dropped at once stops its threads without waiting for the rest.
+    for (int i = 0; i < 5; ++i) {
+        UIAtlas atlas(512);
+        std::string error;
+        EXPECT_NE(UIFont::Load(path, atlas, &error), nullptr) << error;
+    }
+}
+
+}  // namespace
+}  // namespace sq
