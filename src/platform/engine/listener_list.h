@@ -1,8 +1,8 @@
 // Listener lists: designer-wired listeners first, then run-time ones in the order added.
 //
 // Contract while a list is being raised: a listener added during raising is not called in that pass; one
-// removed before it is reached is not called. Listeners whose target has been destroyed are skipped.
-// Raising allocates nothing; adding does.
+// removed before it is reached is not called. Listeners whose target has been destroyed are skipped, and dropped
+// after the outermost raise that meets them (or at the next removal). Raising allocates nothing; adding does.
 #pragma once
 #include <cstdint>
 #include <cstring>
@@ -48,11 +48,13 @@ public:
     }
 
     void Raise(Args... args) {
+        // Both sizes first: a designer listener may add a run-time one, which waits for the next raise too.
+        const size_t designerCount = designer_.size(), runtimeCount = runtime_.size();
         ++raising_;
-        RaiseGroup(designer_, args...);
-        RaiseGroup(runtime_, args...);
+        RaiseGroup(designer_, designerCount, args...);
+        RaiseGroup(runtime_, runtimeCount, args...);
         --raising_;
-        Compact();
+        if (dirty_) Compact();  // only when a raise met, or saw made, something to drop
     }
 
     size_t Count() const {
@@ -86,12 +88,17 @@ private:
             return valid && o.valid && target == o.target && std::memcmp(method, o.method, sizeof(method)) == 0;
         }
     };
+    struct Entry;
+    using Invoke = void (*)(const Entry&, Args&...);
+    // What raising reads comes first. A method listener is called through a thunk of its target's type with the
+    // method pointer kept in its key, one indirect call; fn is used by function listeners only.
     struct Entry {
+        Invoke invoke;
+        LifeBlock* life;
+        bool removed = false;
+        Key key;
         ListenerId id;
         std::function<void(Args...)> fn;
-        LifeBlock* life;
-        Key key;
-        bool removed = false;
     };
     using Group = std::vector<std::unique_ptr<Entry>>;
 
@@ -106,12 +113,22 @@ private:
     }
 
     template <class T>
+    static void CallMethod(const Entry& e, Args&... args) {
+        void (T::*method)(Args...);
+        std::memcpy(&method, e.key.method, sizeof(method));
+        (static_cast<T*>(const_cast<void*>(e.key.target))->*method)(args...);
+    }
+    static void CallFunction(const Entry& e, Args&... args) { e.fn(args...); }
+
+    template <class T>
     void Insert(bool designer, T* target, void (T::*method)(Args...)) {
-        Push(designer, [target, method](Args... a) { (target->*method)(a...); }, target, MakeKey(target, method));
+        Push(designer, nullptr, target, MakeKey(target, method), &CallMethod<T>);
     }
 
-    ListenerId Push(bool designer, std::function<void(Args...)> fn, const Lifetime* owner, Key key) {
+    ListenerId Push(bool designer, std::function<void(Args...)> fn, const Lifetime* owner, Key key,
+                    Invoke invoke = &CallFunction) {
         auto e = std::make_unique<Entry>();
+        e->invoke = invoke;
         e->id = ++nextId_;
         e->fn = std::move(fn);
         e->life = owner ? owner->lifeBlock() : nullptr;
@@ -119,6 +136,7 @@ private:
         e->key = key;
         ListenerId id = e->id;
         (designer ? designer_ : runtime_).push_back(std::move(e));
+        if (raising_ > 0) dirty_ = true;  // not met by this raise; checked by the compaction after it
         return id;
     }
 
@@ -132,19 +150,25 @@ private:
                 }
     }
 
-    static void Kill(Entry& e) { e.removed = true; }
+    void Kill(Entry& e) {
+        e.removed = true;
+        dirty_ = true;
+    }
 
-    void RaiseGroup(Group& group, Args&... args) {
-        const size_t n = group.size();  // later additions wait for the next raise
+    void RaiseGroup(const Group& group, size_t n, Args&... args) {
         for (size_t i = 0; i < n; ++i) {
-            Entry* e = group[i].get();  // stable even if the vector grows during the call
-            if (e->removed || (e->life && !e->life->alive)) continue;
-            e->fn(args...);
+            const Entry* e = group[i].get();  // stable even if the vector grows during the call
+            if (e->removed || (e->life && !e->life->alive)) {
+                dirty_ = true;
+                continue;
+            }
+            e->invoke(*e, args...);
         }
     }
 
     void Compact() {
         if (raising_ > 0) return;
+        dirty_ = false;
         for (auto* list : {&designer_, &runtime_}) {
             auto& g = *list;
             size_t w = 0;
@@ -166,6 +190,7 @@ private:
     Group runtime_;
     ListenerId nextId_ = 0;
     int raising_ = 0;
+    bool dirty_ = false;  // an entry may be removed or dead
 };
 
 // The no-argument list used for plain callbacks.
