@@ -20,7 +20,7 @@ void Bgm::OnManagerCreated() {
 ObjectTemplate Bgm::Template() {
     return {kTypeName, [](SceneObject& root) {
                 auto* source = root.AddBehaviour<AudioSourceBehaviour>();
-                source->source().SetClip(AudioClipCache::Shared().Get(AssetPath("audio/music_calm.wav")));
+                source->source().SetClip(AudioClipCache::Shared().Get(AssetPath(kMusicClip)));
                 source->source().SetLoop(true);
                 source->playWhenActivated = true;
                 auto* bgm = root.AddBehaviour<Bgm>();

@@ -13,6 +13,7 @@ class AudioSourceBehaviour;
 class Bgm : public SingletonComponent<Bgm> {
 public:
     static constexpr const char* kTypeName = "Bgm";
+    static constexpr const char* kMusicClip = "audio/music_calm.wav";  // under the assets folder
 
     AudioMixerGroup* audioMixerGroup = nullptr;   // null: the mixer's "Music" group, exposing "MusicAttenuation"
     AudioSourceBehaviour* audioSource = nullptr;  // null: the one on this manager's own object

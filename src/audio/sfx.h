@@ -25,7 +25,8 @@ public:
     AudioMixerGroup* audioMixerGroup = nullptr;  // null: the mixer's "Sfx" group, exposing "SfxAttenuation"
     std::vector<SfxSound> sfxSounds;
     // When sfxSounds is empty at creation, the table is read from this asset (clips from assets/audio/).
-    std::string soundTable = "sounds.json";
+    static constexpr const char* kSoundTable = "sounds.json";
+    std::string soundTable = kSoundTable;
 
     // Plays the effect on the scene-wide instance; the source now playing it, or null when nothing played.
     static AudioSource* Play(SfxID id);

@@ -113,4 +113,18 @@ std::vector<SfxSound> LoadSoundTable(const std::filesystem::path& path, const st
     return rows;
 }
 
+std::vector<std::filesystem::path> SoundTableClipPaths(const std::filesystem::path& path,
+                                                       const std::filesystem::path& clipFolder) {
+    std::vector<std::filesystem::path> paths;
+    auto text = ReadTextFile(path, nullptr);
+    auto json = text ? ParseJson(*text, nullptr) : std::nullopt;
+    if (!json || !json->is_object() || !json->contains("sounds") || !(*json)["sounds"].is_array()) return paths;
+    for (const Json& r : (*json)["sounds"]) {
+        if (!r.is_object() || !r.contains("clips") || !r["clips"].is_array()) continue;
+        for (const Json& c : r["clips"])
+            if (c.is_string()) paths.push_back(clipFolder / c.get<std::string>());
+    }
+    return paths;
+}
+
 }  // namespace sq

@@ -28,4 +28,9 @@ struct SfxSound {
 // (and the row); a bad row is skipped, a missing clip plays as silence, an unreadable file gives no rows.
 std::vector<SfxSound> LoadSoundTable(const std::filesystem::path& path, const std::filesystem::path& clipFolder);
 
+// The clip files a sound table names, in its order, for loading ahead; says nothing about problems (LoadSoundTable
+// reports them).
+std::vector<std::filesystem::path> SoundTableClipPaths(const std::filesystem::path& path,
+                                                       const std::filesystem::path& clipFolder);
+
 }  // namespace sq

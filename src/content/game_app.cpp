@@ -17,9 +17,11 @@
 #include "platform/ui/ui_renderer.h"
 #include "platform/ui/ui_system.h"
 #include "audio/sfx.h"
+#include "audio/sound_table.h"
 #include "platform/audio/audio_device.h"
 #include "platform/audio/audio_system.h"
 #include "platform/audio/vibration.h"
+#include "platform/base/files.h"
 #include "platform/base/log.h"
 #include "services/local_analytics_sinks.h"
 #include "services/local_rewarded_video.h"
@@ -64,6 +66,11 @@ int RunGame(const AppOptions& options) {
         PreferenceStore::SetCurrent(nullptr);
         return 0;
     }
+
+    // The music and the effects are read and decoded on another thread while the window and the menu are made.
+    std::vector<std::filesystem::path> clips{AssetPath(Bgm::kMusicClip)};
+    for (auto& path : SoundTableClipPaths(AssetPath(Sfx::kSoundTable), AssetPath("audio"))) clips.push_back(path);
+    AudioClipCache::Shared().Preload(std::move(clips));
 
     // Audio outlives the engine: sources release their slots into the mixer when destroyed.
     AudioMixer mixer;

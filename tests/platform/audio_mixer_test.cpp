@@ -406,5 +406,39 @@ TEST(AudioClip, StreamedClipPlaysExactlyLikeTheWholeResampledClip) {
     }
 }
 
+// Clips loaded ahead on another thread are the ones Get would load, and a missing one is reported by Get, naming
+// the file, on the thread that asked (the log is not shared with the loading thread).
+TEST(AudioClipCache, PreloadedClipsMatchLoadingThemAndReportErrorsWhenTaken) {
+    auto s16 = [](int16_t v) { return std::string{char(v & 0xff), char((v >> 8) & 0xff)}; };
+    std::string data;
+    for (int i = 0; i < 9000; ++i) data += s16(int16_t(12000 * std::sin(i * 0.05)));
+    const std::string good = TempPath("preload_good.wav"), missing = TempPath("preload_missing.wav");
+    WriteBytes(good, Wav(1, 1, 22050, 16, data));
+    std::filesystem::remove(missing);
+    {
+        AudioClipCache cache;
+        LogCapture log;
+        cache.Preload({good, missing, good});
+        const AudioClipPtr a = cache.Get(good);
+        EXPECT_EQ(a->Samples(), AudioClip::Load(good)->Samples());
+        EXPECT_EQ(cache.Get(good), a) << "the same path shares one clip";
+        EXPECT_TRUE(log.lines().empty());
+        const AudioClipPtr m = cache.Get(missing);
+        EXPECT_TRUE(m->empty());
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_NE(log.lines()[0].text.find(missing), std::string::npos) << log.lines()[0].text;
+        EXPECT_TRUE(cache.Get(missing)->empty());
+        EXPECT_EQ(log.lines().size(), 1u) << "reported once";
+    }
+    {
+        // Dropping the cache or clearing it while the thread still works waits for it.
+        AudioClipCache cache;
+        cache.Preload({good, good, missing});
+        cache.Clear();
+        cache.Preload({good});
+    }
+    std::filesystem::remove(good);
+}
+
 }  // namespace
 }  // namespace sq

@@ -385,21 +385,29 @@ std::shared_ptr<const AudioClip> AudioClip::Decode(std::string name, std::string
     return DecodeBytes(std::move(name), bytes, nullptr, error);
 }
 
-std::shared_ptr<const AudioClip> AudioClip::Load(const std::filesystem::path& path) {
+std::shared_ptr<const AudioClip> AudioClip::LoadQuietly(const std::filesystem::path& path, std::string* errorLine) {
     const std::string name = path.stem().string();
     std::string error;
     std::vector<int16_t> file;
     size_t size = 0;
     if (!ReadWholeFile(path, &file, &size, &error)) {
-        Log::Error("Audio clip " + error + "; it plays as silence");
+        *errorLine = "Audio clip " + error + "; it plays as silence";
         return std::make_shared<const AudioClip>(name, 1, std::vector<float>{});
     }
     const std::string_view bytes(reinterpret_cast<const char*>(file.data()), size);
     auto clip = DecodeBytes(name, bytes, &file, &error);
     if (!clip) {
-        Log::Error("Audio clip " + path.string() + ": " + error + "; it plays as silence");
+        *errorLine = "Audio clip " + path.string() + ": " + error + "; it plays as silence";
         return std::make_shared<const AudioClip>(name, 1, std::vector<float>{});
     }
+    errorLine->clear();
+    return clip;
+}
+
+std::shared_ptr<const AudioClip> AudioClip::Load(const std::filesystem::path& path) {
+    std::string errorLine;
+    auto clip = LoadQuietly(path, &errorLine);
+    if (!errorLine.empty()) Log::Error(errorLine);
     return clip;
 }
 
@@ -408,10 +416,54 @@ AudioClipCache& AudioClipCache::Shared() {
     return cache;
 }
 
+AudioClipCache::~AudioClipCache() { JoinPreload(); }
+
+void AudioClipCache::JoinPreload() {
+    if (worker_.joinable()) worker_.join();
+}
+
+void AudioClipCache::Clear() {
+    JoinPreload();
+    preloaded_.clear();
+    clips_.clear();
+}
+
+void AudioClipCache::Preload(std::vector<std::filesystem::path> paths) {
+    JoinPreload();
+    preloaded_.clear();
+    for (auto& path : paths) {
+        std::string key = path.lexically_normal().string();
+        bool known = false;
+        for (auto& [k, clip] : clips_) known = known || k == key;
+        for (auto& p : preloaded_) known = known || p.key == key;
+        if (!known) preloaded_.push_back({std::move(key), std::move(path), nullptr, "", false});
+    }
+    if (preloaded_.empty()) return;
+    worker_ = std::thread([this] {
+        for (Preloaded& p : preloaded_) {
+            std::string error;
+            AudioClipPtr clip = AudioClip::LoadQuietly(p.path, &error);
+            std::lock_guard lock(mutex_);
+            p.clip = std::move(clip);
+            p.error = std::move(error);
+            p.done = true;
+            ready_.notify_all();
+        }
+    });
+}
+
 AudioClipPtr AudioClipCache::Get(const std::filesystem::path& path) {
     const std::string key = path.lexically_normal().string();
     for (auto& [k, clip] : clips_)
         if (k == key) return clip;
+    for (Preloaded& p : preloaded_) {
+        if (p.key != key) continue;
+        std::unique_lock lock(mutex_);
+        ready_.wait(lock, [&] { return p.done; });
+        if (!p.error.empty()) Log::Error(p.error);
+        clips_.emplace_back(key, p.clip);
+        return p.clip;
+    }
     auto clip = AudioClip::Load(path);
     clips_.emplace_back(key, clip);
     return clip;

@@ -1,11 +1,14 @@
 // Decoded sound clips: float samples at the mixer's rate, loaded once from WAV or Ogg Vorbis. Long clips at another
 // rate (the music) keep their source samples and are resampled a block at a time as they play.
 #pragma once
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace sq {
@@ -70,6 +73,8 @@ public:
     // Decodes a .wav (16-bit or 32-bit float PCM) or .ogg file. On failure logs one error naming the file
     // and returns an empty clip carrying the file's name, so callers never test for null.
     static std::shared_ptr<const AudioClip> Load(const std::filesystem::path& path);
+    // Load without logging: the error line it would log goes to errorLine (left empty on success).
+    static std::shared_ptr<const AudioClip> LoadQuietly(const std::filesystem::path& path, std::string* errorLine);
 
     // Decodes from memory; on failure returns null and sets error to the reason (without the name). Clips longer
     // than kStreamedClipSeconds at another rate than kMixRate come back streamed.
@@ -92,12 +97,30 @@ std::vector<float> ResampleInterleaved(const std::vector<float>& in, int channel
 // Loads each path once per run; later requests share the decoded clip.
 class AudioClipCache {
 public:
+    AudioClipCache() = default;
+    ~AudioClipCache();
     static AudioClipCache& Shared();
+    // Starts decoding these files, in order, on one background thread, which only reads and decodes. Get takes a
+    // clip from there (waiting for it if need be) and logs its error then, as if it had loaded it itself.
+    void Preload(std::vector<std::filesystem::path> paths);
     AudioClipPtr Get(const std::filesystem::path& path);
-    void Clear() { clips_.clear(); }
+    void Clear();
 
 private:
+    struct Preloaded {
+        std::string key;
+        std::filesystem::path path;
+        AudioClipPtr clip;
+        std::string error;
+        bool done = false;
+    };
+    void JoinPreload();
+
     std::vector<std::pair<std::string, AudioClipPtr>> clips_;
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::vector<Preloaded> preloaded_;  // fixed while the thread runs; entries change under mutex_
+    std::thread worker_;
 };
 
 }  // namespace sq
