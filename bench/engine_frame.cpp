@@ -1,6 +1,7 @@
 // The engine's per-frame costs next to the plainest way of doing the same work.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -20,7 +21,8 @@ public:
     void EachFrame() override { angle += 0.01f; }
 };
 
-// Plain baseline: a vector of objects with a virtual per-frame call.
+// Plain baseline: a vector of objects with a virtual per-frame call. The compiler sees the only type here and
+// turns the calls into an inlined loop, so this is the floor the engine's per-type runners aim at.
 struct PlainBase {
     virtual ~PlainBase() = default;
     virtual void Tick() = 0;
@@ -85,6 +87,65 @@ void BM_PlainFunctionVector8(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PlainFunctionVector8);
+
+// The two pairs above again, engine and plain way alternating in one loop, so a loaded machine slows both alike;
+// engine_over_plain is the figure to compare with a target.
+using Clock = std::chrono::steady_clock;
+
+void BM_FrameLoopVsPlain10k(benchmark::State& state) {
+    Engine engine;
+    for (int i = 0; i < kObjects; ++i) engine.CreateObject("o")->AddBehaviour<Spinner>();
+    std::vector<std::unique_ptr<PlainBase>> objects;
+    for (int i = 0; i < kObjects; ++i) objects.push_back(std::make_unique<PlainSpinner>());
+    engine.Frame(1.0 / 60);
+    engine.Frame(1.0 / 60);
+    double engineNs = 0, plainNs = 0;
+    long long frames = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        engine.Frame(1.0 / 60);
+        auto t1 = Clock::now();
+        for (auto& o : objects) o->Tick();
+        benchmark::ClobberMemory();
+        auto t2 = Clock::now();
+        engineNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
+        plainNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
+        ++frames;
+    }
+    state.counters["engine_us"] = engineNs / double(frames) / 1000;
+    state.counters["plain_us"] = plainNs / double(frames) / 1000;
+    state.counters["engine_over_plain"] = engineNs / plainNs;
+}
+BENCHMARK(BM_FrameLoopVsPlain10k);
+
+void BM_RaiseVsPlain8(benchmark::State& state) {
+    constexpr int kBatch = 1000;  // raises per timed stretch, well above the clock's own cost
+    Engine engine;
+    ListenerList<int> list;
+    for (int i = 0; i < 8; ++i) list.Add(engine.CreateObject("l")->AddBehaviour<Counter>(), &Counter::Hit);
+    std::vector<std::function<void(int)>> fns;
+    std::vector<int> hits(8);
+    for (int i = 0; i < 8; ++i) fns.push_back([&hits, i](int v) { hits[size_t(i)] += v; });
+    double engineNs = 0, plainNs = 0;
+    long long raises = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        for (int k = 0; k < kBatch; ++k) list.Raise(1);
+        auto t1 = Clock::now();
+        for (int k = 0; k < kBatch; ++k) {
+            for (auto& f : fns) f(1);
+            benchmark::ClobberMemory();
+        }
+        auto t2 = Clock::now();
+        engineNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
+        plainNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
+        raises += kBatch;
+    }
+    state.counters["engine_ns"] = engineNs / double(raises);
+    state.counters["plain_ns"] = plainNs / double(raises);
+    state.counters["engine_over_plain"] = engineNs / plainNs;
+}
+BENCHMARK(BM_RaiseVsPlain8);
 
 class Waiter : public Behaviour {};
 
