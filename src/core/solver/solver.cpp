@@ -109,6 +109,28 @@ public:
         }
         return smallest;
     }
+    // Which of targets (a bit each) the player reaches from start; stops as soon as it has them all.
+    uint32_t ReachTargets(const Board& b, const uint8_t* occupied, int32_t start, const int32_t* targets, int count) {
+        ++mark_;
+        uint32_t* stamp = stamp_.data();
+        int32_t* queue = reach_.data();
+        uint32_t found = 0, all = (1u << count) - 1;
+        size_t tail = 0;
+        stamp[start] = mark_;
+        queue[tail++] = start;
+        for (size_t head = 0; head < tail; ++head) {
+            int32_t c = queue[head];
+            for (int i = 0; i < count; ++i)
+                if (targets[i] == c) found |= 1u << i;
+            if (found == all) break;
+            for (int32_t n : b.next[size_t(c)]) {
+                if (n < 0 || occupied[n] || stamp[n] == mark_) continue;
+                stamp[n] = mark_;
+                queue[tail++] = n;
+            }
+        }
+        return found;
+    }
     bool Reached(int32_t c) const { return stamp_[size_t(c)] == mark_; }
     uint32_t Distance(int32_t c) const { return dist_[size_t(c)]; }
     // Walk letters from the last start to c (which must be reached).
@@ -496,18 +518,27 @@ private:
             MacroState st = macroStates_[head];
             if (st.parent >= 0 && !occ_[size_t(st.box)] && rankOfCell_[size_t(st.box)] < bestRank)
                 best = int32_t(head), bestRank = rankOfCell_[size_t(st.box)];
-            occ_[size_t(st.box)] = 1;
-            macroWalker_.Walk(b_, occ_.data(), b_.next[size_t(st.box)][size_t(Opposite(st.dir))]);
-            occ_[size_t(st.box)] = 0;
+            int32_t from[4], dirs[4];
+            int count = 0;
             for (int e = 0; e < 4; ++e) {
                 int32_t to = b_.next[size_t(st.box)][size_t(e)];
-                int32_t from = b_.next[size_t(st.box)][size_t(Opposite(e))];
-                if (to < 0 || occ_[size_t(to)] || !b_.isGoal[size_t(to)] || from < 0 || !macroWalker_.Reached(from))
+                int32_t f = b_.next[size_t(st.box)][size_t(Opposite(e))];
+                if (to < 0 || occ_[size_t(to)] || !b_.isGoal[size_t(to)] || f < 0 || occ_[size_t(f)] ||
+                    macroSeen_[size_t(to) * 4 + size_t(e)] == macroMark_)
                     continue;
-                uint32_t& seen = macroSeen_[size_t(to) * 4 + size_t(e)];
-                if (seen == macroMark_) continue;
-                seen = macroMark_;
-                macroStates_.push_back({to, e, int32_t(head)});
+                from[count] = f;
+                dirs[count++] = e;
+            }
+            if (count == 0) continue;
+            occ_[size_t(st.box)] = 1;
+            uint32_t reached = macroWalker_.ReachTargets(b_, occ_.data(), b_.next[size_t(st.box)][size_t(Opposite(st.dir))],
+                                                         from, count);
+            occ_[size_t(st.box)] = 0;
+            for (int i = 0; i < count; ++i) {
+                if (!((reached >> i) & 1)) continue;
+                int32_t to = b_.next[size_t(st.box)][size_t(dirs[i])];
+                macroSeen_[size_t(to) * 4 + size_t(dirs[i])] = macroMark_;
+                macroStates_.push_back({to, dirs[i], int32_t(head)});
             }
         }
         occ_[size_t(at)] = 1;
