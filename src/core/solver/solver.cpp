@@ -842,7 +842,7 @@ private:
             for (uint64_t bits = w[i]; bits; bits &= bits - 1)
                 boxList_.push_back(int32_t(i * 64 + size_t(std::countr_zero(bits))));
         for (int32_t c : boxList_) occ_[size_t(c)] = 1;
-        walker_.Walk(b_, occ_.data(), int32_t(player_[node]));
+        walker_.Reach(b_, occ_.data(), int32_t(player_[node]));
         PrepareBase(0);
         uint32_t found = kNone;
         for (int32_t i = 0; i < boxCount_ && found == kNone; ++i) {
