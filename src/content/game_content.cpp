@@ -330,8 +330,10 @@ void BuildPlayScene(Engine& e) {
     OnClick(settings, [] {
         if (PanelManager* panels = PanelManager::Instance()) panels->toggleShowPanel(kPanelSettings);
     });
-    UILabel* levelLabel = UIBuild::Label(hud->object(), "LevelNumber", {0.5f, 1}, {0, -110}, {500, 110}, "", 80,
+    // Between the two top buttons; two-digit levels shrink to fit instead of running under them.
+    UILabel* levelLabel = UIBuild::Label(hud->object(), "LevelNumber", {0.5f, 1}, {0, -110}, {300, 110}, "", 80,
                                          kTextColor);
+    levelLabel->SetBestFit(true, 40, 80);
     auto* levelName = levelLabel->object().AddBehaviour<LevelName>();
     levelName->textLevel = Handle<UILabel>(levelLabel);
     levelName->format = "LEVEL {0}";

@@ -3,6 +3,7 @@
 // HUD's restart, and the managers' templates.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -14,6 +15,8 @@
 #include "platform/gfx/scene_rendering.h"
 #include "platform/store/preference_store.h"
 #include "platform/ui/ui_button.h"
+#include "platform/ui/ui_label.h"
+#include "platform/ui/ui_rect.h"
 #include "platform/ui/ui_system.h"
 #include "progress/settings.h"
 #include "ui/panel_manager.h"
@@ -193,6 +196,32 @@ TEST(ContentPlay, RestartButtonRebuildsTheLevel) {
     ASSERT_TRUE(s.loop->RunUntil([&] { return s.game() && s.game() != first; }, 600));
     s.loop->Step(120);
     EXPECT_TRUE(s.player()->cell() == Int2(1, 1));
+}
+
+TEST(ContentPlay, LevelTitleStaysBetweenTheTopButtons) {
+    ContentScene s(kOneRoom);
+    s.StartPlay();
+    SceneObject* title = s.Find("LevelNumber");
+    ASSERT_NE(title, nullptr);
+    UILabel* label = title->GetBehaviour<UILabel>();
+    s.ui->Refresh();
+    const Rect2& restart = s.Find(kRestartButton)->GetBehaviour<UIRect>()->rect();
+    const Rect2& menu = s.Find(kMenuButton)->GetBehaviour<UIRect>()->rect();
+    for (const char* text : {"LEVEL 1", "LEVEL 62", "LEVEL 155"}) {  // imported sets run past the shipped 62
+        label->SetText(text);
+        s.ui->Refresh();
+        const Rect2& box = title->GetBehaviour<UIRect>()->rect();
+        label->Layout(box);  // drawing lays labels out; these tests do not draw
+        ASSERT_FALSE(label->fontMissing());
+        ASSERT_FALSE(label->glyphQuads().empty()) << text;
+        float left = 1e9f, right = -1e9f;
+        for (const UILabel::GlyphQuad& q : label->glyphQuads()) {
+            left = std::min(left, box.min.x + q.rect.min.x);
+            right = std::max(right, box.min.x + q.rect.max.x);
+        }
+        EXPECT_GE(left, restart.max.x) << text << " at size " << label->appliedSize();
+        EXPECT_LE(right, menu.min.x) << text << " at size " << label->appliedSize();
+    }
 }
 
 TEST(ContentManagers, TemplatesExistAndTheRightOnesSurviveSceneLoads) {
