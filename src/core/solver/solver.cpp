@@ -232,6 +232,12 @@ public:
             for (const auto& dist : reverseDistance_)
                 for (int32_t c = 0; c < n_; ++c)
                     if (dist[size_t(c)] != kNoDistance) reverseDead_[size_t(c)] = 0;
+            // One cell's costs side by side: a row of the assignment is one read.
+            reverseCost_.assign(size_t(n_) * size_t(boxCount_), kUnreachable);
+            for (int32_t t = 0; t < boxCount_; ++t)
+                for (int32_t c = 0; c < n_; ++c)
+                    if (uint16_t d = reverseDistance_[size_t(t)][size_t(c)]; d != kNoDistance)
+                        reverseCost_[size_t(c) * size_t(boxCount_) + size_t(t)] = d;
             startWords_.assign(words_, 0);
             for (int32_t c : board.boxes) SetBit(startWords_.data(), c);
         }
@@ -561,10 +567,7 @@ private:
 
     void FillCosts(int64_t* cost, int32_t c, int32_t p) const {
         if (reverse_) {
-            for (int32_t t = 0; t < boxCount_; ++t) {
-                uint16_t d = reverseDistance_[size_t(t)][size_t(c)];
-                cost[t] = d == kNoDistance ? kUnreachable : d;
-            }
+            std::copy_n(&reverseCost_[size_t(c) * size_t(boxCount_)], boxCount_, cost);
             return;
         }
         int32_t goals = int32_t(b_.goals.size());
@@ -938,6 +941,7 @@ private:
     uint64_t weight_ = 4, weight2_ = 0, pops_ = 0;
     uint64_t sinceCheck_ = 0;
     std::vector<std::vector<uint16_t>> reverseDistance_;  // [start obstacle][cell]
+    std::vector<int64_t> reverseCost_;                    // [cell * obstacles + start obstacle]
     std::vector<uint8_t> reverseDead_;
     std::vector<uint64_t> startWords_;
     bool greedy_ = opt_.mode == SolveMode::Any;
