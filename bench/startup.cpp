@@ -2,6 +2,7 @@
 // of the menu, next to an empty SDL window with a GL context started the same way in the same run; and the peak
 // resident memory (VmHWM) of the game over a few levels of headless autoplay, next to that of the empty window.
 // Both programs run offscreen with silent audio, so the figures compare the same window system and driver.
+// Also the painting of the screens' sprites, which the game does on threads while its window opens.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -19,6 +20,8 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "content/screens_looks.h"
 
 extern char** environ;
 
@@ -162,6 +165,35 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
     state.counters["target_ratio"] = 1.5;
 }
 BENCHMARK(BM_StartupToFirstFrame)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The screens' sprites painted by three threads (as the game starts them), next to painting them one after the
+// other on the asking thread, alternating in one loop. The game starts its threads before the window opens, so
+// the menu normally waits for none of this.
+void BM_ScreenSpritesPainted(benchmark::State& state) {
+    using Ms = std::chrono::duration<double, std::milli>;
+    double threadedMs = 0, aloneMs = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        Clock::time_point t0 = Clock::now();
+        {
+            sq::screens::SpritePainter painter;
+            painter.Start(3);
+            for (size_t k = 0; k < sq::screens::SpritePainter::Count(); ++k) benchmark::DoNotOptimize(painter.Picture(k));
+        }
+        threadedMs += Ms(Clock::now() - t0).count();
+        t0 = Clock::now();
+        {
+            sq::screens::SpritePainter painter;
+            for (size_t k = 0; k < sq::screens::SpritePainter::Count(); ++k) benchmark::DoNotOptimize(painter.Picture(k));
+        }
+        aloneMs += Ms(Clock::now() - t0).count();
+        ++runs;
+    }
+    state.counters["three_threads_ms"] = threadedMs / runs;
+    state.counters["one_thread_ms"] = aloneMs / runs;
+    state.counters["threads_over_one_ratio"] = aloneMs > 0 ? threadedMs / aloneMs : 0;
+}
+BENCHMARK(BM_ScreenSpritesPainted)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // Headless autoplay from the menu through a few levels; the empty window's peak is the floor the driver sets.
 void BM_PeakMemory(benchmark::State& state) {

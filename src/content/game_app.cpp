@@ -10,6 +10,7 @@
 #include "content/game_content.h"
 #include "content/imported_levels.h"
 #include "content/rest_probe.h"
+#include "content/screens_looks.h"
 #include "core/progression/levels.h"
 #include "progress/coins_manager.h"
 #include "progress/settings.h"
@@ -71,6 +72,8 @@ int RunGame(const AppOptions& options) {
     std::vector<std::filesystem::path> clips{AssetPath(Bgm::kMusicClip)};
     for (auto& path : SoundTableClipPaths(AssetPath(Sfx::kSoundTable), AssetPath("audio"))) clips.push_back(path);
     AudioClipCache::Shared().Preload(std::move(clips));
+    // So are the menu's sprites.
+    screens::PaintSpritesAhead();
 
     // Audio outlives the engine: sources release their slots into the mixer when destroyed.
     AudioMixer mixer;

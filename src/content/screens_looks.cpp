@@ -2,10 +2,12 @@
 #include "content/screens_looks.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <functional>
-#include <map>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/engine/engine.h"
 #include "platform/gfx/image.h"
@@ -77,17 +79,6 @@ Image Paint(int w, int h, const std::vector<Shade>& layers) {
 
 Rgba With(Rgba c, float a) { return {c.r, c.g, c.b, a}; }
 
-const Sprite* Make(const char* name, const std::function<Image()>& draw, Vec4 border = Vec4(0)) {
-    UISystem* ui = UISystem::Current();
-    if (!ui) return nullptr;
-    if (const Sprite* s = ui->atlas().FindSprite(name)) return s;
-    // Drawn once per run; each UI system's atlas gets its own copy.
-    static std::map<std::string, Image> drawn;
-    auto it = drawn.find(name);
-    if (it == drawn.end()) it = drawn.emplace(name, draw()).first;
-    return ui->atlas().AddSprite(name, it->second, border);
-}
-
 Image Cell(Rgba face, Rgba lip, bool candy) {
     const float w = 160, h = 176, r = 40;
     std::vector<Shade> layers;
@@ -101,75 +92,160 @@ Image Cell(Rgba face, Rgba lip, bool candy) {
     return Paint(int(w), int(h), layers);
 }
 
+Image DrawCoin() {
+    const Vec2 c(64, 64);
+    const Rgba rim = Rgba::FromHex(0xe39419), face = Rgba::FromHex(0xffcf3d), ring = Rgba::FromHex(0xf0ac25);
+    const Rgba star = Rgba::FromHex(0xfff0a8), starShade = Rgba::FromHex(0xd98a12);
+    return Paint(128, 128, {
+        [=](Vec2 p) { return With(rim, glm::length(p - c) < 61 ? 1.f : 0.f); },
+        [=](Vec2 p) { return With(face, glm::length(p - c - Vec2(0, -3)) < 52 ? 1.f : 0.f); },
+        [=](Vec2 p) { float d = glm::length(p - c - Vec2(0, -3)); return With(ring, d < 43 && d > 38 ? 1.f : 0.f); },
+        [=](Vec2 p) { return With(starShade, InStar(p, c + Vec2(0, 0), 27, 12) ? 1.f : 0.f); },
+        [=](Vec2 p) { return With(star, InStar(p, c + Vec2(0, -4), 27, 12) ? 1.f : 0.f); },
+        [=](Vec2 p) {
+            // A glint on the upper left of the rim.
+            Vec2 d = p - c;
+            float a = std::atan2(d.y, d.x), r = glm::length(d);
+            return With(Rgba{1, 1, 1, 1}, r > 53 && r < 59 && a > -2.7f && a < -1.7f ? 0.7f : 0.f);
+        },
+    });
+}
+
+Image DrawStar() {
+    return Paint(128, 128, {
+        [](Vec2 p) { return With(Rgba{0, 0, 0, 1}, InStar(p, {64, 70}, 60, 28) ? 0.18f : 0.f); },
+        [](Vec2 p) { return With(Rgba{1, 1, 1, 1}, InStar(p, {64, 64}, 60, 28) ? 1.f : 0.f); },
+    });
+}
+
+Image DrawLock() {
+    return Paint(96, 96, {
+        [](Vec2 p) {
+            float d = glm::length(p - Vec2(48, 40));
+            return With(Rgba{1, 1, 1, 1}, d < 24 && d > 14 && p.y < 48 ? 1.f : 0.f);
+        },
+        [](Vec2 p) { return With(Rgba{1, 1, 1, 1}, RoundedBox(p, {48, 64}, {30, 24}, 9) < 0 ? 1.f : 0.f); },
+        [](Vec2 p) {
+            bool hole = glm::length(p - Vec2(48, 59)) < 6 || (std::abs(p.x - 48) < 3 && p.y > 59 && p.y < 74);
+            return With(Rgba{0.55f, 0.47f, 0.66f, 1}, hole ? 1.f : 0.f);
+        },
+    });
+}
+
+Image DrawPlay() {
+    return Paint(96, 96, {[](Vec2 p) {
+        // A triangle pointing right, its corners a little rounded by the supersampling.
+        bool in = p.x > 26 && p.x < 80 && std::abs(p.y - 48) < (80 - p.x) * 0.6f;
+        return With(Rgba{1, 1, 1, 1}, in ? 1.f : 0.f);
+    }});
+}
+
+Image DrawCellActive() { return Cell(kPink, Rgba::FromHex(0xd9507f), true); }
+Image DrawCellInactive() { return Cell(kLilac, kLilac, false); }
+Image DrawCellFinal() { return Cell(kGold, Rgba::FromHex(0xd98a12), true); }
+
+struct Recipe {
+    const char* name;
+    Image (*draw)();
+    Vec4 border;
+};
+// In the order the threads take them: the menu's first frame shows the first four, the coin costs most.
+enum RecipeIndex : size_t { kCoin, kStar, kCellFinal, kPlay, kLock, kCellActive, kCellInactive, kRecipeCount };
+const Recipe kRecipes[kRecipeCount] = {
+    {"screens/coin", DrawCoin, Vec4(0)},
+    {"screens/star", DrawStar, Vec4(0)},
+    {"screens/cell_final", DrawCellFinal, kCellBorder},
+    {"screens/play", DrawPlay, Vec4(0)},
+    {"screens/lock", DrawLock, Vec4(0)},
+    {"screens/cell_on", DrawCellActive, kCellBorder},
+    {"screens/cell_off", DrawCellInactive, kCellBorder},
+};
+
+// Painted once per run; each UI system's atlas gets its own copy.
+SpritePainter& RunPainter() {
+    static SpritePainter painter;
+    return painter;
+}
+
+const Sprite* Make(RecipeIndex k) {
+    UISystem* ui = UISystem::Current();
+    if (!ui) return nullptr;
+    const Recipe& r = kRecipes[k];
+    if (const Sprite* s = ui->atlas().FindSprite(r.name)) return s;
+    return ui->atlas().AddSprite(r.name, RunPainter().Picture(k), r.border);
+}
+
 }  // namespace
 
-const Sprite* CoinSprite() {
-    return Make("screens/coin", [] {
-        const Vec2 c(64, 64);
-        const Rgba rim = Rgba::FromHex(0xe39419), face = Rgba::FromHex(0xffcf3d), ring = Rgba::FromHex(0xf0ac25);
-        const Rgba star = Rgba::FromHex(0xfff0a8), starShade = Rgba::FromHex(0xd98a12);
-        return Paint(128, 128, {
-            [=](Vec2 p) { return With(rim, glm::length(p - c) < 61 ? 1.f : 0.f); },
-            [=](Vec2 p) { return With(face, glm::length(p - c - Vec2(0, -3)) < 52 ? 1.f : 0.f); },
-            [=](Vec2 p) { float d = glm::length(p - c - Vec2(0, -3)); return With(ring, d < 43 && d > 38 ? 1.f : 0.f); },
-            [=](Vec2 p) { return With(starShade, InStar(p, c + Vec2(0, 0), 27, 12) ? 1.f : 0.f); },
-            [=](Vec2 p) { return With(star, InStar(p, c + Vec2(0, -4), 27, 12) ? 1.f : 0.f); },
-            [=](Vec2 p) {
-                // A glint on the upper left of the rim.
-                Vec2 d = p - c;
-                float a = std::atan2(d.y, d.x), r = glm::length(d);
-                return With(Rgba{1, 1, 1, 1}, r > 53 && r < 59 && a > -2.7f && a < -1.7f ? 0.7f : 0.f);
-            },
+// A picture's slot: 0 not started, 1 being painted, 2 ready (then it never changes).
+struct SpritePainter::Impl {
+    struct Slot {
+        std::atomic<int> state{0};
+        Image image;
+    };
+    Slot slots[kRecipeCount];
+    std::atomic<size_t> next{0};
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> workers;
+};
+
+SpritePainter::SpritePainter() : impl_(std::make_unique<Impl>()) {}
+
+SpritePainter::~SpritePainter() {
+    impl_->stop = true;
+    for (std::thread& t : impl_->workers) t.join();
+}
+
+size_t SpritePainter::Count() { return kRecipeCount; }
+const char* SpritePainter::Name(size_t k) { return k < kRecipeCount ? kRecipes[k].name : ""; }
+Image SpritePainter::PaintHere(size_t k) { return k < kRecipeCount ? kRecipes[k].draw() : Image(); }
+
+void SpritePainter::Start(unsigned threads) {
+    Impl* impl = impl_.get();
+    for (unsigned i = 0; i < threads && impl->workers.size() < kRecipeCount; ++i) {
+        impl->workers.emplace_back([impl] {
+            while (!impl->stop.load(std::memory_order_relaxed)) {
+                const size_t k = impl->next.fetch_add(1);
+                if (k >= kRecipeCount) return;
+                Impl::Slot& slot = impl->slots[k];
+                int expected = 0;
+                if (!slot.state.compare_exchange_strong(expected, 1)) continue;  // the asker paints it
+                slot.image = kRecipes[k].draw();
+                slot.state.store(2, std::memory_order_release);
+                slot.state.notify_all();
+            }
         });
-    });
+    }
 }
 
-const Sprite* StarSprite() {
-    return Make("screens/star", [] {
-        return Paint(128, 128, {
-            [](Vec2 p) { return With(Rgba{0, 0, 0, 1}, InStar(p, {64, 70}, 60, 28) ? 0.18f : 0.f); },
-            [](Vec2 p) { return With(Rgba{1, 1, 1, 1}, InStar(p, {64, 64}, 60, 28) ? 1.f : 0.f); },
-        });
-    });
+const Image& SpritePainter::Picture(size_t k) {
+    static const Image none;
+    if (k >= kRecipeCount) return none;
+    Impl::Slot& slot = impl_->slots[k];
+    int expected = 0;
+    if (slot.state.compare_exchange_strong(expected, 1)) {
+        slot.image = kRecipes[k].draw();
+        slot.state.store(2, std::memory_order_release);
+        slot.state.notify_all();
+    } else {
+        while ((expected = slot.state.load(std::memory_order_acquire)) != 2) slot.state.wait(expected);
+    }
+    return slot.image;
 }
 
-const Sprite* LockSprite() {
-    return Make("screens/lock", [] {
-        return Paint(96, 96, {
-            [](Vec2 p) {
-                float d = glm::length(p - Vec2(48, 40));
-                return With(Rgba{1, 1, 1, 1}, d < 24 && d > 14 && p.y < 48 ? 1.f : 0.f);
-            },
-            [](Vec2 p) { return With(Rgba{1, 1, 1, 1}, RoundedBox(p, {48, 64}, {30, 24}, 9) < 0 ? 1.f : 0.f); },
-            [](Vec2 p) {
-                bool hole = glm::length(p - Vec2(48, 59)) < 6 || (std::abs(p.x - 48) < 3 && p.y > 59 && p.y < 74);
-                return With(Rgba{0.55f, 0.47f, 0.66f, 1}, hole ? 1.f : 0.f);
-            },
-        });
-    });
+void PaintSpritesAhead() {
+    // Leave a core to the thread making the window; the coin alone takes as long as the rest on one thread.
+    const unsigned cores = std::thread::hardware_concurrency();
+    RunPainter().Start(cores > 1 ? std::min(cores - 1, 3u) : 0);
 }
 
-const Sprite* PlaySprite() {
-    return Make("screens/play", [] {
-        return Paint(96, 96, {[](Vec2 p) {
-            // A triangle pointing right, its corners a little rounded by the supersampling.
-            bool in = p.x > 26 && p.x < 80 && std::abs(p.y - 48) < (80 - p.x) * 0.6f;
-            return With(Rgba{1, 1, 1, 1}, in ? 1.f : 0.f);
-        }});
-    });
-}
-
-const Sprite* CellActiveSprite() {
-    return Make("screens/cell_on", [] { return Cell(kPink, Rgba::FromHex(0xd9507f), true); }, kCellBorder);
-}
-
-const Sprite* CellInactiveSprite() {
-    return Make("screens/cell_off", [] { return Cell(kLilac, kLilac, false); }, kCellBorder);
-}
-
-const Sprite* CellFinalSprite() {
-    return Make("screens/cell_final", [] { return Cell(kGold, Rgba::FromHex(0xd98a12), true); }, kCellBorder);
-}
+const Sprite* CoinSprite() { return Make(kCoin); }
+const Sprite* StarSprite() { return Make(kStar); }
+const Sprite* LockSprite() { return Make(kLock); }
+const Sprite* PlaySprite() { return Make(kPlay); }
+const Sprite* CellActiveSprite() { return Make(kCellActive); }
+const Sprite* CellInactiveSprite() { return Make(kCellInactive); }
+const Sprite* CellFinalSprite() { return Make(kCellFinal); }
 
 }  // namespace sq::screens
 

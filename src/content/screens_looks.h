@@ -1,6 +1,8 @@
 // The screens' colours and the sprites drawn in code for them (coin, star, lock, play mark, level cells),
 // added once to the UI system's atlas.
 #pragma once
+#include <cstddef>
+#include <memory>
 #include <string>
 
 #include "platform/base/math.h"
@@ -20,7 +22,7 @@ inline const Rgba kPurple = Rgba::FromHex(0x9b7bf0);
 inline const Rgba kLilac = Rgba::FromHex(0xcfc3e3);
 inline const Rgba kWhite{1, 1, 1, 1};
 
-// Each is made on first use; null without a UI system.
+// Each is added to the current UI system's atlas on first use; null without a UI system.
 const Sprite* CoinSprite();
 const Sprite* StarSprite();
 const Sprite* LockSprite();
@@ -29,6 +31,34 @@ const Sprite* CellActiveSprite();    // a pink candy square, nine-sliced
 const Sprite* CellInactiveSprite();  // a flat lilac square, nine-sliced
 const Sprite* CellFinalSprite();     // a gold candy square, nine-sliced
 inline const Vec4 kCellBorder{44, 52, 44, 44};
+
+// The pictures of the sprites above, each painted once. Started threads paint them in turn (pixels only, never
+// GL or SDL); one asked for before a thread reached it is painted by the asker, so the result is the same.
+class SpritePainter {
+public:
+    SpritePainter();
+    ~SpritePainter();  // the threads finish the picture in hand and are joined
+    SpritePainter(const SpritePainter&) = delete;
+    SpritePainter& operator=(const SpritePainter&) = delete;
+
+    // Starts up to threads threads; with none the pictures are painted when asked for.
+    void Start(unsigned threads);
+    // Picture k (0 <= k < Count()), waiting for the thread that paints it; an empty picture for a bad k.
+    const Image& Picture(size_t k);
+
+    static size_t Count();
+    static const char* Name(size_t k);  // the sprite's name in the atlas
+    // Picture k painted on the calling thread and not kept.
+    static Image PaintHere(size_t k);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// Starts painting the run's sprites on a few threads; call it before the window opens so they are ready for the
+// menu's first frame. Without it each is painted on first use.
+void PaintSpritesAhead();
 
 }  // namespace sq::screens
 
