@@ -68,8 +68,9 @@ TEST(UIFont, GlyphsAskedForRightAfterLoadingMatchTheirDirectRasterising) {
             EXPECT_TRUE(problem.empty()) << "run " << run << ", U+" << std::hex << cp << ": " << problem;
         }
     }
-    // A font dropped at once stops its threads without waiting for the rest.
-    for (int i = 0; i < 5; ++i) {
+    // A font dropped at once stops its threads without waiting for the rest, and before they lose the font
+    // (the sanitizer build catches a thread still rasterising into a half-destroyed one).
+    for (int i = 0; i < 20; ++i) {
         UIAtlas atlas(512);
         std::string error;
         EXPECT_NE(UIFont::Load(path, atlas, &error), nullptr) << error;

@@ -39,9 +39,13 @@ struct UIFont::Impl {
     std::atomic<bool> stop{false};
     std::vector<std::thread> workers;
 
-    ~Impl() {
+    void StopWorkers() {
         stop = true;
         for (std::thread& t : workers) t.join();
+        workers.clear();
+    }
+    ~Impl() {
+        StopWorkers();
         for (Slot& s : slots)
             if (s.bitmap.sdf) stbtt_FreeSDF(s.bitmap.sdf, nullptr);
     }
@@ -73,8 +77,12 @@ std::string CheckTables(const std::vector<uint8_t>& d, size_t offset) {
 
 }  // namespace
 
-// The threads read the font's bytes: they stop before data_ goes.
-UIFont::~UIFont() { impl_.reset(); }
+// The threads read the font's bytes and reach impl_ through this font: they stop before either goes (reset
+// clears impl_ before the Impl's own destructor would join them).
+UIFont::~UIFont() {
+    if (impl_) impl_->StopWorkers();
+    impl_.reset();
+}
 
 UIFont::Bitmap UIFont::Rasterise(uint32_t cp) const {
     Bitmap b;
