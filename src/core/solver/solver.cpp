@@ -736,14 +736,19 @@ private:
 
     // ---- Expansion -------------------------------------------------------------------------------------------
 
-    // Expands one state; returns a goal state when greedy search reaches one, else kNone.
-    uint32_t Expand(uint32_t node) {
-        const uint64_t* w = Words(node);
+    // Lists the position's obstacles in boxList_ (ascending) and marks them in occ_.
+    void Occupy(const uint64_t* w) {
         boxList_.clear();
         for (size_t i = 0; i < words_; ++i)
             for (uint64_t bits = w[i]; bits; bits &= bits - 1)
                 boxList_.push_back(int32_t(i * 64 + size_t(std::countr_zero(bits))));
         for (int32_t c : boxList_) occ_[size_t(c)] = 1;
+    }
+
+    // Expands one state; returns a goal state when greedy search reaches one, else kNone.
+    uint32_t Expand(uint32_t node) {
+        const uint64_t* w = Words(node);
+        Occupy(w);
         walker_.Walk(b_, occ_.data(), int32_t(player_[node]));
         int32_t corral = usePiCorrals_ ? FindPiCorral() : -1;
         if (corral == kDeadCorral || (corrals_ && corrals_->AnyDead(occ_.data(), boxList_, walker_.Order()))) {
@@ -840,11 +845,7 @@ private:
     // Pulls: the player steps back from an obstacle and drags it along. Returns the start position when reached.
     uint32_t ExpandReverse(uint32_t node) {
         const uint64_t* w = Words(node);
-        boxList_.clear();
-        for (size_t i = 0; i < words_; ++i)
-            for (uint64_t bits = w[i]; bits; bits &= bits - 1)
-                boxList_.push_back(int32_t(i * 64 + size_t(std::countr_zero(bits))));
-        for (int32_t c : boxList_) occ_[size_t(c)] = 1;
+        Occupy(w);
         walker_.Reach(b_, occ_.data(), int32_t(player_[node]));
         PrepareBase(0);
         uint32_t found = kNone;
