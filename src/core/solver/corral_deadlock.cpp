@@ -7,8 +7,7 @@
 namespace sq::solver {
 
 CorralDeadlocks::CorralDeadlocks(const Board& board, uint32_t stateLimit, size_t maxBoxes)
-    : b_(board), stateLimit_(stateLimit), maxBoxes_(maxBoxes), words_(size_t(board.FloorCount() + 63) / 64),
-      occ_(board.cells.size(), 0), inside_(board.cells.size(), 0), stamp_(board.cells.size(), 0) {
+    : b_(board), stateLimit_(stateLimit), maxBoxes_(maxBoxes), occ_(board.cells.size(), 0), inside_(board.cells.size(), 0), stamp_(board.cells.size(), 0) {
     queue_.reserve(board.cells.size());
 }
 
@@ -59,7 +58,8 @@ bool CorralDeadlocks::AnyDead(const uint8_t* occupied, const std::vector<int32_t
             if (box != (b_.isGoal[size_t(c)] != 0)) done = false;
             (box ? corralBoxes_ : corralInside_).push_back(c);
         }
-        if (!done && !corralInside_.empty() && corralBoxes_.size() <= maxBoxes_ && IsDead(corralBoxes_, corralInside_, player)) return true;
+        if (done || corralInside_.empty() || corralBoxes_.size() > maxBoxes_) continue;
+        if (IsDead(corralBoxes_, corralInside_, player)) return true;
     }
     return false;
 }
@@ -91,6 +91,7 @@ bool CorralDeadlocks::IsDead(const std::vector<int32_t>& boxes, const std::vecto
         for (int32_t c : inside) inside_[size_t(c)] = 0;
     }
     for (int32_t c : boxes) occ_[size_t(c)] = 0;
+    knownBytes_ += key.size() + 64;  // the key and the map node around it, roughly
     known_.emplace(std::move(key), dead);
     return dead;
 }

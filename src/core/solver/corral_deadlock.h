@@ -28,6 +28,7 @@ public:
     bool IsDead(const std::vector<int32_t>& boxes, const std::vector<int32_t>& inside, int32_t player);
 
     uint64_t Searches() const { return searches_; }
+    size_t MemoryBytes() const { return knownBytes_; }  // the remembered answers, approximately
     uint64_t Proven() const { return proven_; }
 
 private:
@@ -37,7 +38,6 @@ private:
     const Board& b_;
     uint32_t stateLimit_;
     size_t maxBoxes_;
-    size_t words_;
     std::vector<uint8_t> occ_, inside_;
     std::vector<uint32_t> stamp_;
     uint32_t mark_ = 0;
@@ -47,6 +47,7 @@ private:
     std::unordered_map<std::string, bool> known_;
     std::string key_;
     uint64_t searches_ = 0, proven_ = 0;
+    size_t knownBytes_ = 0;
 };
 
 }  // namespace sq::solver

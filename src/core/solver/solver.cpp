@@ -442,7 +442,8 @@ private:
     size_t MemoryUsed() const {
         return arena_.capacity() * 8 + slots_.capacity() * 8 + player_.capacity() * 2 +
                (parent_.capacity() + push_.capacity() + g_.capacity() + h_.capacity()) * 4 +
-               closed_.capacity() + features_.capacity() * 4 + (open_.size() + open2_.size() + inCells_) * sizeof(Entry);
+               closed_.capacity() + features_.capacity() * 4 + (open_.size() + open2_.size() + inCells_) * sizeof(Entry) +
+               (corrals_ ? corrals_->MemoryBytes() : 0);
     }
 
     bool LimitReached() {
