@@ -188,17 +188,17 @@ class Search {
 public:
     // reverse: search by pulls from the solved position back to the start (default mode, no surplus obstacles).
     // memoryShare: the part of the memory limit this search may use.
-    // weight: of the bound against pushes so far in the default mode's order. weight2: when not 0, a second open
-    // list in that weight; the two take turns over one table, so a state either order expands counts once.
-    // featureCells: the second list instead sorts positions into cells by goals still empty and by the number of
-    // separate player areas, and takes from each cell in turn: positions with rare features get expanded as
-    // often as crowded ones, which finds the rearrangements a bound-driven order keeps putting off.
+    // weight: of the bound against pushes so far in the default mode's order.
+    // featureCells: a second open list over the same table that sorts positions into cells by goals still empty
+    // and by the number of separate player areas, and takes from each cell in turn: positions with rare features
+    // get expanded as often as crowded ones, which finds the rearrangements a bound-driven order keeps putting
+    // off. The two lists take turns, so a state either expands counts once.
     Search(const Board& board, const SolverOptions& options, SolveResult* result, bool reverse = false,
-           double memoryShare = 1.0, uint64_t weight = 4, uint64_t weight2 = 0, bool featureCells = false)
+           double memoryShare = 1.0, uint64_t weight = 4, bool featureCells = false)
         : b_(board), opt_(options), r_(*result), walker_(board.cells.size()), childWalker_(board.cells.size()),
           macroWalker_(board.cells.size()),
           reverse_(reverse), memoryLimit_(size_t(double(options.memoryLimitBytes) * memoryShare)), weight_(weight),
-          weight2_(weight2), featureCells_(featureCells) {
+          featureCells_(featureCells) {
         n_ = board.FloorCount();
         words_ = size_t(n_ + 63) / 64;
         exactPlayer_ = options.mode == SolveMode::OptimalMoves;
@@ -309,21 +309,18 @@ public:
 
     // Expands up to budget states; true when finished (result filled in).
     bool Step(uint64_t budget) {
-        for (uint64_t done = 0; done < budget && !(open_.empty() && open2_.empty() && inCells_ == 0);) {
-            bool second = open_.empty() || ((!open2_.empty() || inCells_ > 0) && (++pops_ & 1));
+        for (uint64_t done = 0; done < budget && !(open_.empty() && inCells_ == 0);) {
+            bool second = open_.empty() || (inCells_ > 0 && (++pops_ & 1));
             Entry e;
             if (!second) {
                 e = open_.top();
                 open_.pop();
-            } else if (featureCells_) {
+            } else {
                 do cellTurn_ = (cellTurn_ + 1) % cells_.size();
                 while (cells_[cellTurn_].empty());
                 e = cells_[cellTurn_].top();
                 cells_[cellTurn_].pop();
                 --inCells_;
-            } else {
-                e = open2_.top();
-                open2_.pop();
             }
             if (second != baseList_) {
                 // Each list keeps its own assignment: its pops follow one another closely, the other list's do not.
@@ -351,7 +348,7 @@ public:
                 return true;
             }
         }
-        if (!open_.empty() || !open2_.empty() || inCells_ > 0) return false;
+        if (!open_.empty() || inCells_ > 0) return false;
         Finish(SolveStatus::Unsolvable, "every reachable position was searched");
         return true;
     }
@@ -434,15 +431,13 @@ private:
             if (added) cells_.emplace_back();
             cells_[it->second].push(Entry{(h * 4 + g) << 32, node, g_[node]});
             ++inCells_;
-        } else if (weight2_ != 0) {
-            open2_.push(Entry{(h * weight2_ + g) << 32, node, g_[node]});
         }
     }
 
     size_t MemoryUsed() const {
         return arena_.capacity() * 8 + slots_.capacity() * 8 + player_.capacity() * 2 +
                (parent_.capacity() + push_.capacity() + g_.capacity() + h_.capacity()) * 4 +
-               closed_.capacity() + features_.capacity() * 4 + (open_.size() + open2_.size() + inCells_) * sizeof(Entry) +
+               closed_.capacity() + features_.capacity() * 4 + (open_.size() + inCells_) * sizeof(Entry) +
                (corrals_ ? corrals_->MemoryBytes() : 0);
     }
 
@@ -940,7 +935,7 @@ private:
     bool exactPlayer_ = false;
     bool reverse_ = false;
     size_t memoryLimit_ = 0;
-    uint64_t weight_ = 4, weight2_ = 0, pops_ = 0;
+    uint64_t weight_ = 4, pops_ = 0;
     uint64_t sinceCheck_ = 0;
     std::vector<std::vector<uint16_t>> reverseDistance_;  // [start obstacle][cell]
     std::vector<int64_t> reverseCost_;                    // [cell * obstacles + start obstacle]
@@ -968,7 +963,7 @@ private:
     std::vector<uint32_t> parent_, push_, g_, h_;
     std::vector<uint8_t> closed_;
     std::vector<uint64_t> slots_;  // hash << 32 | node + 1, 0 = empty
-    std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> open_, open2_;
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> open_;
     // Feature cells: the second list when featureCells_, taken from in turn.
     bool featureCells_ = false;
     std::vector<uint32_t> features_;  // per node
@@ -1017,15 +1012,15 @@ SolveResult Solve(const Level& level, const SolverOptions& options) {
         r.statesStored = 1;
     } else {
         if (options.mode == SolveMode::Any && b.boxes.size() == b.goals.size()) {
-            // A small portfolio takes turns and the first answer wins: forward search copes with crowded starts
-            // and, with its goal macros, some goal rooms; backward search (pulls from the solved position) with
-            // goal rooms that must be filled in order. The backward one alternates two weights that suit
-            // different boards over one table. The forward search wins few boards on its own, so it gets a
-            // sixteenth of the expansions.
+            // A small portfolio takes turns and the first answer wins: forward search, with its goal macros and
+            // feature cells, copes with crowded starts and rearrangements; backward search (pulls from the solved
+            // position) with goal rooms that must be filled in order. A forward expansion costs several backward
+            // ones, so the forward search gets 96 expansions to the backward's 1024; turns count expansions, not
+            // time, so the answer is the same on every machine.
             constexpr int kSearches = 2;
             SolveResult results[kSearches];
             const bool reverse[kSearches] = {false, true};
-            const uint64_t weight[kSearches] = {2, 4}, weight2[kSearches] = {0, 1000};
+            const uint64_t weight[kSearches] = {2, 4};
             const bool featureCells[kSearches] = {true, false};
             const uint64_t turn[kSearches] = {96, 1024};
             const double share[kSearches] = {1.0 / 3, 2.0 / 3};
@@ -1033,7 +1028,7 @@ SolveResult Solve(const Level& level, const SolverOptions& options) {
             int done = -1;
             for (int i = 0; i < kSearches; ++i) {
                 searches.push_back(std::make_unique<solver::Search>(b, options, &results[i], reverse[i], share[i],
-                                                                    weight[i], weight2[i], featureCells[i]));
+                                                                    weight[i], featureCells[i]));
                 if (done < 0 && !searches.back()->Start()) done = i;
             }
             while (done < 0)
