@@ -2,13 +2,13 @@
 #include "content/screens_looks.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/base/made_ahead.h"
 #include "platform/engine/engine.h"
 #include "platform/gfx/image.h"
 #include "platform/ui/panel_animator.h"
@@ -177,60 +177,23 @@ const Sprite* Make(RecipeIndex k) {
 
 }  // namespace
 
-// A picture's slot: 0 not started, 1 being painted, 2 ready (then it never changes).
 struct SpritePainter::Impl {
-    struct Slot {
-        std::atomic<int> state{0};
-        Image image;
-    };
-    Slot slots[kRecipeCount];
-    std::atomic<size_t> next{0};
-    std::atomic<bool> stop{false};
-    std::vector<std::thread> workers;
+    MadeAhead<Image> pictures{kRecipeCount, [](size_t k) { return kRecipes[k].draw(); }};
 };
 
 SpritePainter::SpritePainter() : impl_(std::make_unique<Impl>()) {}
 
-SpritePainter::~SpritePainter() {
-    impl_->stop = true;
-    for (std::thread& t : impl_->workers) t.join();
-}
+SpritePainter::~SpritePainter() = default;  // the pictures' threads are joined with them
 
 size_t SpritePainter::Count() { return kRecipeCount; }
 const char* SpritePainter::Name(size_t k) { return k < kRecipeCount ? kRecipes[k].name : ""; }
 Image SpritePainter::PaintHere(size_t k) { return k < kRecipeCount ? kRecipes[k].draw() : Image(); }
 
-void SpritePainter::Start(unsigned threads) {
-    Impl* impl = impl_.get();
-    for (unsigned i = 0; i < threads && impl->workers.size() < kRecipeCount; ++i) {
-        impl->workers.emplace_back([impl] {
-            while (!impl->stop.load(std::memory_order_relaxed)) {
-                const size_t k = impl->next.fetch_add(1);
-                if (k >= kRecipeCount) return;
-                Impl::Slot& slot = impl->slots[k];
-                int expected = 0;
-                if (!slot.state.compare_exchange_strong(expected, 1)) continue;  // the asker paints it
-                slot.image = kRecipes[k].draw();
-                slot.state.store(2, std::memory_order_release);
-                slot.state.notify_all();
-            }
-        });
-    }
-}
+void SpritePainter::Start(unsigned threads) { impl_->pictures.Start(threads); }
 
 const Image& SpritePainter::Picture(size_t k) {
     static const Image none;
-    if (k >= kRecipeCount) return none;
-    Impl::Slot& slot = impl_->slots[k];
-    int expected = 0;
-    if (slot.state.compare_exchange_strong(expected, 1)) {
-        slot.image = kRecipes[k].draw();
-        slot.state.store(2, std::memory_order_release);
-        slot.state.notify_all();
-    } else {
-        while ((expected = slot.state.load(std::memory_order_acquire)) != 2) slot.state.wait(expected);
-    }
-    return slot.image;
+    return k < kRecipeCount ? impl_->pictures.Get(k) : none;
 }
 
 void PaintSpritesAhead() {

@@ -4,13 +4,14 @@
 
 #include "platform/ui/ui_font.h"
 
-#include <atomic>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "platform/base/log.h"
+#include "platform/base/made_ahead.h"
 #include "platform/ui/ui_atlas.h"
 
 namespace sq {
@@ -29,25 +30,17 @@ constexpr int kSdfPad = 6;
 
 struct UIFont::Impl {
     stbtt_fontinfo info{};
-    // Prefetched glyphs: 0 free, 1 being rasterised, 2 ready (the bitmap then belongs to GetGlyph).
-    struct Slot {
-        std::atomic<int> state{0};
-        Bitmap bitmap;
-    };
-    Slot slots[kPrefetchLast - kPrefetchFirst + 1];
-    std::atomic<uint32_t> next{0};
-    std::atomic<bool> stop{false};
-    std::vector<std::thread> workers;
+    // Printable ASCII rasterised on worker threads; a glyph's bitmap then belongs to GetGlyph.
+    std::unique_ptr<MadeAhead<Bitmap>> ahead;
 
     void StopWorkers() {
-        stop = true;
-        for (std::thread& t : workers) t.join();
-        workers.clear();
+        if (ahead) ahead->Stop();
     }
     ~Impl() {
         StopWorkers();
-        for (Slot& s : slots)
-            if (s.bitmap.sdf) stbtt_FreeSDF(s.bitmap.sdf, nullptr);
+        if (ahead)
+            for (size_t k = 0; k < ahead->size(); ++k)
+                if (Bitmap* b = ahead->IfMade(k); b && b->sdf) stbtt_FreeSDF(b->sdf, nullptr);
     }
 };
 
@@ -94,23 +87,9 @@ UIFont::Bitmap UIFont::Rasterise(uint32_t cp) const {
 
 void UIFont::StartPrefetch() {
     const unsigned cores = std::thread::hardware_concurrency();
-    const unsigned threads = cores > 1 ? std::min(cores - 1, 4u) : 0;
-    Impl* impl = impl_.get();
-    for (unsigned i = 0; i < threads; ++i) {
-        impl->workers.emplace_back([this, impl] {
-            const uint32_t count = kPrefetchLast - kPrefetchFirst + 1;
-            while (!impl->stop.load(std::memory_order_relaxed)) {
-                const uint32_t k = impl->next.fetch_add(1);
-                if (k >= count) return;
-                Impl::Slot& slot = impl->slots[k];
-                int expected = 0;
-                if (!slot.state.compare_exchange_strong(expected, 1)) continue;  // GetGlyph took it itself
-                slot.bitmap = Rasterise(kPrefetchFirst + k);
-                slot.state.store(2, std::memory_order_release);
-                slot.state.notify_all();
-            }
-        });
-    }
+    impl_->ahead = std::make_unique<MadeAhead<Bitmap>>(
+        kPrefetchLast - kPrefetchFirst + 1, [this](size_t k) { return Rasterise(kPrefetchFirst + uint32_t(k)); });
+    impl_->ahead->Start(cores > 1 ? std::min(cores - 1, 4u) : 0);
 }
 
 std::unique_ptr<UIFont> UIFont::Load(const std::string& path, UIAtlas& atlas, std::string* error) {
@@ -153,15 +132,7 @@ const Glyph& UIFont::GetGlyph(uint32_t cp) {
     if (it != glyphs_.end()) return it->second;
     Bitmap b;
     if (cp >= kPrefetchFirst && cp <= kPrefetchLast) {
-        Impl::Slot& slot = impl_->slots[cp - kPrefetchFirst];
-        int expected = 0;
-        if (slot.state.compare_exchange_strong(expected, 1)) {
-            b = Rasterise(cp);  // not reached by the threads yet
-        } else {
-            while ((expected = slot.state.load(std::memory_order_acquire)) != 2) slot.state.wait(expected);
-            b = slot.bitmap;
-            slot.bitmap = {};
-        }
+        b = std::exchange(impl_->ahead->Get(cp - kPrefetchFirst), Bitmap{});
     } else {
         b = Rasterise(cp);
     }
