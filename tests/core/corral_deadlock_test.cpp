@@ -114,11 +114,12 @@ Census Check(const Level& level, size_t maxPositions) {
 
 TEST(CorralDeadlocks, NeverCallsAWinnablePositionDead) {
     std::vector<Level> boards;
+    auto obstacles = [](const Level& level) {
+        return std::count_if(level.entities.begin(), level.entities.end(),
+                             [](const LevelEntity& e) { return e.type == LevelEntityType::Obstacle; });
+    };
     for (const test::SampleLevel& s : test::LoadSample("microban"))
-        if (s.level.entities.size() > 0 && std::count_if(s.level.entities.begin(), s.level.entities.end(), [](const LevelEntity& e) {
-                return e.type == LevelEntityType::Obstacle;
-            }) <= 4)
-            boards.push_back(s.level);
+        if (obstacles(s.level) <= 4) boards.push_back(s.level);
     ASSERT_GE(boards.size(), 8u);
     // A room whose corner pocket closes behind two obstacles.
     boards.push_back(test::LevelFromText("########\n#.   . #\n#  $$  #\n# $  $ #\n#.    .#\n#  @   #\n########\n"));

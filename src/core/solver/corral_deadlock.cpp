@@ -7,27 +7,8 @@
 namespace sq::solver {
 
 CorralDeadlocks::CorralDeadlocks(const Board& board, uint32_t stateLimit, size_t maxBoxes)
-    : b_(board), stateLimit_(stateLimit), maxBoxes_(maxBoxes), occ_(board.cells.size(), 0), inside_(board.cells.size(), 0), stamp_(board.cells.size(), 0) {
-    queue_.reserve(board.cells.size());
-}
-
-int32_t CorralDeadlocks::Walk(const uint8_t* occupied, int32_t start) {
-    ++mark_;
-    queue_.clear();
-    stamp_[size_t(start)] = mark_;
-    queue_.push_back(start);
-    int32_t smallest = start;
-    for (size_t head = 0; head < queue_.size(); ++head) {
-        int32_t c = queue_[head];
-        smallest = std::min(smallest, c);
-        for (int32_t n : b_.next[size_t(c)]) {
-            if (n < 0 || occupied[n] || stamp_[size_t(n)] == mark_) continue;
-            stamp_[size_t(n)] = mark_;
-            queue_.push_back(n);
-        }
-    }
-    return smallest;
-}
+    : b_(board), stateLimit_(stateLimit), maxBoxes_(maxBoxes), walker_(board.cells.size()),
+      occ_(board.cells.size(), 0), inside_(board.cells.size(), 0) {}
 
 bool CorralDeadlocks::AnyDead(const uint8_t* occupied, const std::vector<int32_t>& boxes,
                               const std::vector<int32_t>& reached) {
@@ -67,12 +48,11 @@ bool CorralDeadlocks::AnyDead(const uint8_t* occupied, const std::vector<int32_t
 bool CorralDeadlocks::IsDead(const std::vector<int32_t>& boxes, const std::vector<int32_t>& inside, int32_t player) {
     // The obstacles, the inside and one cell of the player's area fix the answer: with only these obstacles on the
     // board the player's area is the one around that cell.
-    std::vector<int32_t>& sortedBoxes = sortedBoxes_;
-    sortedBoxes.assign(boxes.begin(), boxes.end());
-    std::sort(sortedBoxes.begin(), sortedBoxes.end());
+    sortedBoxes_.assign(boxes.begin(), boxes.end());
+    std::sort(sortedBoxes_.begin(), sortedBoxes_.end());
     key_.clear();
     auto put = [&](int32_t v) { key_.append(reinterpret_cast<const char*>(&v), sizeof v); };
-    for (int32_t c : sortedBoxes) put(c);
+    for (int32_t c : sortedBoxes_) put(c);
     put(-1);
     for (int32_t c : inside) put(c);  // in flood order, which the obstacles and the seed fix
     put(-1);
@@ -80,14 +60,12 @@ bool CorralDeadlocks::IsDead(const std::vector<int32_t>& boxes, const std::vecto
     if (auto it = known_.find(key_); it != known_.end()) return it->second;
     std::string key = key_;
     for (int32_t c : boxes) occ_[size_t(c)] = 1;
-    Walk(occ_.data(), player);
-    bool open = std::any_of(inside.begin(), inside.end(), [&](int32_t c) { return stamp_[size_t(c)] == mark_; });
+    walker_.Walk(b_, occ_.data(), player);
+    bool open = std::any_of(inside.begin(), inside.end(), [&](int32_t c) { return walker_.Reached(c); });
     bool dead = false;
     if (!open) {
         for (int32_t c : inside) inside_[size_t(c)] = 1;
-        ++searches_;
-        dead = Search(sortedBoxes, player);
-        if (dead) ++proven_;
+        dead = Search(sortedBoxes_, player);
         for (int32_t c : inside) inside_[size_t(c)] = 0;
     }
     for (int32_t c : boxes) occ_[size_t(c)] = 0;
@@ -101,7 +79,9 @@ bool CorralDeadlocks::Search(const std::vector<int32_t>& boxes, int32_t player) 
     const size_t k = boxes.size(), stride = k + 1;
     std::vector<int32_t> states(boxes.begin(), boxes.end());
     std::unordered_set<std::string> seen;
-    auto keyOf = [&](const int32_t* s) { return std::string(reinterpret_cast<const char*>(s), stride * sizeof(int32_t)); };
+    auto keyOf = [&](const int32_t* s) {
+        return std::string(reinterpret_cast<const char*>(s), stride * sizeof(int32_t));
+    };
     for (int32_t c : boxes) occ_[size_t(c)] = 0;
     std::vector<int32_t> child(stride);
     std::vector<std::pair<size_t, int>> pushes;
@@ -110,9 +90,9 @@ bool CorralDeadlocks::Search(const std::vector<int32_t>& boxes, int32_t player) 
     for (size_t head = 0; head * stride < states.size() && dead; ++head) {
         const int32_t* s = &states[head * stride];
         for (size_t i = 0; i < k; ++i) occ_[size_t(s[i])] = 1;
-        int32_t area = Walk(occ_.data(), s[k]);
+        int32_t area = walker_.Walk(b_, occ_.data(), s[k]);
         bool open = false;
-        for (int32_t c : queue_) open = open || inside_[size_t(c)];
+        for (int32_t c : walker_.Order()) open = open || inside_[size_t(c)];
         bool solved = std::all_of(s, s + k, [&](int32_t c) { return b_.isGoal[size_t(c)] != 0; });
         if (head == 0) {
             child.assign(s, s + k);
@@ -126,7 +106,7 @@ bool CorralDeadlocks::Search(const std::vector<int32_t>& boxes, int32_t player) 
             for (size_t i = 0; i < k; ++i)
                 for (int d = 0; d < 4; ++d) {
                     int32_t to = b_.next[size_t(s[i])][size_t(d)], from = b_.next[size_t(s[i])][size_t(Opposite(d))];
-                    if (to < 0 || occ_[size_t(to)] || b_.dead[size_t(to)] || from < 0 || stamp_[size_t(from)] != mark_)
+                    if (to < 0 || occ_[size_t(to)] || b_.dead[size_t(to)] || from < 0 || !walker_.Reached(from))
                         continue;
                     pushes.push_back({i, d});
                 }
@@ -138,7 +118,7 @@ bool CorralDeadlocks::Search(const std::vector<int32_t>& boxes, int32_t player) 
                 std::sort(child.begin(), child.end());
                 occ_[size_t(box)] = 0;
                 occ_[size_t(to)] = 1;
-                child.push_back(Walk(occ_.data(), box));
+                child.push_back(walker_.Walk(b_, occ_.data(), box));
                 occ_[size_t(to)] = 0;
                 occ_[size_t(box)] = 1;
                 if (!seen.insert(keyOf(child.data())).second) continue;

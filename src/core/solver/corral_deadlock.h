@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/solver/solver_board.h"
+#include "core/solver/walker.h"
 
 namespace sq::solver {
 
@@ -27,26 +28,21 @@ public:
     // one of these obstacles standing on a goal. Hitting the state limit answers false.
     bool IsDead(const std::vector<int32_t>& boxes, const std::vector<int32_t>& inside, int32_t player);
 
-    uint64_t Searches() const { return searches_; }
     size_t MemoryBytes() const { return knownBytes_; }  // the remembered answers, approximately
-    uint64_t Proven() const { return proven_; }
 
 private:
     bool Search(const std::vector<int32_t>& boxes, int32_t player);
-    int32_t Walk(const uint8_t* occupied, int32_t start);  // returns the smallest reached cell
 
     const Board& b_;
     uint32_t stateLimit_;
     size_t maxBoxes_;
+    Walker walker_;
     std::vector<uint8_t> occ_, inside_;
-    std::vector<uint32_t> stamp_;
-    uint32_t mark_ = 0;
-    std::vector<int32_t> queue_, sortedBoxes_, component_, flood_, corralBoxes_, corralInside_;
+    std::vector<int32_t> sortedBoxes_, component_, flood_, corralBoxes_, corralInside_;
     std::vector<uint32_t> reached_;
     uint32_t reachMark_ = 0;
     std::unordered_map<std::string, bool> known_;
     std::string key_;
-    uint64_t searches_ = 0, proven_ = 0;
     size_t knownBytes_ = 0;
 };
 

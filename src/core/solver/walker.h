@@ -1,0 +1,105 @@
+// Breadth-first walks of the player over free cells, for the solver and its deadlock checks.
+#pragma once
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/solver/solver_board.h"
+
+namespace sq::solver {
+
+// Breadth-first walk over free cells; stamps avoid clearing between calls.
+class Walker {
+public:
+    explicit Walker(size_t cells) : stamp_(cells, 0), dist_(cells, 0), from_(cells, 0), reach_(cells, 0) {
+        queue_.reserve(cells);
+    }
+
+    // Returns the smallest reached cell index.
+    int32_t Walk(const Board& b, const uint8_t* occupied, int32_t start) {
+        ++mark_;
+        queue_.clear();
+        stamp_[size_t(start)] = mark_;
+        dist_[size_t(start)] = 0;
+        queue_.push_back(start);
+        int32_t smallest = start;
+        for (size_t head = 0; head < queue_.size(); ++head) {
+            int32_t c = queue_[head];
+            smallest = std::min(smallest, c);
+            for (int d = 0; d < 4; ++d) {
+                int32_t n = b.next[size_t(c)][size_t(d)];
+                if (n < 0 || occupied[n] || stamp_[size_t(n)] == mark_) continue;
+                stamp_[size_t(n)] = mark_;
+                dist_[size_t(n)] = dist_[size_t(c)] + 1;
+                from_[size_t(n)] = uint8_t(d);
+                queue_.push_back(n);
+            }
+        }
+        return smallest;
+    }
+    // Like Walk without distances or paths: only Reached and the smallest cell, for naming a child's region.
+    int32_t Reach(const Board& b, const uint8_t* occupied, int32_t start) {
+        ++mark_;
+        uint32_t* stamp = stamp_.data();
+        int32_t* queue = reach_.data();
+        size_t tail = 0;
+        stamp[start] = mark_;
+        queue[tail++] = start;
+        int32_t smallest = start;
+        for (size_t head = 0; head < tail; ++head) {
+            int32_t c = queue[head];
+            smallest = std::min(smallest, c);
+            for (int32_t n : b.next[size_t(c)]) {
+                if (n < 0 || occupied[n] || stamp[n] == mark_) continue;
+                stamp[n] = mark_;
+                queue[tail++] = n;
+            }
+        }
+        return smallest;
+    }
+    // Which of targets (a bit each) the player reaches from start; stops as soon as it has them all.
+    uint32_t ReachTargets(const Board& b, const uint8_t* occupied, int32_t start, const int32_t* targets, int count) {
+        ++mark_;
+        uint32_t* stamp = stamp_.data();
+        int32_t* queue = reach_.data();
+        uint32_t found = 0, all = (1u << count) - 1;
+        size_t tail = 0;
+        stamp[start] = mark_;
+        queue[tail++] = start;
+        for (size_t head = 0; head < tail; ++head) {
+            int32_t c = queue[head];
+            for (int i = 0; i < count; ++i)
+                if (targets[i] == c) found |= 1u << i;
+            if (found == all) break;
+            for (int32_t n : b.next[size_t(c)]) {
+                if (n < 0 || occupied[n] || stamp[n] == mark_) continue;
+                stamp[n] = mark_;
+                queue[tail++] = n;
+            }
+        }
+        return found;
+    }
+    bool Reached(int32_t c) const { return stamp_[size_t(c)] == mark_; }
+    uint32_t Distance(int32_t c) const { return dist_[size_t(c)]; }
+    // Walk letters from the last start to c (which must be reached).
+    std::string PathTo(const Board& b, int32_t c) const {
+        std::string path;
+        while (dist_[size_t(c)] > 0) {
+            int d = from_[size_t(c)];
+            path.push_back(kWalkLetters[d]);
+            c = b.next[size_t(c)][size_t(Opposite(d))];
+        }
+        std::reverse(path.begin(), path.end());
+        return path;
+    }
+    const std::vector<int32_t>& Order() const { return queue_; }
+
+private:
+    uint32_t mark_ = 0;
+    std::vector<uint32_t> stamp_, dist_;
+    std::vector<uint8_t> from_;
+    std::vector<int32_t> queue_, reach_;
+};
+
+}  // namespace sq::solver
