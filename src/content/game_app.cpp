@@ -81,14 +81,14 @@ int RunGame(const AppOptions& options) {
     if (!options.mute && !options.headless && !device.Open(&mixer))
         Log::Info("Audio: " + device.failure() + "; following the frame clock");
     AudioSystem::Install(&mixer);
-    SdlVibration vibration;
+    DeviceVibration vibration;
     VibrationService::Install(&vibration);
 
     LocalRewardedVideoProvider videos;
     RewardedVideoProvider::SetCurrent(&videos);
     if (options.noAds) ServiceSettings::SetRewardedVideosForcedOff(true);
 
-    SdlClipboard clipboard;
+    DeviceClipboard clipboard;
     Clipboard::Install(&clipboard);
 
     int code = 0;
