@@ -136,7 +136,7 @@ private:
 
     static EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void* user) {
         auto* self = static_cast<WebHost*>(user);
-        const double now = self->engine_.realTime();
+        const double now = self->EventTime();
         for (int i = 0; i < e->numTouches; ++i) {
             const EmscriptenTouchPoint& t = e->touches[i];
             if (!t.isChanged) continue;
@@ -152,7 +152,7 @@ private:
 
     static EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void* user) {
         auto* self = static_cast<WebHost*>(user);
-        const double now = self->engine_.realTime();
+        const double now = self->EventTime();
         if (e->button != 0 && type != EMSCRIPTEN_EVENT_MOUSEMOVE) return false;
         Vec2 p = self->ToScreen(e->targetX, e->targetY);
         if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) {
@@ -180,23 +180,32 @@ private:
         if (down && k == KeyCode::F12) {
             self->frame_.RequestScreenshot("/tmp/squish-screenshot.png");
         }
-        self->engine_.input().PushKey({k, down, e->shiftKey != 0, e->ctrlKey != 0, self->engine_.realTime()});
+        self->engine_.input().PushKey({k, down, e->shiftKey != 0, e->ctrlKey != 0, self->EventTime()});
         self->hadInput_ = true;
         return true;
     }
 
     static EM_BOOL OnBlur(int, const EmscriptenFocusEvent*, void* user) {
-        auto* self = static_cast<WebHost*>(user);
-        // Keys held when the page lost focus never report their release.
-        self->held_ = 0;
+        static_cast<WebHost*>(user)->ReleaseAll();
         return false;
     }
+
+    // Keys held when the page lost focus never report their release.
+    void ReleaseAll() {
+        held_ = 0;
+        mouseDown_ = false;
+        engine_.input().ReleaseAllKeys(EventTime());
+        hadInput_ = true;
+    }
+
+    // An event's time on the engine's real clock: the last frame's time plus what has passed since it began.
+    double EventTime() const { return engine_.realTime() + (emscripten_get_now() - last_) / 1000.0; }
 
     static EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* user) {
         auto* self = static_cast<WebHost*>(user);
         if (e->hidden) {
             self->Persist();
-            self->held_ = 0;
+            self->ReleaseAll();
             EM_ASM({ if (Module.squishAudio) Module.squishAudio.pause(); });
         } else {
             self->resumed_ = true;
