@@ -26,6 +26,7 @@ struct Board {
     std::vector<std::array<int32_t, 4>> next;     // neighbour floor index per direction, -1 where no tile
     std::vector<uint8_t> isGoal;
     std::vector<int32_t> goals;                   // floor indices, ascending
+    std::vector<int32_t> goalIndex;               // floor index -> its entry in goals, -1 where no goal
     std::vector<int32_t> boxes;                   // obstacle start cells, ascending
     int32_t player = -1;
     // goalDistance[g][c]: pushes needed to bring a lone obstacle from c to goals[g], player room permitting,
