@@ -19,7 +19,9 @@
 
 #include "core/solver/assignment.h"
 #include "core/solver/corral_deadlock.h"
+#include "core/solver/freeze.h"
 #include "core/solver/packing_order.h"
+#include "core/solver/pi_corral.h"
 #include "core/solver/solver_board.h"
 #include "core/solver/walker.h"
 
@@ -116,7 +118,6 @@ public:
         surplus_ = int32_t(board.boxes.size()) - int32_t(board.goals.size());
         occ_.assign(size_t(n_), 0);
         scratch_.assign(words_, 0);
-        frozenWall_.assign(size_t(n_), 0);
         boxCount_ = int32_t(board.boxes.size());
         usePiCorrals_ = greedy_ && surplus_ == 0 && !reverse_;
         if (usePiCorrals_) corrals_ = std::make_unique<CorralDeadlocks>(board);
@@ -493,14 +494,7 @@ private:
     }
 
     // An obstacle just pushed from `from` to c that can reach no goal from the side the player now stands on.
-    bool StrandedAfterPush(int32_t c, int32_t from) const {
-        if (surplus_ > 0 || !b_.HasSides()) return false;
-        uint8_t s = b_.SideOf(c, from);
-        if (s == kNoSide) return true;
-        for (const auto& sd : b_.sideDistance)
-            if (sd[size_t(c) * 4 + s] != kNoDistance) return false;
-        return true;
-    }
+    bool StrandedAfterPush(int32_t c, int32_t from) const { return surplus_ == 0 && b_.Stranded(c, from); }
 
     int64_t RootBound() {
         const std::vector<int32_t>& from = reverse_ ? b_.goals : b_.boxes;
@@ -557,94 +551,8 @@ private:
         }
     }
 
-    // Whether the obstacle at c can never move again along an axis (0: x, 1: y), treating obstacles already
-    // under examination as walls. Frozen obstacles found on the way are appended to frozen_.
-    bool Blocked(int32_t c, int axis) {
-        int32_t a = b_.next[size_t(c)][size_t(axis == 0 ? 0 : 1)];
-        int32_t z = b_.next[size_t(c)][size_t(axis == 0 ? 2 : 3)];
-        if (a < 0 || z < 0) return true;
-        if (frozenWall_[size_t(a)] || frozenWall_[size_t(z)]) return true;
-        if (b_.dead[size_t(a)] && b_.dead[size_t(z)]) return true;
-        if (occ_[size_t(a)] && Frozen(a)) return true;
-        if (occ_[size_t(z)] && Frozen(z)) return true;
-        return false;
-    }
-
-    bool Frozen(int32_t c) {
-        size_t mark = frozen_.size();
-        frozenWall_[size_t(c)] = 1;
-        bool f = Blocked(c, 0) && Blocked(c, 1);
-        frozenWall_[size_t(c)] = 0;
-        if (f) {
-            frozen_.push_back(c);
-        } else {
-            frozen_.resize(mark);
-        }
-        return f;
-    }
-
     // occ_ holds the child's obstacles; c was just pushed there.
-    bool FreezeDeadlock(int32_t c) {
-        if (surplus_ > 0) return false;
-        frozen_.clear();
-        if (!Frozen(c)) return false;
-        for (int32_t f : frozen_)
-            if (!b_.isGoal[size_t(f)]) return true;
-        return false;
-    }
-
-    // A PI-corral is an area the player cannot reach, fenced by obstacles, where every push of a fence obstacle
-    // goes into the area and every push into it is possible. Some solution pushes into it next unless it is
-    // finished, so only those pushes need trying; if there are none the state is dead. Needs walker_ on the
-    // state. Returns the component id of the corral with the fewest pushes, -1 for none, kDeadCorral.
-    static constexpr int32_t kDeadCorral = -2;
-    int32_t FindPiCorral() {
-        if (component_.size() != size_t(n_)) component_.assign(size_t(n_), -1);
-        std::fill(component_.begin(), component_.end(), -1);
-        int32_t best = -1, bestPushes = 1 << 30, id = 0;
-        for (int32_t seed : boxList_) {
-            if (component_[size_t(seed)] >= 0) continue;
-            // Flood the unreached cells (obstacles included) around this obstacle.
-            flood_.clear();
-            flood_.push_back(seed);
-            component_[size_t(seed)] = id;
-            for (size_t head = 0; head < flood_.size(); ++head) {
-                int32_t c = flood_[head];
-                for (int d = 0; d < 4; ++d) {
-                    int32_t nb = b_.next[size_t(c)][size_t(d)];
-                    if (nb < 0 || component_[size_t(nb)] >= 0 || walker_.Reached(nb)) continue;
-                    component_[size_t(nb)] = id;
-                    flood_.push_back(nb);
-                }
-            }
-            bool done = true, pi = true;
-            int32_t pushes = 0;
-            for (int32_t c : flood_) {
-                bool box = occ_[size_t(c)] != 0;
-                if (box != (b_.isGoal[size_t(c)] != 0)) done = false;
-                if (!box) continue;
-                bool fence = false;
-                for (int d = 0; d < 4; ++d) {
-                    int32_t nb = b_.next[size_t(c)][size_t(d)];
-                    if (nb >= 0 && walker_.Reached(nb)) fence = true;
-                }
-                for (int d = 0; d < 4 && pi && fence; ++d) {
-                    int32_t to = b_.next[size_t(c)][size_t(d)];
-                    int32_t from = b_.next[size_t(c)][size_t(Opposite(d))];
-                    if (to < 0 || occ_[size_t(to)] || b_.dead[size_t(to)]) continue;  // dead pushes are never made
-                    bool into = component_[size_t(to)] == id;
-                    bool canPush = from >= 0 && walker_.Reached(from);
-                    if (canPush && !into) pi = false;         // a push that leaves the area open
-                    if (!canPush && into && from >= 0 && occ_[size_t(from)] != 0) pi = false;  // blocked for now
-                    if (canPush && into) ++pushes;
-                }
-            }
-            if (pi && !done && pushes < bestPushes) best = id, bestPushes = pushes;
-            ++id;
-        }
-        if (best >= 0 && bestPushes == 0) return kDeadCorral;
-        return best;
-    }
+    bool FreezeDeadlock(int32_t c) { return surplus_ == 0 && freeze_.Dead(occ_.data(), c); }
 
     // ---- Expansion -------------------------------------------------------------------------------------------
 
@@ -728,8 +636,8 @@ private:
         const uint64_t* w = Words(node);
         Occupy(w);
         walker_.Walk(b_, occ_.data(), int32_t(player_[node]));
-        int32_t corral = usePiCorrals_ ? FindPiCorral() : -1;
-        if (corral == kDeadCorral || (corrals_ && corrals_->AnyDead(occ_.data(), boxList_, walker_.Order()))) {
+        int32_t corral = usePiCorrals_ ? piCorrals_.Find(occ_.data(), boxList_, walker_) : -1;
+        if (corral == PiCorrals::kDead || (corrals_ && corrals_->AnyDead(occ_.data(), boxList_, walker_.Order()))) {
             for (int32_t c : boxList_) occ_[size_t(c)] = 0;
             return kNone;
         }
@@ -740,7 +648,7 @@ private:
         for (int32_t c : boxList_) covered += b_.isGoal[size_t(c)];
         for (int32_t i = 0; i < boxCount_ && found == kNone; ++i) {
             int32_t box = boxList_[size_t(i)];
-            if (corral >= 0 && component_[size_t(box)] != corral) continue;
+            if (corral >= 0 && !piCorrals_.InCorral(box, corral)) continue;
             for (int d = 0; d < 4; ++d) {
                 int32_t to = b_.next[size_t(box)][size_t(d)];
                 if (to < 0 || occ_[size_t(to)]) continue;
@@ -919,9 +827,11 @@ private:
     std::vector<int32_t> areaStack_;
     uint32_t areaMark_ = 0;
 
-    std::vector<uint8_t> occ_, frozenWall_;
+    std::vector<uint8_t> occ_;
+    FreezeCheck freeze_{b_};
+    PiCorrals piCorrals_{b_};
     std::vector<uint64_t> scratch_;
-    std::vector<int32_t> boxList_, frozen_, component_, flood_;
+    std::vector<int32_t> boxList_;
     std::unique_ptr<CorralDeadlocks> corrals_;  // the default mode's forward search
     Assignment base_, rowCosts_, spareBase_;
     std::vector<int64_t> childCosts_;
