@@ -167,9 +167,9 @@ TEST(ContentPlay, WinOpensTheCompletedPanelWhichAdvancesAndContinues) {
     ContentScene s(std::string(kOneRoom) + "\n#####\n#@$.#\n#####\n");
     s.StartPlay();
     // Down the screen pushes the obstacle onto the goal below it.
-    s.engine->input().SetAxis("Vertical", -1);
+    s.engine->input().PushKey({KeyCode::Down, true});
     s.loop->Step();
-    s.engine->input().SetAxis("Vertical", 0);
+    s.engine->input().PushKey({KeyCode::Down, false});
     ASSERT_TRUE(s.loop->RunUntil([&] { return s.game()->phase() == Game::Phase::Finished; }, 600));
     s.loop->Step(30);
     SceneObject* panel = s.Find(PanelManager::kPanelLevelCompleted);
@@ -189,9 +189,9 @@ TEST(ContentPlay, RestartButtonRebuildsTheLevel) {
     ContentScene s(kOneRoom);
     s.StartPlay();
     Game* first = s.game();
-    s.engine->input().SetAxis("Horizontal", 1);
+    s.engine->input().PushKey({KeyCode::Right, true});
     s.loop->Step();
-    s.engine->input().SetAxis("Horizontal", 0);
+    s.engine->input().PushKey({KeyCode::Right, false});
     ASSERT_TRUE(s.loop->RunUntil([&] { return s.Idle(); }, 300));
     ASSERT_TRUE(s.player()->cell() == Int2(2, 1));
     s.Click(kRestartButton);

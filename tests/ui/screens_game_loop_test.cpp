@@ -97,9 +97,9 @@ protected:
         loop.Step(120);  // the entrance wave
     }
     void WinByStepping() {
-        engine.input().SetAxis("Horizontal", 1);
+        engine.input().PushKey({KeyCode::Right, true});
         loop.Step();
-        engine.input().SetAxis("Horizontal", 0);
+        engine.input().PushKey({KeyCode::Right, false});
         ASSERT_TRUE(loop.RunUntil([&] { return Find(PanelManager::kPanelLevelCompleted) != nullptr; }, 900));
         loop.Step(30);
     }
