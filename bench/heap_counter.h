@@ -3,6 +3,9 @@
 // is put down to its caller: code linked into this binary (the game and the engine), or a shared library (the
 // GL driver, SDL, the C++ runtime's own internals). Include from exactly one .cpp of a benchmark.
 #pragma once
+#include <execinfo.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -35,9 +38,31 @@ inline bool FromThisBinary(const void* caller) {
     return a >= reinterpret_cast<std::uintptr_t>(&__executable_start) && a < reinterpret_cast<std::uintptr_t>(&etext);
 }
 
+// While set, each allocation by the game prints its call stack to stderr (addresses; feed them to addr2line).
+inline std::atomic<bool> g_trace{false};
+inline thread_local bool t_tracing = false;
+
 inline void Note(const void* caller, std::atomic<long long>& ours) {
-    (FromThisBinary(caller) ? ours : g_libraries).fetch_add(1, std::memory_order_relaxed);
+    const bool mine = FromThisBinary(caller);
+    (mine ? ours : g_libraries).fetch_add(1, std::memory_order_relaxed);
+    if (mine && g_trace.load(std::memory_order_relaxed) && !t_tracing) {
+        t_tracing = true;
+        void* frames[24];
+        const int n = backtrace(frames, 24);
+        backtrace_symbols_fd(frames, n, 2);
+        (void)!write(2, "--\n", 3);
+        t_tracing = false;
+    }
 }
+
+inline void StartTracing() {
+    void* warm[2];
+    t_tracing = true;
+    backtrace(warm, 2);  // loads the unwinder, which allocates, once
+    t_tracing = false;
+    g_trace = true;
+}
+inline void StopTracing() { g_trace = false; }
 
 inline Counts Now() {
     return {g_news.load(std::memory_order_relaxed), g_mallocs.load(std::memory_order_relaxed),

@@ -6,6 +6,7 @@
 // The plain way beside it: a draw list built straight from the board's text rows, each frame.
 //   bench_play_frame                  every side in 10, 20, 30, 60, 100
 //   bench_play_frame --side N         only an N x N board
+// With SQUISH_TRACE_ALLOCATIONS set, the game's allocations in the measured frames print their stacks.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -150,20 +151,27 @@ struct Figures {
     double news = 0, mallocs = 0, libraries = 0;  // per frame
 };
 
-// Runs `frames` frames kRuns times, each time after `before`, which may steer the frame.
+// Runs `frames` frames once to warm up, then kRuns times measured; `steer` may set the input before each frame.
 template <class Steer>
 Figures Measure(Host& g, int frames, Steer steer) {
     std::vector<double> us;
+    us.reserve(kRuns);
     bench_heap::Counts total;
+    const bool trace = std::getenv("SQUISH_TRACE_ALLOCATIONS") != nullptr;
+    for (int i = 0; i < frames; ++i) {  // warm: the first step onto a cell, the first layout of a label
+        steer(i);
+        g.Frame();
+    }
     for (int run = 0; run < kRuns; ++run) {
+        if (trace) bench_heap::StartTracing();
         const bench_heap::Counts c0 = bench_heap::Now();
         const Clock::time_point t0 = Clock::now();
         for (int i = 0; i < frames; ++i) {
             steer(i);
             g.Frame();
-            if (std::getenv("BENCH_TRACE")) std::fprintf(stderr, "%d%s", g.resting ? 1 : 0, i + 1 == frames ? "\n" : "");
         }
         us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count() / frames);
+        bench_heap::StopTracing();
         const bench_heap::Counts d = bench_heap::Now() - c0;
         total = {total.news + d.news, total.mallocs + d.mallocs, total.libraries + d.libraries};
     }
