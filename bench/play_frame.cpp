@@ -1,11 +1,13 @@
 // The game's whole frame as the windowed game runs it: the engine's frame (behaviours, frame tasks, the HUD and
 // its extras, the UI), the scene and UI drawn into a real GL context while anything moves, the rest check, and
 // the host's switch to not drawing once at rest. Three states: the menu at rest, a level at rest, and a level
-// with the jelly walking. Board sides from 10 to 100; the cost per tile; heap allocations per frame, by the game
+// with the jelly walking, drawn (GL driver included) and with the draw lists built but not handed to the driver
+// (the game's own share). Board sides from 10 to 100; the cost per tile; heap allocations per frame, by the game
 // (operator new and malloc) and by the libraries it calls (the GL driver, SDL) apart.
 // The plain way beside it: a draw list built straight from the board's text rows, each frame.
 //   bench_play_frame                  every side in 10, 20, 30, 60, 100
 //   bench_play_frame --side N         only an N x N board
+//   a minimum time under 0.1 s (the smoke run) keeps to the 10 x 10 board
 // With SQUISH_TRACE_ALLOCATIONS set, the game's allocations in the measured frames print their stacks.
 #include <benchmark/benchmark.h>
 
@@ -85,6 +87,10 @@ struct Host {
     std::unique_ptr<RestProbe> rest;
     bool resting = false;
     int restFrames = 0;
+    // Instead of drawing: the scene's draw list built and packed, and the UI's list, as drawing does before it
+    // hands them to the driver. The game's own share of a drawn frame.
+    bool listsOnly = false;
+    DrawList list;
     std::string error;
 
     explicit Host(const std::string& levelsFile) {
@@ -124,15 +130,27 @@ struct Host {
         if (on == resting) return;
         resting = on;
         restFrames = 0;
-        scene->SetHeadless(on || !window);
-        ui->SetRenderEachFrame(!on);
+        scene->SetHeadless(on || listsOnly || !window);
+        ui->SetRenderEachFrame(!on && !listsOnly);
     }
 
     void Frame() {
         engine.Frame(1.0 / 60.0);
         if (!rest->AtRest()) SetResting(false);
         else if (!resting && ++restFrames >= kRestAfterFrames) SetResting(true);
-        if (!resting && window) window->Present();
+        if (resting) return;
+        if (listsOnly) {
+            scene->CollectDrawList(list);
+            list.Build(true);
+            benchmark::DoNotOptimize(ui->BuildDrawList().vertices().size());
+        } else if (window) {
+            window->Present();
+        }
+    }
+    void SetListsOnly(bool on) {
+        listsOnly = on;
+        scene->SetHeadless(on || resting || !window);
+        ui->SetRenderEachFrame(!on && !resting);
     }
 
     // Until the host has stopped drawing and stayed so for two seconds.
@@ -232,6 +250,12 @@ void BM_PlayFrame(benchmark::State& state) {
                    if (i % 30 == 0) axis = -axis;
                    in.SetAxis("Horizontal", axis);
                }), tiles);
+        g.SetListsOnly(true);
+        Report(state, "level_moving_lists", Measure(g, frames, [&](int i) {
+                   if (i % 30 == 0) axis = -axis;
+                   in.SetAxis("Horizontal", axis);
+               }), tiles);
+        g.SetListsOnly(false);
         in.SetAxis("Horizontal", 0);
         state.counters["draw_items"] = double(MeshRenderer::Active().size());
     }
@@ -256,6 +280,7 @@ void BM_PlayFrame(benchmark::State& state) {
         if (s.median > 0) {
             state.counters["level_rest_over_plain"] = state.counters["level_rest_us_median"] / s.median;
             state.counters["level_moving_over_plain"] = state.counters["level_moving_us_median"] / s.median;
+            state.counters["level_moving_lists_over_plain"] = state.counters["level_moving_lists_us_median"] / s.median;
         }
     }
     std::filesystem::remove(file);
@@ -268,6 +293,8 @@ int main(int argc, char** argv) {
     std::vector<int> sides{10, 20, 30, 60, 100};
     std::vector<char*> rest;
     for (int i = 0; i < argc; ++i) {
+        // The smoke run (a short minimum time) keeps to the smallest board.
+        if (std::strncmp(argv[i], "--benchmark_min_time=", 21) == 0 && std::atof(argv[i] + 21) < 0.1) sides = {10};
         if (std::strncmp(argv[i], "--side=", 7) == 0) sides = {std::atoi(argv[i] + 7)};
         else if (std::strcmp(argv[i], "--side") == 0 && i + 1 < argc) sides = {std::atoi(argv[++i])};
         else rest.push_back(argv[i]);
