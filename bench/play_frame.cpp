@@ -243,20 +243,21 @@ void BM_PlayFrame(benchmark::State& state) {
         }
         Report(state, "level_rest", Measure(g, frames, [](int) {}), tiles);
 
-        // Walk back and forth along the second row, a step always under way.
-        float axis = -1;
+        // Walk back and forth along the second row (a held key walks on), a step always under way.
+        KeyCode held = KeyCode::Left;
         Input& in = g.engine.input();
-        Report(state, "level_moving", Measure(g, frames, [&](int i) {
-                   if (i % 30 == 0) axis = -axis;
-                   in.SetAxis("Horizontal", axis);
-               }), tiles);
+        in.PushKey({held, true});
+        auto walk = [&](int i) {
+            if (i % 30 != 0) return;
+            in.PushKey({held, false});
+            held = held == KeyCode::Left ? KeyCode::Right : KeyCode::Left;
+            in.PushKey({held, true});
+        };
+        Report(state, "level_moving", Measure(g, frames, walk), tiles);
         g.SetListsOnly(true);
-        Report(state, "level_moving_lists", Measure(g, frames, [&](int i) {
-                   if (i % 30 == 0) axis = -axis;
-                   in.SetAxis("Horizontal", axis);
-               }), tiles);
+        Report(state, "level_moving_lists", Measure(g, frames, walk), tiles);
         g.SetListsOnly(false);
-        in.SetAxis("Horizontal", 0);
+        in.PushKey({held, false});
         state.counters["draw_items"] = double(MeshRenderer::Active().size());
     }
 
