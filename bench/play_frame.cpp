@@ -176,7 +176,7 @@ Figures Measure(Host& g, int frames, Steer steer) {
     us.reserve(kRuns);
     bench_heap::Counts total;
     const bool trace = std::getenv("SQUISH_TRACE_ALLOCATIONS") != nullptr;
-    for (int i = 0; i < frames; ++i) {  // warm: the first step onto a cell, the first layout of a label
+    for (int i = 0; i < 3 * frames; ++i) {  // warm: the first step onto a cell, the trail marks, the glyphs
         steer(i);
         g.Frame();
     }
