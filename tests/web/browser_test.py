@@ -170,7 +170,7 @@ def main():
         if not os.path.exists(os.path.join(folder, f)):
             fail("%s is missing from %s: build the browser version first (scripts/build-web.sh)" % (f, folder))
     server = Server(folder)
-    url = "http://127.0.0.1:%d/" % server.port
+    url = "http://127.0.0.1:%d/?verbose" % server.port
     b = Browser(WIDTH, HEIGHT, SCALE)
     try:
         b.open_page()
