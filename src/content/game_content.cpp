@@ -217,7 +217,9 @@ void RegisterBoardTemplates(Engine& engine) {
                         root.AddBehaviour<TrailObject>();
                         if (BoardLooks* looks = Looks()) {
                             SceneObject* mark = root.engine().CreateObject("mark", &root);
-                            mark->SetLocalPosition({0, -0.2f, 0});
+                            // On the tile's face, where the jelly's own shadow lies: at the mark's height it would
+                            // cut through the next jelly that steps onto the cell.
+                            mark->SetLocalPosition({0, -TrailEffect::MARK_HEIGHT, 0});
                             mark->SetLocalScale({0.7f, 1, 0.7f});
                             AddRenderer(*mark, "quad", &looks->jellyShadow(), &looks->shadowMaterial(), nullptr);
                         }
@@ -244,9 +246,16 @@ void RegisterBoardTemplates(Engine& engine) {
 
 // ---- Play scene ----
 
+// Canvas units of the HUD's top rows (buttons, level number, gear, counters) and bottom row (undo, hint, redo),
+// kept clear of the board.
+constexpr float kHudTopBand = 400;
+constexpr float kHudBottomBand = 215;
+constexpr float kHudSideBand = 24;
+
 class VirtualCameraRig : public CameraRig {
 public:
-    explicit VirtualCameraRig(VirtualCamera* camera) : camera_(camera) {}
+    VirtualCameraRig(VirtualCamera* camera, Camera* screenCamera, UICanvas* hud)
+        : camera_(camera), screenCamera_(screenCamera), hud_(hud) {}
     float fieldOfView() const override { return camera_ ? camera_->fieldOfView : 60; }
     Vec3 forward() const override { return camera_ ? camera_->forward() : Vec3(0, 0, 1); }
     Vec3 position() const override { return camera_ ? camera_->position() : Vec3(0); }
@@ -260,9 +269,26 @@ public:
     void SetCameraDistance(float d) override {
         if (camera_ && camera_->framing()) camera_->framing()->cameraDistance = d;
     }
+    BoardScreen screen() const override {
+        Camera* camera = screenCamera_.Get();
+        UICanvas* hud = hud_.Get();
+        if (!camera || !hud) return {};
+        const Vec2 px = camera->screenSize();
+        if (px.x <= 0 || px.y <= 0) return {};
+        const float k = hud->ScaleFor(px);
+        BoardScreen s;
+        s.aspect = px.x / px.y;
+        s.areaX = kHudSideBand * k / px.x;
+        s.areaWidth = 1 - 2 * s.areaX;
+        s.areaY = kHudBottomBand * k / px.y;
+        s.areaHeight = 1 - s.areaY - kHudTopBand * k / px.y;
+        return s;
+    }
 
 private:
     Handle<VirtualCamera> camera_;
+    Handle<Camera> screenCamera_;
+    Handle<UICanvas> hud_;
 };
 
 UIButton* HudButton(SceneObject& parent, const char* name, Vec2 anchor, Vec2 position, const char* text) {
@@ -358,7 +384,7 @@ void BuildPlayScene(Engine& e) {
     game->grid = Handle<LevelGrid>(grid);
     game->spawner = Handle<LevelBuilder>(spawner);
     game->cameraTarget = Handle<SceneObject>(cameraTarget);
-    game->virtualCamera = std::make_shared<VirtualCameraRig>(virtualCamera);
+    game->virtualCamera = std::make_shared<VirtualCameraRig>(virtualCamera, camera, hudCanvas);
     game->gestureRecogniser = Handle<GestureRecogniser>(gestures);
     game->confetti = Handle<SceneObject>(confettiObject);
     Engine* engine = &e;
