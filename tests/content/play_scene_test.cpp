@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "content/game_content.h"
+#include "board/level_spawner.h"
 #include "core/play/game.h"
 #include "core/progression/levels.h"
 #include "platform/base/log.h"
@@ -265,6 +266,48 @@ TEST(ContentLevels, BrokenLevelFileFallsBackToBuiltInLevelsWithAnError) {
     s.StartPlay();
     ASSERT_NE(s.player(), nullptr) << "still a level to play";
     EXPECT_TRUE(capture.Contains(s.levelsFile.filename().string(), LogLevel::Error)) << "the error names the file";
+}
+
+// The shipped boards sweep in: every tile starts at its own distance along the wave (rows from the far edge,
+// columns out from the middle), not at the largest delay of the rows listed before it.
+TEST(ContentWave, ShippedBoardsGrowInAsAWave) {
+    auto store = PreferenceStore::OpenInMemory();
+    CurrentPreferenceStoreScope scope(*store);
+    Settings::ForgetShared();
+    Settings::Instance().tutorial1Complete = true;
+    for (int32_t index : {0, 2, 3, 61}) {
+        SCOPED_TRACE("level " + std::to_string(index + 1));
+        Engine engine;
+        HeadlessLoop loop(engine);
+        engine.input().SetScreenSize(540, 960);
+        RegisterGameContent(engine, {});
+        store->SetInt(Levels::kLevelIndexKey, index);
+        engine.LoadSceneNow(Game::kPlayScene);
+        loop.Step(1);
+        auto* spawner = engine.FindActive<LevelSpawner>();
+        ASSERT_NE(spawner, nullptr);
+        const Level& level = Levels::Instance()->GetLevelByIndex(index);
+        std::vector<float> raw;
+        int32_t minX = 1000, maxX = -1000, maxY = -1000;
+        for (const LevelEntity& e : level.entities) {
+            minX = std::min(minX, e.position.x);
+            maxX = std::max(maxX, e.position.x);
+            maxY = std::max(maxY, e.position.y);
+        }
+        for (const LevelEntity& e : level.entities)
+            if (IsFloor(e.type))
+                raw.push_back(float(EntranceWaveDistance(e.position, (maxX - minX) / 2, maxY)) *
+                              LevelSpawner::SPAWN_SPEED);
+        std::vector<float> got = spawner->tileDelays();
+        ASSERT_EQ(got.size(), raw.size());
+        std::sort(raw.begin(), raw.end());
+        std::sort(got.begin(), got.end());
+        for (size_t i = 0; i < raw.size(); ++i) EXPECT_NEAR(got[i], raw[i], 1e-5f) << "tile " << i;
+        std::vector<float> distinct = got;
+        distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+        EXPECT_GE(distinct.size(), 4u) << "start times spread over the board";
+    }
+    Settings::ForgetShared();
 }
 
 }  // namespace
