@@ -7,7 +7,6 @@
 
 #include "audio/bgm.h"
 #include "audio/sfx.h"
-#include "board/confetti.h"
 #include "board/feedback/obstacle_changed_position_trigger.h"
 #include "board/feedback/player_cant_move_trigger.h"
 #include "board/feedback/trail_effect.h"
@@ -43,6 +42,7 @@
 #include "ui/scene_manager.h"
 #include "ui/settings_loader.h"
 #include "ui/widgets/small_widgets.h"
+#include "ui/widgets/ui_confetti.h"
 
 namespace sq {
 namespace {
@@ -327,12 +327,6 @@ void BuildPlayScene(Engine& e) {
     for (int s = 0; s < kTileShapeCount; ++s) spawner->GetTileTemplate(TileShape(s)) = TileShapeTemplate(TileShape(s));
 
     SceneObject* cameraTarget = e.CreateObject("CameraTarget");
-    SceneObject* confettiObject = e.CreateObject("Confetti", cameraTarget);
-    confettiObject->SetLocalPosition({0, 1.5f, 0});
-    auto* confetti = confettiObject->AddBehaviour<Confetti>();
-    if (const ObjectTemplate* piece = e.templates().Find("ConfettiPiece")) confetti->pieceTemplate = *piece;
-    confetti->colors = {Rgba::FromHex(0xff7aa8), Rgba::FromHex(0x8fd3fe), Rgba::FromHex(0xffd166),
-                        Rgba::FromHex(0x5cc98a), Rgba::FromHex(0xc08bff)};
 
     // The HUD: the swipe layer under the buttons.
     UICanvas* hudCanvas = UIBuild::Canvas(e, "HUD Canvas", 10);
@@ -375,6 +369,16 @@ void BuildPlayScene(Engine& e) {
     // The screens: level completed, level failed, the message box and the placeholder video.
     BuildPlayPanels(panelCanvas->object());
     BuildSettingsPanel(panelCanvas->object());  // opened by the HUD's settings button
+
+    // The confetti over the completed card and its dimming overlay, from behind the stars; under the overlay
+    // the pieces read as specks of dirt.
+    UICanvas* confettiCanvas = UIBuild::Canvas(e, "Confetti Canvas", 30);
+    UIRect* confettiRect = UIBuild::Fill(confettiCanvas->object(), "Confetti");
+    SceneObject* confettiObject = &confettiRect->object();
+    auto* confetti = confettiObject->AddBehaviour<UIConfetti>();
+    confetti->origin = {0, 640};
+    confetti->colors = {Rgba::FromHex(0xff7aa8), Rgba::FromHex(0x8fd3fe), Rgba::FromHex(0xffd166),
+                        Rgba::FromHex(0x5cc98a), Rgba::FromHex(0xc08bff)};
 
     // The tutorial overlay, before the controller so that it hears the level start.
     BuildTutorial(e, grid, gestures, camera);

@@ -16,6 +16,7 @@
 #include "platform/gfx/scene_rendering.h"
 #include "platform/store/preference_store.h"
 #include "platform/ui/ui_button.h"
+#include "platform/ui/ui_draw_list.h"
 #include "platform/ui/ui_label.h"
 #include "platform/ui/ui_rect.h"
 #include "platform/ui/ui_system.h"
@@ -23,6 +24,7 @@
 #include "ui/panel_manager.h"
 #include "ui/scene_manager.h"
 #include "ui/screens/missions_list.h"
+#include "ui/widgets/ui_confetti.h"
 
 namespace sq {
 namespace {
@@ -165,6 +167,11 @@ TEST(ContentPlay, SwipesMoveThePlayerTheWayTheScreenShowsIt) {
 TEST(ContentPlay, WinOpensTheCompletedPanelWhichAdvancesAndContinues) {
     ContentScene s(std::string(kOneRoom) + "\n#####\n#@$.#\n#####\n");
     s.StartPlay();
+    SceneObject* confettiObject = s.game()->confetti.Get();
+    auto* confetti = confettiObject ? confettiObject->GetBehaviour<UIConfetti>() : nullptr;
+    ASSERT_NE(confetti, nullptr);
+    const Rgba pieceColor = Rgba::FromHex(0x13a5e7);
+    confetti->colors = {pieceColor};
     // Down the screen pushes the obstacle onto the goal below it.
     s.engine->input().SetAxis("Vertical", -1);
     s.loop->Step();
@@ -176,6 +183,19 @@ TEST(ContentPlay, WinOpensTheCompletedPanelWhichAdvancesAndContinues) {
     EXPECT_TRUE(panel->activeInHierarchy());
     EXPECT_EQ(s.store->GetInt(Levels::kLevelIndexKey, -1), 1) << "advanced when the panel opened";
     EXPECT_TRUE(s.game()->confetti->activeSelf());
+    // The confetti is drawn over the card's dimming overlay, not under it.
+    {
+        const uint32_t piece = UIDrawList::PackColor(pieceColor);
+        const auto& vertices = s.ui->BuildDrawList().vertices();
+        size_t lastOverlay = 0, firstPiece = vertices.size();
+        for (size_t i = 0; i < vertices.size(); ++i) {
+            if ((vertices[i].color & 0xffffffu) == 0x451b2bu) lastOverlay = i;
+            if (vertices[i].color == piece) firstPiece = std::min(firstPiece, i);
+        }
+        ASSERT_LT(firstPiece, vertices.size()) << "confetti drawn";
+        ASSERT_GT(lastOverlay, 0u) << "the dimming overlay drawn";
+        EXPECT_GT(firstPiece, lastOverlay);
+    }
 
     s.Click(kContinueButton);
     ASSERT_TRUE(s.loop->RunUntil([&] { return s.game() && s.game()->levelIndex() == 1; }, 600));
