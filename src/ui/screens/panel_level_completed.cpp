@@ -189,7 +189,7 @@ void PanelLevelCompleted::OnDouble() {
             PanelLevelCompleted* p = self.Get();
             if (p && p->ledger_ == ledger && !ledger->over) {
                 p->_coinsToGive = due;
-                if (YouGotAnimation* label = p->textYouGot.Get()) label->StartAnimation(doubled);
+                if (YouGotAnimation* label = p->textYouGot.Get()) label->StartAnimation(doubled, due);
                 restore();
             } else if (due > 0) {
                 // The screen was left while the video ran: pay the rest now.
