@@ -246,9 +246,9 @@ void RegisterBoardTemplates(Engine& engine) {
 
 // ---- Play scene ----
 
-// Canvas units of the HUD's top rows (buttons, level number, gear, counters) and bottom row (undo, hint, redo),
-// kept clear of the board.
-constexpr float kHudTopBand = 400;
+// Canvas units of the HUD's top rows (buttons and level number; balance and gear; counters) and bottom row (undo,
+// hint, redo), kept clear of the board.
+constexpr float kHudTopBand = 460;
 constexpr float kHudBottomBand = 215;
 constexpr float kHudSideBand = 24;
 
@@ -418,9 +418,8 @@ void BuildPlayScene(Engine& e) {
         else engine->LoadScene(index);
     };
     Handle<UIGroup> hudRef(hudGroup);
-    game->services.showPanel = [hudRef](std::string_view name) {
-        // The completed card's stars and balance take the HUD's top row; the level is over, so the HUD goes.
-        if (UIGroup* g = hudRef.Get()) g->alpha = 0;
+    // The HUD stays in sight under the panels; the level's end switched it off (setHudInteractable).
+    game->services.showPanel = [](std::string_view name) {
         if (PanelManager* p = PanelManager::Instance()) p->showPanel(name);
     };
     game->services.playOutroSound = [] { Sfx::Play(SfxID::AnimationOutro); };

@@ -10,6 +10,7 @@
 #include "content/game_content.h"
 #include "board/level_spawner.h"
 #include "content/lost_notice.h"
+#include "content/play_extras.h"
 #include "core/managers/game_events.h"
 #include "core/play/game.h"
 #include "core/progression/levels.h"
@@ -22,6 +23,7 @@
 #include "platform/ui/ui_label.h"
 #include "platform/ui/ui_rect.h"
 #include "platform/ui/ui_system.h"
+#include "progress/coins_manager.h"
 #include "progress/settings.h"
 #include "ui/panel_manager.h"
 #include "ui/scene_manager.h"
@@ -245,6 +247,52 @@ TEST(ContentPlay, LevelTitleStaysBetweenTheTopButtons) {
         EXPECT_GE(left, restart.max.x) << text << " at size " << label->appliedSize();
         EXPECT_LE(right, menu.min.x) << text << " at size " << label->appliedSize();
     }
+}
+
+// The HUD shows the balance that hints are paid from and the hint's price on its button, every element clear of
+// the others; after a win it stays in sight under the completed card, but nothing on it answers.
+TEST(ContentPlay, HudShowsBalanceAndHintPriceAndStaysInSightAfterAWin) {
+    ContentScene s(std::string(kOneRoom) + "\n#####\n#@$.#\n#####\n");
+    s.store->SetInt(CoinsManager::COINS_KEY, 37);
+    s.StartPlay();
+    s.ui->Refresh();
+    SceneObject* balance = s.Find(extras_names::kHudBalance);
+    SceneObject* price = s.Find(extras_names::kHintPrice);
+    ASSERT_NE(balance, nullptr);
+    ASSERT_NE(price, nullptr);
+    SceneObject* amount = balance->FindChild("Amount");
+    ASSERT_NE(amount, nullptr);
+    EXPECT_EQ(amount->GetBehaviour<UILabel>()->text(), "37");
+    EXPECT_EQ(price->GetBehaviour<UILabel>()->text(), std::to_string(PlayExtras::HINT_PRICE));
+    const char* names[] = {kRestartButton, kMenuButton, kSettingsButton, extras_names::kHudBalance,
+                           extras_names::kCounter, "LevelNumber", extras_names::kUndoButton,
+                           extras_names::kHintButton, extras_names::kRedoButton};
+    for (size_t i = 0; i < std::size(names); ++i)
+        for (size_t j = i + 1; j < std::size(names); ++j) {
+            const char *a = names[i], *b = names[j];
+            const Rect2 ra = s.Find(a)->GetBehaviour<UIRect>()->screenRect();
+            const Rect2 rb = s.Find(b)->GetBehaviour<UIRect>()->screenRect();
+            const bool apart = ra.max.x <= rb.min.x || rb.max.x <= ra.min.x || ra.max.y <= rb.min.y ||
+                               rb.max.y <= ra.min.y;
+            EXPECT_TRUE(apart) << a << " overlaps " << b;
+        }
+    // The price sits inside its button.
+    const Rect2 button = s.Find(extras_names::kHintButton)->GetBehaviour<UIRect>()->screenRect();
+    const Rect2 tag = price->GetBehaviour<UIRect>()->screenRect();
+    EXPECT_TRUE(tag.min.x >= button.min.x && tag.max.x <= button.max.x && tag.min.y >= button.min.y &&
+                tag.max.y <= button.max.y);
+
+    s.engine->input().PushKey({KeyCode::Down, true});
+    s.loop->Step();
+    s.engine->input().PushKey({KeyCode::Down, false});
+    ASSERT_TRUE(s.loop->RunUntil([&] { return s.game()->phase() == Game::Phase::Finished; }, 600));
+    s.loop->Step(60);
+    SceneObject* hud = s.Find("HUD");
+    ASSERT_NE(hud, nullptr);
+    EXPECT_TRUE(hud->activeInHierarchy());
+    EXPECT_GT(hud->GetBehaviour<UIGroup>()->alpha, 0.99f) << "the HUD stays in sight";
+    for (const char* n : {kRestartButton, kMenuButton, extras_names::kHintButton})
+        EXPECT_FALSE(s.Find(n)->GetBehaviour<UIButton>()->IsInteractable()) << n;
 }
 
 TEST(ContentManagers, TemplatesExistAndTheRightOnesSurviveSceneLoads) {
