@@ -1,6 +1,8 @@
 // Par marks.
 #include "content/par_marks.h"
 
+#include <algorithm>
+
 #include "content/imported_levels.h"
 #include "content/screens_looks.h"
 #include "core/play/game.h"
@@ -60,7 +62,27 @@ public:
         if (par > 0) text += (text.empty() ? "" : "   ") + std::string("PAR ") + std::to_string(par);
         l->SetText(text);
         if (SceneObject* s = star.Get()) s->SetActive(undo && par > 0 && int32_t(undo->Moves()) <= par);
+        placed_ = false;
     }
+    // The star follows the end of the line ("PAR 5" and then the star), once the line is laid out.
+    void EachFrame() override {
+        UILabel* l = label.Get();
+        SceneObject* s = star.Get();
+        if (placed_ || !l || !s || !s->activeSelf()) return;
+        UIRect* box = l->GetBehaviour<UIRect>();
+        UIRect* mark = s->GetBehaviour<UIRect>();
+        if (!box || !mark) return;
+        l->Layout(box->rect());
+        if (l->glyphQuads().empty()) return;
+        float right = -1e9f;
+        for (const UILabel::GlyphQuad& q : l->glyphQuads()) right = std::max(right, q.rect.max.x);
+        const float left = box->anchoredPosition().x - box->sizeDelta().x * 0.5f;
+        mark->SetAnchoredPosition({left + right + 16 + mark->sizeDelta().x * 0.5f, box->anchoredPosition().y});
+        placed_ = true;
+    }
+
+private:
+    bool placed_ = false;
 };
 
 }  // namespace

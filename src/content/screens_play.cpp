@@ -6,6 +6,7 @@
 #include "content/screens.h"
 #include "content/screens_looks.h"
 #include "platform/engine/engine.h"
+#include "progress/skin_data.h"
 #include "services/ad_manager.h"
 #include "ui/panel_manager.h"
 #include "ui/panel_message.h"
@@ -57,6 +58,46 @@ SceneObject& JellyPicture(SceneObject& parent, Vec2 position, float size, Rgba c
 
 // The card's views start under the title, "Complete!" and the result line.
 constexpr float kViewTop = 345;
+
+// The parts of the completed card that follow what the screen chose when it opened: the video button names
+// the coins it pays, the buttons below close up when a level offers no video, and the skin reward's picture
+// shows the kind of skin offered in its own colours.
+class CompletedCardLooks : public Behaviour {
+public:
+    Handle<PanelLevelCompleted> screen;
+    Handle<UILabel> doubleText;
+    Handle<UIRect> continueRect, menuRect;
+    Handle<UIImage> jellyPicture, tilePicture, tileJelly, boardPicture, boardTile;
+
+    void OnActivated() override { pending_ = true; }
+    void EachFrame() override {
+        PanelLevelCompleted* s = screen.Get();
+        if (!pending_ || !s) return;
+        pending_ = false;
+        UIButton* dbl = s->buttonDouble.Get();
+        const bool offered = dbl && dbl->object().activeSelf();
+        if (UILabel* t = doubleText.Get(); t && offered) t->SetText("GET " + std::to_string(s->GetDoubleReward(s->level)));
+        if (UIRect* c = continueRect.Get()) c->SetAnchoredPosition({0, offered ? -450.0f : -290.0f});
+        if (UIRect* m = menuRect.Get()) m->SetAnchoredPosition({0, offered ? -650.0f : -490.0f});
+        const Skin* skin = s->level.rewardType == RewardType::CoinsAndSkin ? PanelLevelCompleted::PickRewardSkin(s->level)
+                                                                             : nullptr;
+        if (!skin) return;
+        auto show = [](const Handle<UIImage>& h, bool on) {
+            if (UIImage* i = h.Get()) i->object().SetActive(on);
+        };
+        show(jellyPicture, skin->type == SkinType::Jellies);
+        show(tilePicture, skin->type == SkinType::Tiles);
+        show(boardPicture, skin->type == SkinType::Boards);
+        if (UIImage* i = jellyPicture.Get()) i->color = skin->jelly.player;
+        if (UIImage* i = tilePicture.Get()) i->color = skin->tile.body;
+        if (UIImage* i = tileJelly.Get()) i->color = skin->jelly.player;
+        if (UIImage* i = boardPicture.Get()) i->color = skin->board.gradientBottom;
+        if (UIImage* i = boardTile.Get()) i->color = skin->board.gradientTop;
+    }
+
+private:
+    bool pending_ = false;
+};
 
 }  // namespace
 
@@ -111,16 +152,37 @@ PanelLevelCompleted* BuildLevelCompletedPanel(SceneObject& canvas) {
     UIRect* skinView = UIBuild::Fill(card, "ViewSkin", {0, 0, 0, kViewTop});
     SceneObject& sv = skinView->object();
     UIBuild::Label(sv, "NewSkin", {0.5f, 1}, {0, 0}, {700, 80}, "A new skin for you!", 54, kInkSoft);
-    SceneObject& jelly = JellyPicture(sv, {0, -90}, 240, kPink);
-    UIImage* check = UIBuild::Image(jelly, "Check", {1, 0}, {20, -10}, {110, 110}, kGreen, UIBuild::kCircle);
+    // One picture per kind of skin; the one offered is shown in the skin's colours.
+    UIRect* picture = UIBuild::Rect(sv, "Picture", {0.5f, 1}, {0, -90}, {240, 240});
+    SceneObject& jelly = JellyPicture(picture->object(), {0, 0}, 240, kPink);
+    UIImage* tile = UIBuild::Image(picture->object(), "TileSkin", {0.5f, 0.5f}, {0, 0}, {220, 220}, kPink,
+                                   UIBuild::kRounded, UIBuild::kRoundedBorder);
+    tile->raycastTarget = false;
+    UIImage* tileJelly = UIBuild::Image(tile->object(), "Jelly", {0.5f, 0.5f}, {0, 10}, {120, 108}, kPink,
+                                        UIBuild::kCircle);
+    tileJelly->raycastTarget = false;
+    UIImage* board = UIBuild::Image(picture->object(), "BoardSkin", {0.5f, 0.5f}, {0, 0}, {240, 220}, kPink,
+                                    UIBuild::kRounded, UIBuild::kRoundedBorder);
+    board->raycastTarget = false;
+    UIImage* boardTile = UIBuild::Image(board->object(), "Board", {0.5f, 0.5f}, {0, -30}, {150, 90}, kWhite,
+                                        UIBuild::kRounded, UIBuild::kRoundedBorder);
+    boardTile->raycastTarget = false;
+    tile->object().SetActive(false);
+    board->object().SetActive(false);
+    UIImage* check = UIBuild::Image(picture->object(), "Check", {1, 0}, {20, -10}, {110, 110}, kGreen,
+                                    UIBuild::kCircle);
     check->raycastTarget = false;
     UIBuild::Image(check->object(), "Icon", {0.5f, 0.5f}, {0, 0}, {80, 80}, kWhite, UIBuild::kIconCheck)->raycastTarget =
         false;
     UILabel* skinName = UIBuild::Label(sv, "SkinName", {0.5f, 1}, {0, -335}, {820, 100}, "", 62, kInk);
     skinName->SetBestFit(true, 24, 62);
-    UIButton* unlock = CandyButton(sv, kUnlockSkinButton, {0.5f, 1}, {0, -470}, {740, 170},
+    UIButton* unlock = CandyButton(sv, kUnlockSkinButton, {0.5f, 1}, {0, -470}, {760, 170},
                                    PanelLevelCompleted::TEXT_WATCH_TO_UNLOCK, Rgba::FromHex(0xff9e4d));
     VideoMark(unlock);
+    if (UILabel* t = ButtonText(unlock)) {  // one line, however long the text
+        t->SetWrap(false);
+        t->SetBestFit(true, 24, 62);
+    }
     UIButton* lose = UIBuild::Button(sv, kLoseSkinButton, {0.5f, 1}, {0, -670}, {420, 124}, "No, thanks", kLilac, kInk);
     lose->object().AddBehaviour<ButtonSound>();
 
@@ -152,6 +214,16 @@ PanelLevelCompleted* BuildLevelCompletedPanel(SceneObject& canvas) {
     rateUs->onRated.AddDesigner(screen, &PanelLevelCompleted::OnRated);
     later->onClick.AddDesigner(screen, &PanelLevelCompleted::OnRated);
     rate.SetActive(false);
+    auto* looks = root.AddBehaviour<CompletedCardLooks>();
+    looks->screen = Handle<PanelLevelCompleted>(screen);
+    looks->doubleText = Handle<UILabel>(ButtonText(dbl));
+    looks->continueRect = Handle<UIRect>(cont->GetBehaviour<UIRect>());
+    looks->menuRect = Handle<UIRect>(menu->GetBehaviour<UIRect>());
+    looks->jellyPicture = Handle<UIImage>(jelly.GetBehaviour<UIImage>());
+    looks->tilePicture = Handle<UIImage>(tile);
+    looks->tileJelly = Handle<UIImage>(tileJelly);
+    looks->boardPicture = Handle<UIImage>(board);
+    looks->boardTile = Handle<UIImage>(boardTile);
     e.EndBatch();
     return screen;
 }
