@@ -21,19 +21,23 @@ int32_t ParOf(int32_t levelIndex) {
     return levels->GetLevelByIndex(levelIndex).par;
 }
 
-// Shows its star while the cell's level was won at par; checked again whenever the cell is set up anew.
+// Shows the stars of the cell's level; checked again whenever the cell is set up anew.
 class ParMark : public Behaviour {
 public:
     Handle<MissionSlot> slot;
-    Handle<SceneObject> star;
+    Handle<SceneObject> row;
+    Handle<UIImage> stars[3];
 
     void OnActivated() override { shownFor_ = -1; }
     void EachFrame() override {
         MissionSlot* s = slot.Get();
-        SceneObject* o = star.Get();
+        SceneObject* o = row.Get();
         if (!s || !o || s->levelIndex == shownFor_) return;
         shownFor_ = s->levelIndex;
-        o->SetActive(BestResults::IsAtPar(shownFor_, ParOf(shownFor_)));
+        const int32_t n = StarsOfLevel(shownFor_);
+        o->SetActive(n > 0);
+        for (int i = 0; i < 3; ++i)
+            if (UIImage* star = stars[i].Get()) star->color = i < n ? screens::kGold : Rgba{1, 1, 1, 0.55f};
     }
 
 private:
@@ -87,14 +91,36 @@ private:
 
 }  // namespace
 
+int32_t StarsFor(bool won, int32_t bestMoves, int32_t par) {
+    if (!won) return 0;
+    if (par <= 0 || bestMoves <= par) return 3;
+    return bestMoves <= par + std::max(2, par / 4) ? 2 : 1;
+}
+
+int32_t StarsOfLevel(int32_t levelIndex, bool imported) {
+    const BestResult best = BestResults::Get(levelIndex, imported);
+    return StarsFor(best.known, best.moves, imported ? 0 : ParOf(levelIndex));
+}
+
 void AddParMark(SceneObject& cell) {
-    UIImage* star = UIBuild::Image(cell, "Par", {0, 1}, {-10, 10}, {64, 64}, screens::kGold);
-    star->SetSprite(screens::StarSprite());
-    star->raycastTarget = false;
-    star->object().SetActive(false);
+    // In the bottom band of the cell, scaled with it, so the stars never cover the number or the next cell.
+    UIRect* band = UIBuild::Rect(cell, "Stars", {0.5f, 0}, {0, 0}, {0, 0});
+    band->SetAnchors({0.12f, 0.06f}, {0.88f, 0.3f});
+    band->SetSizeDelta({0, 0});
     auto* mark = cell.AddBehaviour<ParMark>();
+    for (int i = 0; i < 3; ++i) {
+        UIImage* star = UIBuild::Image(band->object(), "Star", {0.5f, 0.5f}, {0, 0}, {0, 0}, screens::kGold);
+        UIRect* r = star->GetBehaviour<UIRect>();
+        r->SetAnchors({i / 3.0f, 0}, {(i + 1) / 3.0f, 1});
+        r->SetSizeDelta({0, 0});
+        star->SetSprite(screens::StarSprite());
+        star->preserveAspect = true;
+        star->raycastTarget = false;
+        mark->stars[i] = Handle<UIImage>(star);
+    }
+    band->object().SetActive(false);
     mark->slot = Handle<MissionSlot>(cell.GetBehaviour<MissionSlot>());
-    mark->star = Handle<SceneObject>(&star->object());
+    mark->row = Handle<SceneObject>(&band->object());
 }
 
 void AddResultLine(SceneObject& card) {

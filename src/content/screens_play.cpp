@@ -2,9 +2,11 @@
 #include <memory>
 
 #include "content/game_content.h"
+#include "content/imported_levels.h"
 #include "content/par_marks.h"
 #include "content/screens.h"
 #include "content/screens_looks.h"
+#include "core/play/game.h"
 #include "platform/engine/engine.h"
 #include "progress/skin_data.h"
 #include "services/ad_manager.h"
@@ -68,12 +70,19 @@ public:
     Handle<UILabel> doubleText;
     Handle<UIRect> continueRect, menuRect;
     Handle<UIImage> jellyPicture, tilePicture, tileJelly, boardPicture, boardTile;
+    Handle<UIImage> stars[3];  // left to right
 
     void OnActivated() override { pending_ = true; }
     void EachFrame() override {
         PanelLevelCompleted* s = screen.Get();
         if (!pending_ || !s) return;
         pending_ = false;
+        // The stars of the stored best result, as the level select shows them.
+        const bool imported = ImportedLevels::Playing();
+        const Game* game = Game::Spawned() ? Game::Instance() : nullptr;
+        const int32_t earned = StarsOfLevel(imported ? ImportedLevels::Index() : game ? game->levelIndex() : 0, imported);
+        for (int i = 0; i < 3; ++i)
+            if (UIImage* star = stars[i].Get()) star->color = i < earned ? kGold : Rgba{1, 1, 1, 0.55f};
         UIButton* dbl = s->buttonDouble.Get();
         const bool offered = dbl && dbl->object().activeSelf();
         if (UILabel* t = doubleText.Get(); t && offered) t->SetText("GET " + std::to_string(s->GetDoubleReward(s->level)));
@@ -113,10 +122,15 @@ PanelLevelCompleted* BuildLevelCompletedPanel(SceneObject& canvas) {
 
     UILabel* title = nullptr;
     SceneObject& card = Card(root, {0, -60}, {920, 1200}, kGreen, "Level 1", &title);
+    // Left, right, middle (the big one in front); earned left to right.
+    UIImage* stars[3] = {};
+    int starIndex = 0;
     for (auto [x, y, s] : {std::tuple{-190.0f, 625.0f, 150.0f}, {190.0f, 625.0f, 150.0f}, {0.0f, 670.0f, 200.0f}}) {
         UIImage* star = UIBuild::Image(root, "Star", {0.5f, 0.5f}, {x, y}, {s, s}, kGold);
         star->SetSprite(StarSprite());
         star->raycastTarget = false;
+        stars[starIndex == 0 ? 0 : starIndex == 1 ? 2 : 1] = star;
+        ++starIndex;
     }
     auto* levelName = title->object().AddBehaviour<LevelName>();
     levelName->textLevel = Handle<UILabel>(title);
@@ -224,6 +238,7 @@ PanelLevelCompleted* BuildLevelCompletedPanel(SceneObject& canvas) {
     looks->tileJelly = Handle<UIImage>(tileJelly);
     looks->boardPicture = Handle<UIImage>(board);
     looks->boardTile = Handle<UIImage>(boardTile);
+    for (int i = 0; i < 3; ++i) looks->stars[i] = Handle<UIImage>(stars[i]);
     e.EndBatch();
     return screen;
 }

@@ -7,10 +7,12 @@
 #include <filesystem>
 #include <fstream>
 
-#include "content/game_content.h"
 #include "board/level_spawner.h"
+#include "content/game_content.h"
 #include "content/lost_notice.h"
+#include "content/par_marks.h"
 #include "content/play_extras.h"
+#include "content/screens_looks.h"
 #include "core/managers/game_events.h"
 #include "core/play/game.h"
 #include "core/progression/levels.h"
@@ -23,6 +25,7 @@
 #include "platform/ui/ui_label.h"
 #include "platform/ui/ui_rect.h"
 #include "platform/ui/ui_system.h"
+#include "progress/best_results.h"
 #include "progress/coins_manager.h"
 #include "progress/settings.h"
 #include "ui/panel_manager.h"
@@ -328,6 +331,52 @@ TEST(ContentMenu, PlayButtonOpensThePlaySceneOnTheCurrentLevel) {
     levels->slots[1]->button->Press();
     ASSERT_TRUE(s.loop->RunUntil([&] { return s.game() != nullptr; }, 600));
     EXPECT_EQ(s.game()->levelIndex(), 1);
+}
+
+TEST(ContentStars, StarsFollowTheBestResultAgainstThePar) {
+    struct Case {
+        bool won;
+        int32_t best, par, stars;
+    };
+    const Case cases[] = {{false, 0, 10, 0}, {true, 30, 0, 3}, {true, 10, 10, 3}, {true, 9, 10, 3},
+                          {true, 12, 10, 2}, {true, 13, 10, 1}, {true, 6, 4, 2},  {true, 7, 4, 1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(StarsFor(c.won, c.best, c.par), c.stars) << c.best << " against par " << c.par;
+}
+
+// A won level's cell shows the stars of its stored best inside the cell, under its number; a level not won yet
+// shows none. The completed card reads the same stars.
+TEST(ContentMenu, LevelSelectCellsShowTheirStarsInsideTheCell) {
+    ContentScene s(std::string(kOneRoom) + "\n#####\n#@$.#\n#####\n");
+    s.store->SetInt(Levels::kLastLevelIndexKey, 1);
+    BestResults::Record(0, 4, 1);
+    s.engine->LoadSceneNow(Game::kMenuScene);
+    s.loop->Step(2);
+    s.Click(kPlayButton);
+    s.loop->Step(3);
+    s.ui->Refresh();
+    MissionsList* levels = s.engine->FindActive<MissionsList>();
+    ASSERT_NE(levels, nullptr);
+    ASSERT_EQ(levels->slots.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        SceneObject& cell = levels->slots[i]->object();
+        SceneObject* band = cell.FindChild("Stars");
+        ASSERT_NE(band, nullptr);
+        EXPECT_EQ(band->activeSelf(), i == 0) << "cell " << i + 1;
+        if (i != 0) continue;
+        EXPECT_EQ(StarsOfLevel(0), 3);
+        const Rect2 box = cell.GetBehaviour<UIRect>()->screenRect();
+        const Rect2 number = levels->slots[i]->textNumber->GetBehaviour<UIRect>()->screenRect();
+        int gold = 0;
+        for (SceneObject* star : band->children()) {
+            const Rect2 r = star->GetBehaviour<UIRect>()->screenRect();
+            EXPECT_TRUE(r.min.x >= box.min.x && r.max.x <= box.max.x && r.min.y >= box.min.y && r.max.y <= box.max.y)
+                << "a star leaves its cell";
+            EXPECT_LE(r.max.y, number.min.y + 0.5f) << "a star covers the number";
+            if (star->GetBehaviour<UIImage>()->color == screens::kGold) ++gold;
+        }
+        EXPECT_EQ(gold, StarsOfLevel(0));
+    }
 }
 
 TEST(ContentLevels, BrokenLevelFileFallsBackToBuiltInLevelsWithAnError) {
