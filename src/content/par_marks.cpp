@@ -104,7 +104,7 @@ int32_t StarsOfLevel(int32_t levelIndex, bool imported) {
 
 void AddParMark(SceneObject& cell) {
     // In the bottom band of the cell, scaled with it, so the stars never cover the number or the next cell.
-    UIRect* band = UIBuild::Rect(cell, "Stars", {0.5f, 0}, {0, 0}, {0, 0});
+    UIRect* band = UIBuild::Rect(cell, "Par", {0.5f, 0}, {0, 0}, {0, 0});
     band->SetAnchors({0.12f, 0.06f}, {0.88f, 0.3f});
     band->SetSizeDelta({0, 0});
     auto* mark = cell.AddBehaviour<ParMark>();

@@ -61,14 +61,14 @@ SceneObject& JellyPicture(SceneObject& parent, Vec2 position, float size, Rgba c
 // The card's views start under the title, "Complete!" and the result line.
 constexpr float kViewTop = 345;
 
-// The parts of the completed card that follow what the screen chose when it opened: the video button names
-// the coins it pays, the buttons below close up when a level offers no video, and the skin reward's picture
-// shows the kind of skin offered in its own colours.
+// The parts of the completed card that follow what the screen chose when it opened: the stars, the video
+// button naming the coins it pays, the reward filling the room of a video not offered, and the skin reward's
+// picture showing the kind of skin offered in its own colours.
 class CompletedCardLooks : public Behaviour {
 public:
     Handle<PanelLevelCompleted> screen;
     Handle<UILabel> doubleText;
-    Handle<UIRect> continueRect, menuRect;
+    Handle<UIRect> youGotRect, rewardRect;
     Handle<UIImage> jellyPicture, tilePicture, tileJelly, boardPicture, boardTile;
     Handle<UIImage> stars[3];  // left to right
 
@@ -86,8 +86,10 @@ public:
         UIButton* dbl = s->buttonDouble.Get();
         const bool offered = dbl && dbl->object().activeSelf();
         if (UILabel* t = doubleText.Get(); t && offered) t->SetText("GET " + std::to_string(s->GetDoubleReward(s->level)));
-        if (UIRect* c = continueRect.Get()) c->SetAnchoredPosition({0, offered ? -450.0f : -290.0f});
-        if (UIRect* m = menuRect.Get()) m->SetAnchoredPosition({0, offered ? -650.0f : -490.0f});
+        // Continue and menu keep their places on every card; without the video the reward moves down into the
+        // room it leaves.
+        if (UIRect* r = youGotRect.Get()) r->SetAnchoredPosition({0, offered ? 0.0f : -80.0f});
+        if (UIRect* r = rewardRect.Get()) r->SetAnchoredPosition({0, offered ? -80.0f : -160.0f});
         const Skin* skin = s->level.rewardType == RewardType::CoinsAndSkin ? PanelLevelCompleted::PickRewardSkin(s->level)
                                                                              : nullptr;
         if (!skin) return;
@@ -142,7 +144,7 @@ PanelLevelCompleted* BuildLevelCompletedPanel(SceneObject& canvas) {
     // View 0: the coins.
     UIRect* coinsView = UIBuild::Fill(card, "ViewCoins", {0, 0, 0, kViewTop});
     SceneObject& cv = coinsView->object();
-    UIBuild::Label(cv, "YouGot", {0.5f, 1}, {0, 0}, {600, 80}, "You got", 54, kInkSoft);
+    UILabel* youGotLabel = UIBuild::Label(cv, "YouGot", {0.5f, 1}, {0, 0}, {600, 80}, "You got", 54, kInkSoft);
     UIButton* dbl = CandyButton(cv, kDoubleButton, {0.5f, 1}, {0, -270}, {660, 150}, "x10 COINS", kGold);
     VideoMark(dbl);
     UIButton* cont = CandyButton(cv, content_names::kContinueButton, {0.5f, 1}, {0, -450}, {660, 170}, "CONTINUE",
@@ -231,8 +233,8 @@ PanelLevelCompleted* BuildLevelCompletedPanel(SceneObject& canvas) {
     auto* looks = root.AddBehaviour<CompletedCardLooks>();
     looks->screen = Handle<PanelLevelCompleted>(screen);
     looks->doubleText = Handle<UILabel>(ButtonText(dbl));
-    looks->continueRect = Handle<UIRect>(cont->GetBehaviour<UIRect>());
-    looks->menuRect = Handle<UIRect>(menu->GetBehaviour<UIRect>());
+    looks->youGotRect = Handle<UIRect>(youGotLabel->GetBehaviour<UIRect>());
+    looks->rewardRect = Handle<UIRect>(row);
     looks->jellyPicture = Handle<UIImage>(jelly.GetBehaviour<UIImage>());
     looks->tilePicture = Handle<UIImage>(tile);
     looks->tileJelly = Handle<UIImage>(tileJelly);

@@ -360,7 +360,7 @@ TEST(ContentMenu, LevelSelectCellsShowTheirStarsInsideTheCell) {
     ASSERT_EQ(levels->slots.size(), 2u);
     for (size_t i = 0; i < 2; ++i) {
         SceneObject& cell = levels->slots[i]->object();
-        SceneObject* band = cell.FindChild("Stars");
+        SceneObject* band = cell.FindChild("Par");
         ASSERT_NE(band, nullptr);
         EXPECT_EQ(band->activeSelf(), i == 0) << "cell " << i + 1;
         if (i != 0) continue;
