@@ -235,7 +235,8 @@ TEST(ContentPlay, LevelTitleStaysBetweenTheTopButtons) {
     s.ui->Refresh();
     const Rect2& restart = s.Find(kRestartButton)->GetBehaviour<UIRect>()->rect();
     const Rect2& menu = s.Find(kMenuButton)->GetBehaviour<UIRect>()->rect();
-    for (const char* text : {"LEVEL 1", "LEVEL 62", "LEVEL 155"}) {  // imported sets run past the shipped 62
+    // Imported sets run past the shipped 62, and imported levels are titled by their own set.
+    for (const char* text : {"LEVEL 1", "LEVEL 62", "LEVEL 155", "IMPORTED 1", "IMPORTED 12"}) {
         label->SetText(text);
         s.ui->Refresh();
         const Rect2& box = title->GetBehaviour<UIRect>()->rect();
@@ -249,6 +250,12 @@ TEST(ContentPlay, LevelTitleStaysBetweenTheTopButtons) {
         }
         EXPECT_GE(left, restart.max.x) << text << " at size " << label->appliedSize();
         EXPECT_LE(right, menu.min.x) << text << " at size " << label->appliedSize();
+        float low = 1e9f, high = -1e9f;
+        for (const UILabel::GlyphQuad& q : label->glyphQuads()) {
+            low = std::min(low, q.rect.min.y);
+            high = std::max(high, q.rect.min.y);
+        }
+        EXPECT_LT(high - low, label->appliedSize() * 0.5f) << text << " runs on one line";
     }
 }
 
