@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "board/feedback/obstacle_changed_position_trigger.h"
 #include "board/jelly_shader_effect.h"
@@ -282,9 +283,15 @@ void PlayExtras::Paste() {
 
 // ---- Hints ----
 
+void PlayExtras::HoldBack(bool held) {
+    held_ = held;
+    if (PlayUndo* u = undo.Get()) u->SetEnabled(!held);
+    if (held) hintQueued_ = false;
+}
+
 void PlayExtras::RequestHint() {
     Game* g = game.Get();
-    if (!g || won_ || g->phase() != Game::Phase::Playing || hints_.running() || hintShown_) return;
+    if (!g || won_ || held_ || g->phase() != Game::Phase::Playing || hints_.running() || hintShown_) return;
     if (PlayUndo* u = undo.Get(); u && u->busy()) {
         hintQueued_ = true;  // asked during a step: for the position the step ends on
         return;
@@ -464,13 +471,17 @@ void PlayExtras::EachFrame() {
         else PlaceArrow();
     }
 
-    if (UILabel* c = counter.Get()) {
-        std::string text = "MOVES " + std::to_string(u->Moves()) + "   PUSHES " + std::to_string(u->Pushes());
-        if (c->text() != text) c->SetText(std::move(text));
+    if (UILabel* c = counter.Get(); c && (u->Moves() != shownMoves_ || u->Pushes() != shownPushes_ || c != shownOn_)) {
+        shownMoves_ = u->Moves();
+        shownPushes_ = u->Pushes();
+        shownOn_ = c;
+        char text[64];
+        std::snprintf(text, sizeof text, "MOVES %zu   PUSHES %zu", shownMoves_, shownPushes_);
+        c->SetText(text);
     }
-    if (UIButton* b = undoButton.Get()) b->interactable = u->CanUndo() || u->busy();
-    if (UIButton* b = redoButton.Get()) b->interactable = u->CanRedo();
-    if (UIButton* b = hintButton.Get()) b->interactable = !won_ && !hints_.running() && !hintShown_;
+    if (UIButton* b = undoButton.Get()) b->interactable = !held_ && (u->CanUndo() || u->busy());
+    if (UIButton* b = redoButton.Get()) b->interactable = !held_ && u->CanRedo();
+    if (UIButton* b = hintButton.Get()) b->interactable = !held_ && !won_ && !hints_.running() && !hintShown_;
 }
 
 // ---- Goal marks ----

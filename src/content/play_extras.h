@@ -60,6 +60,8 @@ public:
     int32_t hintPrice = HINT_PRICE;
 
     void RequestHint();
+    // While held back (the tutorial's script plays) undo, redo and hints are off, buttons and keys alike.
+    void HoldBack(bool held);
     void ShowToast(const std::string& text, float seconds = 2.5f);
     void CopyLevel();
     void CopySolution();
@@ -96,10 +98,14 @@ private:
     LurdStep hintStep_;
     size_t hintShownAtMoves_ = 0;
     bool won_ = false;
+    bool held_ = false;
     bool bound_ = false;
     bool fastOutro_ = false;
     bool fastIntro_ = false;
     uint32_t toastSerial_ = 0;
+    // What the move counter shows, so that it is written only when it changes.
+    size_t shownMoves_ = size_t(-1), shownPushes_ = size_t(-1);
+    const UILabel* shownOn_ = nullptr;
 };
 
 // On the swipe area: a tap (down and up with no drag) walks the player to the tile under it.

@@ -95,7 +95,7 @@ TEST(ContentRender, TenMovesLeaveAFittingBoardCentred) {
     CurrentPreferenceStoreScope scope(*store);
     Settings::ForgetShared();
     const auto file = std::filesystem::temp_directory_path() / "squish-render-ten-moves.txt";
-    std::ofstream(file) << "##############\n#------------#\n#-@--$-----.-#\n#------------#\n#--$-----.---#\n"
+    std::ofstream(file) << "##############\n#-@----------#\n#----$-----.-#\n#------------#\n#--$-----.---#\n"
                             "#------------#\n##############\n";
     {
         Engine engine;
@@ -111,13 +111,14 @@ TEST(ContentRender, TenMovesLeaveAFittingBoardCentred) {
         ASSERT_NE(game, nullptr);
         ASSERT_NE(game->player(), nullptr);
         const ScreenBox start = TilesOnScreen(*game);
-        // Nine steps toward the screen's right (the last two push), then one toward its bottom.
+        const int32_t startX = game->player()->X;
+        // Nine steps toward the screen's right along the empty top row, then one toward the bottom.
         for (int i = 0; i < 10; ++i) {
             ASSERT_TRUE(game->player()->MoveTo(i < 9 ? Int2{1, 0} : Int2{0, 1})) << "move " << i + 1;
             loop.Step(40);
         }
         loop.Step(120);
-        EXPECT_EQ(game->player()->X, 11);
+        EXPECT_EQ(game->player()->X, startX + 9);
         const ScreenBox after = TilesOnScreen(*game);
         EXPECT_NEAR(after.minX, start.minX, 1.0f);
         EXPECT_NEAR(after.maxX, start.maxX, 1.0f);
