@@ -155,6 +155,7 @@ TEST(Solver, SpecialBoards) {
         {"two obstacles frozen together", "######\n#$$  #\n#  ..#\n# @  #\n######\n", SolveStatus::Unsolvable,
          nullptr},
         {"goal walled off from the obstacle", "#######\n#@$ #.#\n#######\n", SolveStatus::Unsolvable, nullptr},
+        {"a goal walled in with its obstacle", "########\n#@$.#*#\n########\n", SolveStatus::Solved, "R"},
         {"surplus obstacle", "#######\n#@ $ .#\n# $   #\n#     #\n#######\n", SolveStatus::Solved, "rRR"},
     };
     for (const Case& c : cases) {
@@ -164,7 +165,7 @@ TEST(Solver, SpecialBoards) {
             EXPECT_EQ(r.status, c.status) << c.name << " in mode " << ToString(mode) << ":\n" << c.board << Describe(r);
             if (c.status == SolveStatus::Solved) {
                 EXPECT_EQ(CheckSolution(level, r.lurd), "") << c.name << ": " << r.lurd;
-                if (c.lurd) EXPECT_EQ(r.lurd, c.lurd) << c.name << " in mode " << ToString(mode);
+                if (c.lurd) { EXPECT_EQ(r.lurd, c.lurd) << c.name << " in mode " << ToString(mode); }
             } else {
                 EXPECT_EQ(r.lurd, "") << c.name;
                 EXPECT_FALSE(r.reason.empty()) << c.name;
