@@ -25,7 +25,25 @@ const Ids& P() {
     return ids;
 }
 
+std::vector<JellyShaderEffect*> g_active;
+
 }  // namespace
+
+void JellyShaderEffect::OnActivated() {
+    _activeIndex = int32_t(g_active.size());
+    g_active.push_back(this);
+}
+
+void JellyShaderEffect::OnDeactivated() {
+    if (_activeIndex < 0 || size_t(_activeIndex) >= g_active.size() || g_active[size_t(_activeIndex)] != this) return;
+    JellyShaderEffect* last = g_active.back();
+    g_active[size_t(_activeIndex)] = last;
+    last->_activeIndex = _activeIndex;
+    g_active.pop_back();
+    _activeIndex = -1;
+}
+
+const std::vector<JellyShaderEffect*>& JellyShaderEffect::Active() { return g_active; }
 
 void JellyShaderEffect::BeforeFirstFrame() {
     _renderer = object().GetBehaviourInChildren<MeshRenderer>(true);
