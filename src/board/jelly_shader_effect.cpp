@@ -81,9 +81,9 @@ void JellyShaderEffect::StartWithDirectionWS(Int2 d) {
     const Vec3 local = object().InverseTransformDirection(Vec3(float(d.x), 0, float(d.y)));
     const Vec4 dir(local.x, local.z, 0, 0);
     char line[96];
-    std::snprintf(line, sizeof line, "(%.1f, %.1f, %.1f, %.1f)", double(dir.x), double(dir.y), double(dir.z),
-                  double(dir.w));
-    Log::Info(line);
+    std::snprintf(line, sizeof line, "Jelly squash direction (%.1f, %.1f, %.1f, %.1f)", double(dir.x), double(dir.y),
+                  double(dir.z), double(dir.w));
+    Log::Debug(line);
     _time = 0;
     _parameterSet.SetVector(P().direction, dir);
     _parameterSet.SetFloat(P().elapsed, 0);

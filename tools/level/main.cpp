@@ -5,6 +5,7 @@
 
 #include "level/commands.h"
 #include "platform/base/log.h"
+#include "platform/base/version.h"
 
 namespace sq::level_tool {
 
@@ -80,6 +81,10 @@ int main(int argc, char** argv) {
     std::string name = argv[1];
     if (name == "help" || name == "--help" || name == "-h") {
         PrintHelp(stdout);
+        return kExitOk;
+    }
+    if (name == "--version") {
+        std::printf("squish-level %s\n", sq::AppVersion());
         return kExitOk;
     }
     std::vector<std::string> args(argv + 2, argv + argc);
