@@ -7,6 +7,7 @@
 
 #include "audio/bgm.h"
 #include "content/autoplay.h"
+#include "content/core_assets.h"
 #include "content/game_content.h"
 #include "content/imported_levels.h"
 #include "content/rest_probe.h"
@@ -104,6 +105,12 @@ int RunGame(const AppOptions& options) {
         if (n == 0) std::cout << "No events recorded in " << dataDir.string() << "\n";
         PreferenceStore::SetCurrent(nullptr);
         return 0;
+    }
+
+    if (!CheckAssetsForStart()) {
+        PreferenceStore::SetCurrent(nullptr);
+        Log::CloseFile();
+        return 1;
     }
 
     // The music and the effects are read and decoded on another thread while the window and the menu are made.
