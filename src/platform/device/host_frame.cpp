@@ -93,6 +93,11 @@ HostFrame::Outcome HostFrame::Run(double delta, bool hadInput, Int2 drawSize) {
     return out;
 }
 
+long long MillisecondsSinceStart() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - g_programStart)
+        .count();
+}
+
 void HostFrame::Presented() {
     if (presentedOnce_) return;
     presentedOnce_ = true;

@@ -52,4 +52,7 @@ private:
 // Reads the back buffer and writes it as a PNG (making its folder); logs and returns false on failure.
 bool SaveFramebuffer(Int2 size, const std::string& path);
 
+// Milliseconds since the process started, the moment the first-frame figure counts from.
+long long MillisecondsSinceStart();
+
 }  // namespace sq
