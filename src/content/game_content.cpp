@@ -438,7 +438,7 @@ void BuildMenuScene(Engine& e) {
 // ---- Entry point ----
 
 void RegisterGameContent(Engine& engine, const GameContentOptions& options) {
-    RegisterManagers(engine, LoadLevels(options.levelsFile));
+    RegisterManagers(engine, options.levels ? options.levels : LoadLevels(options.levelsFile));
     RegisterBoardTemplates(engine);
     RegisterScreenTemplates(engine);
     engine.RegisterScene({Game::kMenuScene, "Menu", BuildMenuScene});

@@ -1,7 +1,10 @@
 // The designer's wiring: the menu scene (build index 0), the play scene (build index 1), the managers' templates,
 // and the jelly and tile templates of every tile skin.
 #pragma once
+#include <memory>
 #include <string>
+
+#include "core/level/level.h"
 
 namespace sq {
 
@@ -9,6 +12,7 @@ class Engine;
 
 struct GameContentOptions {
     std::string levelsFile;  // empty: assets/levels/levels.json; our format or a standard text collection
+    std::shared_ptr<const LevelSet> levels;  // already loaded (takes the place of levelsFile), or null
 };
 
 // Registers scenes and templates; loads nothing on the GPU. Call once per engine, before loading a scene.

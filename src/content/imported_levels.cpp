@@ -103,6 +103,8 @@ ImportOutcome ImportedLevels::ImportText(std::string_view text, std::string_view
         out.errors.push_back(std::string(sourceName) + ": no level in the text");
         return out;
     }
+    // Read again from disk: the file may have changed since it was loaded, and what is there now is kept.
+    ForgetLoaded();
     Load();
     State& s = S();
     if (s.broken) {
@@ -136,7 +138,7 @@ ImportOutcome ImportedLevels::ImportText(std::string_view text, std::string_view
         }
         std::string error;
         if (!WriteFileAtomically(File(), written, &error)) {
-            out.errors.push_back(File().string() + ": " + error);
+            out.errors.push_back(error);
             return out;
         }
         s.set = std::make_shared<LevelSet>(std::move(*check.set));

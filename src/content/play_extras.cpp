@@ -22,6 +22,7 @@
 #include "platform/ui/ui_builder.h"
 #include "platform/ui/ui_system.h"
 #include "progress/best_results.h"
+#include "progress/economy.h"
 #include "progress/coins_manager.h"
 #include "progress/settings.h"
 #include "services/ad_manager.h"
@@ -222,6 +223,8 @@ void PlayExtras::ApplyReducedMotion() {
 
 void PlayExtras::OnDeactivated() {
     hints_.Cancel();
+    // A win no completed screen showed (the scene went first) is stored already; only its display is dropped.
+    Economy::ForgetWin();
     if (fastOutro_ && engine().timeScale() == 2.0f) engine().SetTimeScale(1);
     if (fastIntro_ && engine().timeScale() == 2.5f) engine().SetTimeScale(1);
     fastOutro_ = fastIntro_ = false;
@@ -393,10 +396,15 @@ void PlayExtras::OnWon() {
     PlayUndo* u = undo.Get();
     Game* g = game.Get();
     if (u && g) {
-        const bool imported = ImportedLevels::Playing();
-        const int32_t index = imported ? ImportedLevels::Index() : g->levelIndex();
-        BestResults::Record(index, int32_t(u->Moves()), int32_t(u->Pushes()), imported);
-        Log::Info(Log::Format("Won in {0} moves, {1} pushes", {std::to_string(u->Moves()), std::to_string(u->Pushes())}));
+        const int32_t moves = int32_t(u->Moves()), pushes = int32_t(u->Pushes());
+        if (ImportedLevels::Playing()) {
+            BestResults::Record(ImportedLevels::Index(), moves, pushes, true);
+        } else if (Levels::Spawned()) {
+            // Stored now, not when the completed screen is left: a game killed in between keeps the win and
+            // still owes its reward.
+            Economy::RecordWin(Levels::Instance()->CurrentLevel(), moves, pushes);
+        }
+        Log::Info(Log::Format("Won in {0} moves, {1} pushes", {std::to_string(moves), std::to_string(pushes)}));
     }
     // A shorter outro for reduced motion: the whole sequence at double speed.
     if (Settings::Instance().reducedMotion && engine().timeScale() == 1.0f) {
