@@ -1,11 +1,21 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and starts Squish. Extra arguments go to the game.
+# The game is built in build-play/ (release, no tests), so it never disturbs the test builds of ./test.sh.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh
-scripts/build.sh build -DCMAKE_BUILD_TYPE=Release -DSQUISH_TESTS=OFF
+scripts/build.sh build-play -DCMAKE_BUILD_TYPE=Release -DSQUISH_TESTS=OFF
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  echo "No display found: running headless offscreen, writing PNG frames to build/frames/."
-  exec build/squish --headless --autoplay --seconds 30 --frames build/frames "$@"
+  # A demo, not a game: it plays the stored solutions into a throw-away data folder, so the player's own
+  # progress and tutorial are untouched.
+  data=$(mktemp -d "${TMPDIR:-/tmp}/squish-demo.XXXXXX")
+  frames=build-play/frames
+  rm -rf "$frames"
+  echo "No display found: a 30 s demo runs offscreen (its progress is kept in $data, not yours)."
+  status=0
+  build-play/squish --headless --autoplay --seconds 30 --data-dir "$data" --frames "$frames" "$@" || status=$?
+  rm -rf "$data"
+  echo "Demo frames (PNG) are in $PWD/$frames/; to play in a window, run ./play.sh where a display is set (DISPLAY)."
+  exit $status
 fi
-exec build/squish "$@"
+exec build-play/squish "$@"

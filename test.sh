@@ -6,10 +6,13 @@ scripts/deps.sh
 jobs=$(nproc 2>/dev/null || echo 2)
 export SDL_AUDIODRIVER=dummy
 
+# Every option a test build needs is given here, whatever an earlier configure left in the cache.
+test_build=(-DSQUISH_TESTS=ON)
 echo "== release build"
-scripts/build.sh build -DCMAKE_BUILD_TYPE=Release
+scripts/build.sh build -DCMAKE_BUILD_TYPE=Release -DSQUISH_SANITIZE=OFF "${test_build[@]}"
 echo "== sanitizer build (address, undefined)"
-scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DSQUISH_SANITIZE=ON
+scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DSQUISH_SANITIZE=ON \
+  "${test_build[@]}"
 
 status=0
 echo "== fuzz harnesses (smoke)"

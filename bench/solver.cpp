@@ -4,6 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <string>
 #include <unordered_set>
@@ -112,6 +114,11 @@ const std::vector<test::SampleLevel>& Sample(const char* name) {
 }
 
 int Register() {
+    for (const char* collection : {"microban", "xsokoban"})
+        if (Sample(collection).empty()) {
+            std::fprintf(stderr, "no sample levels %s in %s\n", collection, test::SampleLevelsDir().c_str());
+            std::exit(1);
+        }
     for (const char* collection : {"microban", "xsokoban"})
         for (const auto& s : Sample(collection))
             benchmark::RegisterBenchmark((std::string("Any/") + collection + "/" + s.title).c_str(), SolveLevel, &s,

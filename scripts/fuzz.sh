@@ -14,7 +14,9 @@ if [ $# -ge 1 ]; then
   for t in $targets; do
     n=${t#fuzz_}
     mkdir -p "build-fuzz/fuzz-work/$n"
-    "build-fuzz/$t" -max_total_time="$1" -max_len=4096 "build-fuzz/fuzz-work/$n" "fuzz/corpus/$n"
+    seeds=("fuzz/corpus/$n")
+    [ "$n" = level_text ] && seeds+=(tests/data/levels)
+    "build-fuzz/$t" -max_total_time="$1" -max_len=4096 "build-fuzz/fuzz-work/$n" "${seeds[@]}"
   done
 else
   ctest --test-dir build-fuzz -L fuzz --output-on-failure -j "$jobs"

@@ -4,6 +4,7 @@
 #include "core/level/board_text.h"
 #include "core/level/level_file.h"
 #include "platform/base/files.h"
+#include "support/test_data.h"
 
 namespace sq {
 namespace {
@@ -14,7 +15,7 @@ std::string Joined(const std::vector<std::string>& lines) {
     return out;
 }
 
-std::string SharedLevels(const char* name) { return std::string(SQUISH_SOURCE_DIR) + "/../shared/levels/" + name; }
+std::string SampleLevels(const char* name) { return testing::SampleLevelsDir() + "/" + name; }
 
 // The board of the only level in text, in the level file's characters; or the errors.
 std::string Board(const std::string& text) {
@@ -89,21 +90,21 @@ TEST(TextLevels, TitlesAuthorsAndComments) {
 TEST(TextLevels, PublishedCollectionsLoad) {
     struct Case { const char* file; size_t count; const char* firstTitle; const char* lastTitle; };
     for (const Case& c : {Case{"microban.txt", 20, "1", "20"}, Case{"xsokoban.txt", 10, "XSokoban 1", "XSokoban 10"}}) {
-        LoadResult r = LoadLevelFile(SharedLevels(c.file));
+        LoadResult r = LoadLevelFile(SampleLevels(c.file));
         ASSERT_TRUE(r.ok()) << Joined(r.errors);
         ASSERT_EQ(r.set->levels.size(), c.count) << c.file;
         EXPECT_EQ(r.set->levels.front().title, c.firstTitle);
         EXPECT_EQ(r.set->levels.back().title, c.lastTitle);
         for (const Level& level : r.set->levels) EXPECT_EQ(CheckLayout(level.entities), "") << level.title;
     }
-    LoadResult r = LoadLevelFile(SharedLevels("microban.txt"));
+    LoadResult r = LoadLevelFile(SampleLevels("microban.txt"));
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(BoardText(r.set->levels[0].entities), "-.\n--\n*@--\n--$-\n--") << "microban 1";
 }
 
 TEST(TextLevels, ExportThenImportGivesTheSameBoards) {
     for (const char* file : {"microban.txt", "xsokoban.txt"}) {
-        LoadResult a = LoadLevelFile(SharedLevels(file));
+        LoadResult a = LoadLevelFile(SampleLevels(file));
         ASSERT_TRUE(a.ok()) << Joined(a.errors);
         std::vector<std::string> warnings;
         std::string text = WriteTextLevels(*a.set, "Round trip", &warnings);

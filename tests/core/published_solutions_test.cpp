@@ -1,4 +1,4 @@
-// Every published solution in ../shared/levels replayed through the real movement: each one solves its level,
+// Every published solution in tests/data/levels replayed through the real movement: each one solves its level,
 // and the same moves without the last push do not.
 #include <fstream>
 #include <sstream>
@@ -11,6 +11,7 @@
 #include "core/level/level_file.h"
 #include "core/rules/board_state.h"
 #include "core/rules/lurd.h"
+#include "support/test_data.h"
 
 namespace sq {
 namespace {
@@ -21,7 +22,7 @@ struct Solution {
     std::string lurd;
 };
 
-std::string Shared(const std::string& name) { return std::string(SQUISH_SOURCE_DIR) + "/../shared/levels/" + name; }
+std::string Sample(const std::string& name) { return testing::SampleLevelsDir() + "/" + name; }
 
 std::vector<Solution> ReadTsv(const std::string& path) {
     std::vector<Solution> out;
@@ -46,9 +47,9 @@ class PublishedSolutions : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(PublishedSolutions, SolveAndStopSolvingWithoutTheLastPush) {
     std::string name = GetParam();
-    LoadResult levels = LoadLevelFile(Shared(name + ".txt"));
+    LoadResult levels = LoadLevelFile(Sample(name + ".txt"));
     ASSERT_TRUE(levels.ok()) << (levels.errors.empty() ? "" : levels.errors[0]);
-    std::vector<Solution> solutions = ReadTsv(Shared("solutions/" + name + ".tsv"));
+    std::vector<Solution> solutions = ReadTsv(Sample("solutions/" + name + ".tsv"));
     ASSERT_FALSE(solutions.empty());
     HeadlessBoardOptions options;
     options.moveTime = 0.1f;

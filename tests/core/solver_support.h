@@ -11,6 +11,7 @@
 #include "core/level/board_text.h"
 #include "core/level/level.h"
 #include "core/level/level_file.h"
+#include "../support/test_data.h"
 
 namespace sq::test {
 
@@ -37,12 +38,12 @@ struct SampleLevel {
     std::string published;  // a known-good LURD solution, empty when none
 };
 
-inline std::string SharedLevelsDir() { return std::string(SQUISH_SOURCE_DIR) + "/../shared/levels"; }
+inline std::string SampleLevelsDir() { return ::sq::testing::SampleLevelsDir(); }
 
 // Levels of a sample collection with the matching solutions/*.tsv rows.
 inline std::vector<SampleLevel> LoadSample(const std::string& name) {
     std::vector<SampleLevel> out;
-    std::string path = SharedLevelsDir() + "/" + name + ".txt";
+    std::string path = SampleLevelsDir() + "/" + name + ".txt";
     LoadResult r = LoadLevelFile(path);
     if (!r.ok()) {
         std::fprintf(stderr, "%s\n", r.errors.empty() ? (path + ": does not load").c_str() : r.errors[0].c_str());
@@ -55,7 +56,7 @@ inline std::vector<SampleLevel> LoadSample(const std::string& name) {
         s.level = level;
         out.push_back(std::move(s));
     }
-    std::ifstream tsv(SharedLevelsDir() + "/solutions/" + name + ".tsv");
+    std::ifstream tsv(SampleLevelsDir() + "/solutions/" + name + ".tsv");
     std::string line;
     std::getline(tsv, line);  // header
     while (std::getline(tsv, line)) {

@@ -297,7 +297,7 @@ TEST(Solver, SameInputSameOutputWhateverTheEntityOrder) {
 
 TEST(Solver, SolvesMicrobanSampleInEveryMode) {
     auto sample = test::LoadSample("microban");
-    ASSERT_EQ(sample.size(), 20u) << "expected the 20 levels of " << test::SharedLevelsDir() << "/microban.txt";
+    ASSERT_EQ(sample.size(), 20u) << "expected the 20 levels of " << test::SampleLevelsDir() << "/microban.txt";
     for (const auto& s : sample) {
         ASSERT_EQ(CheckSolution(s.level, s.published), "") << "published solution of " << s.title << " must replay";
         int published = CountPushes(s.published);

@@ -17,6 +17,7 @@
 #include "core/rules/board_state.h"
 #include "platform/base/log.h"
 #include "platform/base/random.h"
+#include "support/test_data.h"
 
 namespace sq {
 namespace {
@@ -284,13 +285,13 @@ TEST_F(RulesDifferential, RandomBoardsAgreeAfterEveryStep) {
 }
 
 TEST_F(RulesDifferential, PublishedBoardsAgreeAfterEveryStep) {
-    const std::filesystem::path dir = std::filesystem::path(SQUISH_SOURCE_DIR) / "../shared/levels";
+    const std::filesystem::path dir = std::filesystem::path(testing::SampleLevelsDir());
     std::vector<std::filesystem::path> files;
     if (std::filesystem::is_directory(dir))
         for (const auto& f : std::filesystem::directory_iterator(dir))
             if (f.path().extension() == ".txt" && f.path().filename() != "README.md") files.push_back(f.path());
     std::sort(files.begin(), files.end());
-    if (files.empty()) GTEST_SKIP() << "no published levels in " << dir;
+    ASSERT_FALSE(files.empty()) << "no published levels in " << dir;
 
     const int steps = LongMode() ? 3000 : 400;
     RunStats stats;
@@ -316,12 +317,12 @@ TEST_F(RulesDifferential, PublishedBoardsAgreeAfterEveryStep) {
 // The published solutions take the check through whole levels to their win, where random requests rarely get:
 // both sides must agree on the win at every step, and the last step must win.
 TEST_F(RulesDifferential, PublishedSolutionsWinOnBothSidesAtOnce) {
-    const std::filesystem::path dir = std::filesystem::path(SQUISH_SOURCE_DIR) / "../shared/levels";
+    const std::filesystem::path dir = std::filesystem::path(testing::SampleLevelsDir());
     size_t checked = 0;
     for (const char* name : {"microban", "xsokoban"}) {
         LoadResult r = LoadLevelFile(dir / (std::string(name) + ".txt"));
         std::ifstream tsv(dir / "solutions" / (std::string(name) + ".tsv"));
-        if (!r.ok() || !tsv) continue;
+        ASSERT_TRUE(r.ok() && tsv) << "cannot read the sample " << name << " in " << dir;
         std::string line;
         std::getline(tsv, line);  // header
         while (std::getline(tsv, line)) {
@@ -347,7 +348,7 @@ TEST_F(RulesDifferential, PublishedSolutionsWinOnBothSidesAtOnce) {
             ++checked;
         }
     }
-    if (checked == 0) GTEST_SKIP() << "no published solutions in " << dir;
+    EXPECT_GT(checked, 0u) << "no published solutions in " << dir;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "core/level/board_text.h"
 #include "core/level/level_file.h"
+#include "support/test_data.h"
 
 namespace sq {
 namespace {
@@ -62,8 +63,8 @@ struct LevelToolTest : ::testing::Test {
         std::ofstream(p) << text;
         return Quote(p.string());
     }
-    static std::string Shared(const char* name) {
-        return Quote(std::string(SQUISH_SOURCE_DIR) + "/../shared/levels/" + name);
+    static std::string Sample(const char* name) {
+        return Quote(testing::SampleLevelsDir() + "/" + name);
     }
 };
 
@@ -81,7 +82,7 @@ TEST_F(LevelToolTest, ExitCodesAndOutputs) {
         {"validate " + broken, 1, "broken.json: level 2: no goal"},
         {"validate " + wrong, 1, "level 1: the stored solution does not solve it: step 1 ('r'): pushes, but the letter is lowercase"},
         {"validate /nonexistent/x.json", 1, "/nonexistent/x.json"},
-        {"validate " + Shared("xsokoban.txt"), 0, "10 levels, all valid"},
+        {"validate " + Sample("xsokoban.txt"), 0, "10 levels, all valid"},
         {"replay " + good + " RldR", 0, "solved: 4 moves, 2 pushes"},
         {"replay " + good + " @" + moves, 0, "solved: 4 moves, 2 pushes"},
         {"replay " + good + " 'R l d'", 1, "not solved: 1 of 2 goals filled after 3 moves"},
@@ -89,7 +90,7 @@ TEST_F(LevelToolTest, ExitCodesAndOutputs) {
         {"replay " + good + " Rx", 1, "SOLUTION: unexpected character 'x' at position 2"},
         {"replay " + good + " --level 0 R", 2, "--level takes a level number from 1"},
         {"replay " + good + " --level 2 R", 2, "has 1 levels, not 2"},
-        {"replay " + Shared("microban.txt") + " --level 2 rddLruulDuullddR", 0, "solved: 16 moves, 3 pushes"},
+        {"replay " + Sample("microban.txt") + " --level 2 rddLruulDuullddR", 0, "solved: 16 moves, 3 pushes"},
         {"replay " + good, 2, "usage: squish-level replay"},
         {"import " + good + " --bogus", 2, "unknown option --bogus"},
     };
@@ -103,11 +104,11 @@ TEST_F(LevelToolTest, ExitCodesAndOutputs) {
 
 TEST_F(LevelToolTest, ImportThenExportKeepsTheBoards) {
     fs::path json = dir / "x.json", sok = dir / "x.sok";
-    ToolRun imported = RunTool("import " + Shared("xsokoban.txt") + " -o " + Quote(json.string()));
+    ToolRun imported = RunTool("import " + Sample("xsokoban.txt") + " -o " + Quote(json.string()));
     ASSERT_EQ(imported.code, 0) << imported.output;
     ToolRun exported = RunTool("export " + Quote(json.string()) + " -o " + Quote(sok.string()));
     ASSERT_EQ(exported.code, 0) << exported.output;
-    LoadResult a = LoadLevelFile(std::string(SQUISH_SOURCE_DIR) + "/../shared/levels/xsokoban.txt");
+    LoadResult a = LoadLevelFile(testing::SampleLevelsDir() + "/xsokoban.txt");
     LoadResult b = LoadLevelFile(json);
     LoadResult c = LoadLevelFile(sok);
     ASSERT_TRUE(a.ok() && b.ok() && c.ok());

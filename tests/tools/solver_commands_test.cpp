@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "core/level/level_file.h"
+#include "support/test_data.h"
 
 namespace sq {
 namespace {
@@ -59,7 +60,7 @@ struct SolverCommandsTest : ::testing::Test {
         std::ofstream(p) << text;
         return Quote(p.string());
     }
-    static std::string Shared(const char* name) { return Quote(std::string(SQUISH_SOURCE_DIR) + "/../shared/levels/" + name); }
+    static std::string Sample(const char* name) { return Quote(testing::SampleLevelsDir() + "/" + name); }
 };
 
 TEST_F(SolverCommandsTest, SolveExitCodesAndReplayedSolutions) {
@@ -69,13 +70,13 @@ TEST_F(SolverCommandsTest, SolveExitCodesAndReplayedSolutions) {
         int code;
         std::string has;
     } cases[] = {
-        {"solve " + Shared("microban.txt") + " --level 3", 0, "level 3 \"3\": solved (any)"},
-        {"solve " + Shared("microban.txt") + " --level 3 --optimal moves", 0, "41 moves"},
-        {"solve " + Shared("microban.txt") + " --level 3 --optimal pushes", 0, "13 pushes"},
+        {"solve " + Sample("microban.txt") + " --level 3", 0, "level 3 \"3\": solved (any)"},
+        {"solve " + Sample("microban.txt") + " --level 3 --optimal moves", 0, "41 moves"},
+        {"solve " + Sample("microban.txt") + " --level 3 --optimal pushes", 0, "13 pushes"},
         {"solve " + unsolvable, 1, "no solution"},
-        {"solve " + Shared("xsokoban.txt") + " --level 10 --time-limit 0.2", 3, "gave up: time limit of 0.2 s"},
-        {"solve " + Shared("microban.txt") + " --level 99", 2, "has 20 levels"},
-        {"solve " + Shared("microban.txt") + " --optimal fast", 2, "--optimal takes moves or pushes"},
+        {"solve " + Sample("xsokoban.txt") + " --level 10 --time-limit 0.2", 3, "gave up: time limit of 0.2 s"},
+        {"solve " + Sample("microban.txt") + " --level 99", 2, "has 20 levels"},
+        {"solve " + Sample("microban.txt") + " --optimal fast", 2, "--optimal takes moves or pushes"},
         {"solve", 2, "usage: squish-level solve"},
     };
     for (const Case& c : cases) {
@@ -84,12 +85,12 @@ TEST_F(SolverCommandsTest, SolveExitCodesAndReplayedSolutions) {
         EXPECT_NE(r.output.find(c.has), std::string::npos) << c.args << "\nexpected to contain: " << c.has << "\n" << r.output;
     }
     // Every level of the Microban sample, each printed solution replayed by the tool.
-    ToolRun all = RunTool("solve " + Shared("microban.txt") + " --optimal moves");
+    ToolRun all = RunTool("solve " + Sample("microban.txt") + " --optimal moves");
     ASSERT_EQ(all.code, 0) << all.output;
     std::vector<std::string> solutions = SolutionLines(all.output);
     ASSERT_EQ(solutions.size(), 20u) << all.output;
     for (size_t i = 0; i < solutions.size(); ++i) {
-        ToolRun replay = RunTool("replay " + Shared("microban.txt") + " --level " + std::to_string(i + 1) + " " + solutions[i]);
+        ToolRun replay = RunTool("replay " + Sample("microban.txt") + " --level " + std::to_string(i + 1) + " " + solutions[i]);
         EXPECT_EQ(replay.code, 0) << "level " << i + 1 << ": " << solutions[i] << "\n" << replay.output;
     }
 }

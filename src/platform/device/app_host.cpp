@@ -4,39 +4,21 @@
 #include <SDL.h>
 
 #include <atomic>
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
 #include "platform/base/log.h"
+#include "platform/device/host_frame.h"
 #include "platform/device/sdl_input.h"
 #include "platform/engine/engine.h"
-#include "platform/gfx/image.h"
-#include "platform/gfx/render_target.h"
 
 namespace sq {
 namespace {
 
 std::atomic<bool> g_stopRequested{false};
-// Taken while the program is loaded, before main: the start-up figure counts everything up to the first frame.
-const std::chrono::steady_clock::time_point g_programStart = std::chrono::steady_clock::now();
-
 void OnSignal(int) { g_stopRequested = true; }
-
-bool SaveFramebuffer(Int2 size, const std::string& path) {
-    Image image = ReadFramebuffer(size.x, size.y);
-    std::string error;
-    std::error_code ec;
-    auto parent = std::filesystem::path(path).parent_path();
-    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-    if (!WritePng(path, image, &error)) {
-        Log::Error("could not write screenshot: " + error);
-        return false;
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -62,64 +44,55 @@ std::string NextScreenshotPath() {
     return (dir / "squish-overflow.png").string();
 }
 
-int RunHost(Engine& engine, const HostConfig& config) {
-    if (config.headless) setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
-    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+namespace {
 
-    std::string error;
-    WindowOptions wo = config.window;
-    if (config.headless) wo.vsync = false;
-    std::unique_ptr<Window> window = Window::Create(wo, &error);
-    if (!window) {
-        Log::Error(error);
-        return 1;
+// The SDL window, its events and its clock around the shared frame step.
+class DesktopHost {
+public:
+    DesktopHost(Engine& engine, const HostConfig& config)
+        : engine_(engine),
+          config_(config),
+          frame_(engine, config,
+                 config.atRest && config.setDrawing && !config.headless && !config.fixedStep &&
+                     config.framesDir.empty() && config.screenshot.empty()) {}
+
+    bool Open() {
+        if (config_.headless) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+        SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+        SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+
+        std::string error;
+        WindowOptions wo = config_.window;
+        if (config_.headless) wo.vsync = false;
+        window_ = Window::Create(wo, &error);
+        if (!window_) {
+            Log::Error(error);
+            return false;
+        }
+        Log::Info("Graphics: " + window_->glDescription() + (window_->offscreen() ? " (offscreen)" : ""));
+        // Below this the HUD's text gets too small to read; 540 high still lets a 960x540 landscape window open.
+        if (SDL_Window* w = SDL_GL_GetCurrentWindow(); w && !config_.headless) SDL_SetWindowMinimumSize(w, 360, 540);
+
+        if (config_.ready) config_.ready();
+        g_stopRequested = false;
+        std::signal(SIGINT, OnSignal);
+        std::signal(SIGTERM, OnSignal);
+        input_.OpenGamepads();
+        last_ = SDL_GetPerformanceCounter();
+        return true;
     }
-    Log::Info("Graphics: " + window->glDescription() + (window->offscreen() ? " (offscreen)" : ""));
-    // Below this the HUD's text gets too small to read; 540 high still lets a 960x540 landscape window open.
-    if (SDL_Window* w = SDL_GL_GetCurrentWindow(); w && !config.headless) SDL_SetWindowMinimumSize(w, 360, 540);
 
-    if (config.ready) config.ready();
-    g_stopRequested = false;
-    std::signal(SIGINT, OnSignal);
-    std::signal(SIGTERM, OnSignal);
-
-    SdlInput input;
-    input.OpenGamepads();
-    const double fixed = 1.0 / 60.0;
-    uint64_t last = SDL_GetPerformanceCounter();
-    const double freq = double(SDL_GetPerformanceFrequency());
-    double ran = 0;
-    int frames = 0, written = 0, settledFrames = 0;
-    bool quit = false;
-    auto persist = [&] {
-        if (config.persist) config.persist();
-    };
-    const bool canRest = config.atRest && config.setDrawing && !config.headless && !config.fixedStep &&
-                         config.framesDir.empty() && config.screenshot.empty();
-    int restFrames = 0;
-    bool resting = false;
-    bool restedBefore = false;
-    auto setResting = [&](bool on) {
-        if (on == resting) return;
-        if (on && !restedBefore) Log::Info("At rest: drawing paused until something moves");
-        restedBefore = restedBefore || on;
-        resting = on;
-        restFrames = 0;
-        config.setDrawing(!on);
-    };
-    std::string screenshotPending;
-    bool presentedOnce = false;
-
-    while (!quit) {
+    // One frame: events, the frame step, presenting. False once the run is over.
+    bool Step() {
         SDL_Event e;
         // Woken by an event, wait a moment more so that a burst (a key's press and release) is taken in one go,
         // as a frame boundary would take it.
-        if (resting && SDL_WaitEventTimeout(nullptr, config.restWaitMilliseconds)) SDL_Delay(8);
-        Int2 winSize = window->size();
-        Int2 drawSize = window->drawableSize();
+        if (frame_.resting() && SDL_WaitEventTimeout(nullptr, config_.restWaitMilliseconds)) SDL_Delay(8);
+        Int2 winSize = window_->size();
+        Int2 drawSize = window_->drawableSize();
         bool hadEvents = false;
+        bool quit = false;
         while (SDL_PollEvent(&e)) {
             hadEvents = true;
             switch (e.type) {
@@ -132,84 +105,61 @@ int RunHost(Engine& engine, const HostConfig& config) {
                     if (e.window.event == SDL_WINDOWEVENT_CLOSE) quit = true;
                     break;
                 case SDL_KEYDOWN:
-                    if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) window->ToggleFullscreen();
-                    // Taken once the next frame is drawn: while resting the back buffer holds nothing.
-                    if (e.key.keysym.sym == SDLK_F12 && !e.key.repeat) screenshotPending = NextScreenshotPath();
+                    if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) window_->ToggleFullscreen();
+                    if (e.key.keysym.sym == SDLK_F12 && !e.key.repeat) frame_.RequestScreenshot(NextScreenshotPath());
                     break;
                 default: break;
             }
-            input.Handle(e, engine.input(), winSize, drawSize, engine.realTime());
+            input_.Handle(e, engine_.input(), winSize, drawSize, engine_.realTime());
         }
         if (g_stopRequested) quit = true;
-        if (quit) break;
-        if (canRest && (hadEvents || engine.input().HasPendingEvents())) setResting(false);
-        input.UpdateAxes(engine.input());
-        engine.input().SetScreenSize(drawSize.x, drawSize.y);
+        if (quit) return false;
+        input_.UpdateAxes(engine_.input());
 
         uint64_t now = SDL_GetPerformanceCounter();
-        double delta = double(now - last) / freq;
-        last = now;
-        if (config.fixedStep) delta = fixed;
-        if (delta > 0.1) delta = 0.1;  // a stall (debugger, window drag) must not fast-forward the game
-        engine.Frame(delta);
-        ++frames;
-        ran += delta;
-        const bool drawn = !resting;
-        if (canRest) {
-            if (!config.atRest()) {
-                setResting(false);
-            } else if (!resting && ++restFrames >= config.restAfterFrames) {
-                setResting(true);
-            }
+        double delta = double(now - last_) / freq_;
+        last_ = now;
+        HostFrame::Outcome out = frame_.Run(delta, hadEvents, drawSize);
+        if (out.failed) failed_ = true;
+        if (out.present) {
+            window_->Present();
+            frame_.Presented();
         }
-        if (drawn && !screenshotPending.empty()) {
-            if (SaveFramebuffer(drawSize, screenshotPending)) Log::Info("Screenshot saved to " + screenshotPending);
-            screenshotPending.clear();
-        }
+        return !out.stop;
+    }
 
-        if (!config.framesDir.empty() && frames % config.framesEvery == 0) {
-            char name[32];
-            std::snprintf(name, sizeof(name), "frame-%05d.png", frames);
-            if (SaveFramebuffer(drawSize, (std::filesystem::path(config.framesDir) / name).string())) ++written;
-        }
-        if (!config.screenshot.empty()) {
-            bool settled = !config.settled || config.settled();
-            settledFrames = settled ? settledFrames + 1 : 0;
-            // A few quiet frames in a row, or a generous limit, then the picture.
-            if (settledFrames >= 10 || ran > 20.0) {
-                if (!SaveFramebuffer(drawSize, config.screenshot)) {
-                    persist();
-                    engine.DestroyAll();
-                    engine.Frame(0);
-                    if (config.shutdown) config.shutdown();
-                    return 1;
-                }
-                Log::Info("Screenshot written to " + config.screenshot);
-                break;
-            }
-        }
-        if (drawn) {
-            window->Present();
-            if (!presentedOnce) {
-                presentedOnce = true;
-                const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
-                                                                                      g_programStart);
-                Log::Info("First frame presented after " + std::to_string(ms.count()) + " ms");
-            }
-        }
-        if (config.maxSeconds > 0 && ran >= config.maxSeconds) break;
+    int Close() {
+        persist();
+        if (!failed_) frame_.LogSummary();
+        engine_.DestroyAll();
+        engine_.Frame(0);  // frees what was destroyed while the context still exists
+        if (config_.shutdown) config_.shutdown();
+        return failed_ ? 1 : 0;
     }
-    persist();
-    if (config.log) {
-        char line[160];
-        std::snprintf(line, sizeof(line), "Ran %d frames (%.1f s of game time)%s", frames, ran,
-                      written ? (", wrote " + std::to_string(written) + " PNG frames to " + config.framesDir).c_str() : "");
-        config.log(line);
+
+private:
+    void persist() {
+        if (config_.persist) config_.persist();
     }
-    engine.DestroyAll();
-    engine.Frame(0);  // frees what was destroyed while the context still exists
-    if (config.shutdown) config.shutdown();
-    return 0;
+
+    Engine& engine_;
+    const HostConfig& config_;
+    HostFrame frame_;
+    std::unique_ptr<Window> window_;
+    SdlInput input_;
+    uint64_t last_ = 0;
+    const double freq_ = double(SDL_GetPerformanceFrequency());
+    bool failed_ = false;
+};
+
+}  // namespace
+
+int RunHost(Engine& engine, const HostConfig& config) {
+    DesktopHost host(engine, config);
+    if (!host.Open()) return 1;
+    while (host.Step()) {
+    }
+    return host.Close();
 }
 
 }  // namespace sq

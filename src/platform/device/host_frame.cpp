@@ -1,0 +1,108 @@
+#include "platform/device/host_frame.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+
+#include "platform/base/log.h"
+#include "platform/engine/engine.h"
+#include "platform/gfx/image.h"
+#include "platform/gfx/render_target.h"
+
+namespace sq {
+namespace {
+
+// Taken while the program is loaded, before main: the start-up figure counts everything up to the first frame.
+const std::chrono::steady_clock::time_point g_programStart = std::chrono::steady_clock::now();
+
+}  // namespace
+
+bool SaveFramebuffer(Int2 size, const std::string& path) {
+    Image image = ReadFramebuffer(size.x, size.y);
+    std::string error;
+    std::error_code ec;
+    auto parent = std::filesystem::path(path).parent_path();
+    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+    if (!WritePng(path, image, &error)) {
+        Log::Error("could not write screenshot: " + error);
+        return false;
+    }
+    return true;
+}
+
+HostFrame::HostFrame(Engine& engine, const HostConfig& config, bool canRest)
+    : engine_(engine), config_(config), canRest_(canRest) {}
+
+void HostFrame::SetResting(bool on) {
+    if (on == resting_) return;
+    if (on && !restedBefore_) Log::Info("At rest: drawing paused until something moves");
+    restedBefore_ = restedBefore_ || on;
+    resting_ = on;
+    restFrames_ = 0;
+    config_.setDrawing(!on);
+}
+
+HostFrame::Outcome HostFrame::Run(double delta, bool hadInput, Int2 drawSize) {
+    Outcome out;
+    if (canRest_ && (hadInput || engine_.input().HasPendingEvents())) SetResting(false);
+    engine_.input().SetScreenSize(drawSize.x, drawSize.y);
+    if (config_.fixedStep) delta = 1.0 / 60.0;
+    if (delta > 0.1) delta = 0.1;  // a stall (debugger, window drag, a hidden tab) must not fast-forward the game
+    if (delta < 0) delta = 0;
+    engine_.Frame(delta);
+    ++frames_;
+    ran_ += delta;
+    const bool drawn = !resting_;
+    if (canRest_) {
+        if (!config_.atRest()) {
+            SetResting(false);
+        } else if (!resting_ && ++restFrames_ >= config_.restAfterFrames) {
+            SetResting(true);
+        }
+    }
+    if (drawn && !screenshotPending_.empty()) {
+        if (SaveFramebuffer(drawSize, screenshotPending_)) Log::Info("Screenshot saved to " + screenshotPending_);
+        screenshotPending_.clear();
+    }
+    if (!config_.framesDir.empty() && frames_ % config_.framesEvery == 0) {
+        char name[32];
+        std::snprintf(name, sizeof(name), "frame-%05d.png", frames_);
+        if (SaveFramebuffer(drawSize, (std::filesystem::path(config_.framesDir) / name).string())) ++written_;
+    }
+    if (!config_.screenshot.empty()) {
+        bool settled = !config_.settled || config_.settled();
+        settledFrames_ = settled ? settledFrames_ + 1 : 0;
+        // A few quiet frames in a row, or a generous limit, then the picture.
+        if (settledFrames_ >= 10 || ran_ > 20.0) {
+            out.stop = true;
+            if (!SaveFramebuffer(drawSize, config_.screenshot)) {
+                out.failed = true;
+                return out;
+            }
+            Log::Info("Screenshot written to " + config_.screenshot);
+            return out;
+        }
+    }
+    out.present = drawn;
+    if (config_.maxSeconds > 0 && ran_ >= config_.maxSeconds) out.stop = true;
+    return out;
+}
+
+void HostFrame::Presented() {
+    if (presentedOnce_) return;
+    presentedOnce_ = true;
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - g_programStart);
+    Log::Info("First frame presented after " + std::to_string(ms.count()) + " ms");
+}
+
+void HostFrame::LogSummary() const {
+    if (!config_.log) return;
+    char line[160];
+    std::snprintf(line, sizeof(line), "Ran %d frames (%.1f s of game time)%s", frames_, ran_,
+                  written_ ? (", wrote " + std::to_string(written_) + " PNG frames to " + config_.framesDir).c_str()
+                           : "");
+    config_.log(line);
+}
+
+}  // namespace sq
