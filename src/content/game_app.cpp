@@ -57,7 +57,12 @@ struct ChosenLevels {
 
 ChosenLevels ChooseLevels(const std::string& file) {
     ChosenLevels out;
-    if (file.empty()) return out;
+    if (file.empty()) {
+        // A broken shipped file is the content's to replace with its built-in boards (and say so).
+        if (LoadResult shipped = LoadLevelFile(AssetPath("levels/levels.json")); shipped.ok() && !shipped.set->levels.empty())
+            out.set = std::make_shared<LevelSet>(std::move(*shipped.set));
+        return out;
+    }
     LoadResult r = LoadLevelFile(file);
     if (!r.ok()) {
         for (size_t i = 0; i < r.errors.size() && i < 5; ++i) out.error += (i ? "\n" : "") + r.errors[i];
@@ -77,12 +82,7 @@ ChosenLevels ChooseLevels(const std::string& file) {
 
 // The stored progress as the player would read it: levels counted from 1, clamped to the set.
 void PrintProgress(const PreferenceStore& store, const ChosenLevels& chosen) {
-    int64_t count = 0;
-    if (chosen.set) {
-        count = int64_t(chosen.set->levels.size());
-    } else if (LoadResult shipped = LoadLevelFile(AssetPath("levels/levels.json")); shipped.ok()) {
-        count = int64_t(shipped.set->levels.size());
-    }
+    const int64_t count = chosen.set ? int64_t(chosen.set->levels.size()) : 0;
     auto report = [&](const char* key, int64_t stored, int64_t shown) {
         if (stored != shown)
             std::cerr << "squish: " << store.Backend().Describe() << ": \"" << key << "\" holds " << stored
@@ -113,6 +113,12 @@ int RunGame(const AppOptions& options) {
     if (!chosen.error.empty()) {
         std::cerr << "squish: " << chosen.error << "\n";
         return 1;
+    }
+    if (options.level > 0 && chosen.set && size_t(options.level) > chosen.set->levels.size()) {
+        std::cerr << "squish: --level " << options.level << " is past the last level; "
+                  << (options.levelsFile.empty() ? std::string("the game has ") : options.levelsFile + " has ")
+                  << chosen.set->levels.size() << "\n";
+        return 2;
     }
     std::string problem;
     if (!PrepareDataDir(dataDir, &problem)) {

@@ -150,9 +150,12 @@ ImportOutcome ImportedLevels::ImportText(std::string_view text, std::string_view
 
 ImportOutcome ImportedLevels::ImportFile(const std::filesystem::path& path) {
     std::string error;
-    std::optional<std::string> text = ReadTextFile(path, &error);
+    std::optional<std::string> text = ReadTextFile(path, &error, kMaxTextBytes);
     if (!text) {
         ImportOutcome out;
+        // The player sees the file's name; the reason follows it.
+        const std::string full = path.string() + ": ";
+        if (error.rfind(full, 0) == 0) error = error.substr(full.size());
         out.errors.push_back(path.filename().string() + ": " + (error.empty() ? "could not be read" : error));
         return out;
     }
