@@ -53,12 +53,15 @@ void BM_PlaySceneFrame(benchmark::State& state) {
         engine.LoadSceneNow(Game::kPlayScene);
         loop.Step(200);  // past the entrance wave
         DrawList list;
-        float axis = 1;
+        KeyCode held = KeyCode::Left;
         int64_t frames = 0;
         for (auto _ : state) {
-            // Walk the player back and forth so a step is always running.
-            if (frames % 30 == 0) axis = -axis;
-            engine.input().SetAxis("Horizontal", axis);
+            // Walk the player back and forth (a held key walks on) so a step is always running.
+            if (frames % 30 == 0) {
+                engine.input().PushKey({held, false});
+                held = held == KeyCode::Left ? KeyCode::Right : KeyCode::Left;
+                engine.input().PushKey({held, true});
+            }
             engine.Frame(1.0 / 60.0);
             list.Clear();
             renderer.CollectDrawList(list);

@@ -220,7 +220,11 @@ int RunGame(const AppOptions& options) {
                 Settings::Instance().tutorial1Complete = true;
             }
             engine.MarkSurvivesLoad(services);
-            if (options.level > 0) Levels::SetLevelIndex(options.level - 1);
+            // A level past the set's end starts its last level (and unlocks no more than that).
+            if (options.level > 0) {
+                const Levels* levels = Levels::Instance();
+                Levels::SetLevelIndex(levels ? levels->ClampIndex(options.level - 1) : options.level - 1);
+            }
             engine.LoadSceneNow(options.level > 0 ? 1 : 0);
         };
         host.atRest = [&] { return rest && rest->AtRest(); };

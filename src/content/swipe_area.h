@@ -20,11 +20,11 @@ public:
     // The UI system starts a drag only after a few pixels of travel; the swipe is measured from the press.
     void OnDragBegin(const PointerEventData& e) override {
         if (!gestures_) return;
-        gestures_->OnBeginDrag(e.pressPosition);
-        gestures_->OnDrag(e.position);
+        gestures_->OnBeginDrag(e.pressPosition, e.pressTime);
+        gestures_->OnDrag(e.position, e.time);
     }
     void OnDrag(const PointerEventData& e) override {
-        if (gestures_) gestures_->OnDrag(e.position);
+        if (gestures_) gestures_->OnDrag(e.position, e.time);
     }
     void OnDragEnd(const PointerEventData& e) override {
         if (gestures_) gestures_->OnEndDrag(e.position);

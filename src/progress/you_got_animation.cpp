@@ -12,6 +12,7 @@ namespace sq {
 
 void YouGotAnimation::SetValue(int32_t newValue) {
     value = newValue;
+    toCredit_ = newValue;
     Draw();
 }
 
@@ -19,8 +20,11 @@ void YouGotAnimation::OnActivated() {
     if (autoSetOnEnable && textCoins) StartTask(AnimateCo());
 }
 
-TaskHandle YouGotAnimation::StartAnimation(int32_t newValue) {
+TaskHandle YouGotAnimation::StartAnimation(int32_t newValue) { return StartAnimation(newValue, newValue); }
+
+TaskHandle YouGotAnimation::StartAnimation(int32_t newValue, int32_t stillToCredit) {
     SetValue(newValue);
+    toCredit_ = stillToCredit;
     return StartTask(AnimateCo());
 }
 
@@ -44,7 +48,7 @@ FrameTask YouGotAnimation::AnimateCo() {
     Sfx::Play(SfxID::CoinsAdd);
     LaunchCoins(std::min(MAX_COINS, value));
     co_await WaitSeconds(FLIGHT_TIME);
-    if (CoinsText* other = coinsTextOther.Get()) other->SetValue(ProspectiveBalance(value));
+    if (CoinsText* other = coinsTextOther.Get()) other->SetValue(ProspectiveBalance(toCredit_));
     co_await WaitSeconds(END_PAUSE);
 }
 

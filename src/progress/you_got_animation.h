@@ -36,8 +36,10 @@ public:
     void SetValue(int32_t newValue) override;
     void OnActivated() override;  // starts the show when autoSetOnEnable (the base only redraws)
 
-    // SetValue, then the show; returns its handle.
+    // SetValue, then the show; returns its handle. The balance label is set to the stored balance plus
+    // stillToCredit: the amount shown less any part of it already paid (all of it when not given).
     TaskHandle StartAnimation(int32_t newValue);
+    TaskHandle StartAnimation(int32_t newValue, int32_t stillToCredit);
 
     FrameTask AnimateCo();
     FrameTask MoveFromToCo(Handle<SceneObject> element, Vec3 from, Vec3 to, float t);
@@ -50,6 +52,7 @@ private:
     Vec3 WorldPosition(SceneObject& o) const;
     void SetWorldPosition(SceneObject& o, Vec3 p) const;
     void LaunchCoins(int32_t n);
+    int32_t toCredit_ = 10;  // what the show adds to the stored balance for the balance label
 };
 
 }  // namespace sq

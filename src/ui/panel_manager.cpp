@@ -48,6 +48,10 @@ SceneObject* PanelManager::Show(std::string_view title, bool alwaysFade) {
         SetOverlay(1, true);
     }
     _animatorOld = Handle<PanelAnimator>(found);
+    // The panel shown is the one on top, whatever order the scene built its panels in: a message box built
+    // before the screen it answers would otherwise be drawn under it and never get its taps.
+    found->object().SetAsLastSibling();
+    MarkUILayoutDirty();
     found->object().SetActive(true);
     found->SetBool(PanelAnimator::kVisible, true);
     Log::Info("Panel shown: " + found->object().name());
@@ -110,11 +114,15 @@ FrameTask PanelManager::waitAndDisable(Handle<SceneObject> go, float t) {
     co_await WaitRealSeconds(t);
     if (SceneObject* o = go.Get()) o->SetActive(false);
     float elapsed = 0;
+    // A panel shown meanwhile (the screen a message box answered, shown again from its hidden-callback) keeps
+    // the overlay: its own fade-in owns it from then on.
     while (elapsed < overlayTime) {
+        if (_animatorOld.Get()) co_return;
         if (UIGroup* g = overlay.Get()) g->alpha = 1.0f - std::clamp(elapsed / overlayTime, 0.0f, 1.0f);
         co_await WaitFrame();
         elapsed += engine().deltaTime();
     }
+    if (_animatorOld.Get()) co_return;
     SetOverlay(0, false);
     onDialogsHidden.Raise();
 }

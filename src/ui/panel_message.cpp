@@ -34,6 +34,8 @@ PanelMessage* PanelMessage::SetOnHiddenCallback(std::function<void()> callback) 
 }
 
 void PanelMessage::ShowNoManager(const std::string& text) {
+    object().SetAsLastSibling();  // over whatever is open, in drawing and in taps
+    MarkUILayoutDirty();
     object().SetActive(true);
     ClearRuntimeListeners();
     if (PanelAnimator* a = GetBehaviour<PanelAnimator>()) a->SetBool(PanelAnimator::kVisible, true);

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "content/game_content.h"
+#include "core/managers/game_events.h"
 #include "core/play/game.h"
 #include "core/progression/levels.h"
 #include "platform/base/log.h"
@@ -165,9 +166,9 @@ TEST(ContentPlay, WinOpensTheCompletedPanelWhichAdvancesAndContinues) {
     ContentScene s(std::string(kOneRoom) + "\n#####\n#@$.#\n#####\n");
     s.StartPlay();
     // Down the screen pushes the obstacle onto the goal below it.
-    s.engine->input().SetAxis("Vertical", -1);
+    s.engine->input().PushKey({KeyCode::Down, true});
     s.loop->Step();
-    s.engine->input().SetAxis("Vertical", 0);
+    s.engine->input().PushKey({KeyCode::Down, false});
     ASSERT_TRUE(s.loop->RunUntil([&] { return s.game()->phase() == Game::Phase::Finished; }, 600));
     s.loop->Step(30);
     SceneObject* panel = s.Find(PanelManager::kPanelLevelCompleted);
@@ -187,9 +188,9 @@ TEST(ContentPlay, RestartButtonRebuildsTheLevel) {
     ContentScene s(kOneRoom);
     s.StartPlay();
     Game* first = s.game();
-    s.engine->input().SetAxis("Horizontal", 1);
+    s.engine->input().PushKey({KeyCode::Right, true});
     s.loop->Step();
-    s.engine->input().SetAxis("Horizontal", 0);
+    s.engine->input().PushKey({KeyCode::Right, false});
     ASSERT_TRUE(s.loop->RunUntil([&] { return s.Idle(); }, 300));
     ASSERT_TRUE(s.player()->cell() == Int2(2, 1));
     s.Click(kRestartButton);
@@ -265,6 +266,45 @@ TEST(ContentLevels, BrokenLevelFileFallsBackToBuiltInLevelsWithAnError) {
     s.StartPlay();
     ASSERT_NE(s.player(), nullptr) << "still a level to play";
     EXPECT_TRUE(capture.Contains(s.levelsFile.filename().string(), LogLevel::Error)) << "the error names the file";
+}
+
+// A stored index outside a two-level set (left by a longer set, or written raw) is the nearest level for
+// everything that shows or reports it: the board built, the level-start event, the HUD title and the menu's
+// title, and the level select's unlocked cells.
+TEST(ContentLevels, AStoredIndexOutsideTheSetReadsAsTheNearestLevel) {
+    struct Case {
+        int32_t stored, storedLast, expected;
+        const char* cells;  // the level select: C current, F completed, L locked
+    };
+    const Case cases[] = {{999, 999, 1, "FF"}, {5, 1, 1, "FC"}, {-1, 0, 0, "CL"}, {-3, -2, 0, "CL"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        ContentScene s(std::string(kOneRoom) + "\n" + kOneRoom);
+        s.store->SetInt(Levels::kLastLevelIndexKey, c.storedLast);
+        std::vector<int32_t> started;
+        GameEvents::Instance()->onLevelStarted.Add([&](int32_t i) { started.push_back(i); });
+        s.StartPlay(c.stored);
+        ASSERT_NE(s.game(), nullptr);
+        EXPECT_EQ(s.game()->levelIndex(), c.expected);
+        EXPECT_EQ(started, std::vector<int32_t>{c.expected});
+        SceneObject* title = s.Find("LevelNumber");
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(title->GetBehaviour<UILabel>()->text(), "LEVEL " + std::to_string(c.expected + 1));
+
+        s.engine->LoadSceneNow(Game::kMenuScene);
+        s.loop->Step(5);
+        title = s.Find("LevelNumber");
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(title->GetBehaviour<UILabel>()->text(), "LEVEL " + std::to_string(c.expected + 1));
+        s.Click(kPlayButton);
+        s.loop->Step(20);
+        MissionsList* list = s.engine->FindActive<MissionsList>();
+        ASSERT_NE(list, nullptr);
+        std::string seen;
+        for (auto& h : list->slots)
+            seen += h->button->interactable ? (h->bgFrame->object().activeSelf() ? 'F' : 'C') : 'L';
+        EXPECT_EQ(seen, c.cells);
+    }
 }
 
 }  // namespace

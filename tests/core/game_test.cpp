@@ -97,9 +97,9 @@ TEST(GameWin, DetectedOnTheFrameAfterTheLastObstacleStepAndOnlyOnce) {
     // Neither a swipe nor a key reaches the player any more, and more checks do not finish the level again.
     Int2 before = s.player()->cell();
     s.Swipe(-80, 0);
-    s.engine.input().SetAxis("Horizontal", -1);
+    s.engine.input().PushKey({KeyCode::Left, true});
     s.loop.Step(5);
-    s.engine.input().SetAxis("Horizontal", 0);
+    s.engine.input().PushKey({KeyCode::Left, false});
     EXPECT_TRUE(s.player()->cell() == before);
     EXPECT_FALSE(s.player()->isMoving);
     game->OnObstacleChangedPosition(nullptr);

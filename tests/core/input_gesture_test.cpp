@@ -76,6 +76,21 @@ TEST_F(GestureTest, DragsBecomeAtMostOneSwipe) {
     }
 }
 
+TEST_F(GestureTest, TheWindowIsJudgedOnTheEventsOwnTimesNotTheFrames) {
+    // A quick flick whose events a slow frame (half a second) hands over late is still a swipe; a slow drag
+    // read promptly is not.
+    const double t = engine.realTime();
+    loop.Step(30);
+    gestures->OnBeginDrag({500, 800}, t);
+    gestures->OnDrag({560, 800}, t + 0.05);
+    EXPECT_EQ(raised, "L");
+    gestures->OnEndDrag({560, 800});
+    raised.clear();
+    gestures->OnBeginDrag({500, 800}, engine.realTime());
+    gestures->OnDrag({560, 800}, engine.realTime() + 0.2);
+    EXPECT_EQ(raised, "");
+}
+
 TEST_F(GestureTest, TapRaisesBeginAndEndOnly) {
     gestures->OnPointerDown({10, 10});
     loop.Step(2);

@@ -140,9 +140,9 @@ TEST(Tutorial, SwipesAndKeysBeforeThePlayersTurnDoNothing) {
         ASSERT_TRUE(s.RunToStep(step));
         const Int2 before = s.PlayerCell();
         s.Swipe(0, -200);
-        s.engine.input().SetAxis("Vertical", -1);
+        s.engine.input().PushKey({KeyCode::Down, true});
         s.loop.Step(20);
-        s.engine.input().SetAxis("Vertical", 0);
+        s.engine.input().PushKey({KeyCode::Down, false});
         s.loop.Step(20);
         EXPECT_TRUE(s.PlayerCell() == before) << "at step " << step << " the player moved from (" << before.x << ", "
                                               << before.y << ") to (" << s.PlayerCell().x << ", " << s.PlayerCell().y

@@ -162,9 +162,9 @@ TEST(Undo, RequestsDuringAStepWaitForItAndMovesDuringAnUndoAreQueued) {
     // A key pressed while the undo hops is queued by the key input and played after it.
     ASSERT_TRUE(s.Step({1, 0}));
     ASSERT_TRUE(s.undo->Undo());
-    s.engine.input().SetAxis("Horizontal", 1);
+    s.engine.input().PushKey({KeyCode::Right, true});
     s.loop.Step(2);
-    s.engine.input().SetAxis("Horizontal", 0);
+    s.engine.input().PushKey({KeyCode::Right, false});
     ASSERT_TRUE(s.loop.RunUntil([&] { return s.player()->cell() == Int2(1, 0) && !s.player()->isMoving; }, 600))
         << "at " << s.player()->cell().x;
     EXPECT_EQ(s.grid()->moveHistory.ToLurd(), "r");

@@ -55,11 +55,20 @@ protected:
         Settings::ForgetShared();
         std::filesystem::remove(levelsFile);
     }
+    // The first active object of that name; panels are reordered as they are shown, so an inactive one of the
+    // same name may come first.
+    static SceneObject* FindActiveIn(SceneObject& o, const char* name) {
+        if (!o.activeInHierarchy()) return nullptr;
+        if (o.name() == name) return &o;
+        for (SceneObject* c : o.children())
+            if (SceneObject* f = FindActiveIn(*c, name)) return f;
+        return nullptr;
+    }
     SceneObject* Find(const char* name) {
         for (Scene* s : {engine.activeScene(), engine.persistentScene()})
             if (s)
                 for (SceneObject* root : s->roots())
-                    if (SceneObject* o = root->FindDescendant(name); o && o->activeInHierarchy()) return o;
+                    if (SceneObject* o = FindActiveIn(*root, name)) return o;
         return nullptr;
     }
     void Press(const char* name) {
@@ -88,9 +97,9 @@ protected:
         loop.Step(120);  // the entrance wave
     }
     void WinByStepping() {
-        engine.input().SetAxis("Horizontal", 1);
+        engine.input().PushKey({KeyCode::Right, true});
         loop.Step();
-        engine.input().SetAxis("Horizontal", 0);
+        engine.input().PushKey({KeyCode::Right, false});
         ASSERT_TRUE(loop.RunUntil([&] { return Find(PanelManager::kPanelLevelCompleted) != nullptr; }, 900));
         loop.Step(30);
     }

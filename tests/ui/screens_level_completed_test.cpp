@@ -253,6 +253,10 @@ TEST(LevelCompleted, RateViewThenDoubleReplacesWhatTheFirstContinuePaid) {
     w.Press(kDoubleButton);
     w.scripted.Reward();
     w.scripted.Close();
+    EXPECT_EQ(w.Amount(), "250");
+    w.loop.Step(200);  // the coins' show ends by setting the balance label to what continue will store
+    EXPECT_EQ(w.Find(screen_names::kBalance)->GetBehaviour<Coins>()->value, 10 + 250)
+        << "the part the first continue paid is not counted again";
     w.Press(kContinue);
     EXPECT_EQ(w.Balance(), 10 + 250) << "the doubled reward replaces the base one, it is not added to it";
 }

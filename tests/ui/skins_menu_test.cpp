@@ -20,6 +20,7 @@
 #include "progress/skin_manager.h"
 #include "progress/test_store.h"
 #include "ui/panel_manager.h"
+#include "ui/panel_message.h"
 #include "ui/screens/panel_skins.h"
 
 namespace sq {
@@ -93,6 +94,60 @@ TEST_F(SkinsInMenu, TheOpenerShowsTheScreenAndABoughtSkinBuildsTheNextLevel) {
     engine.FindAll(tiles);
     ASSERT_FALSE(tiles.empty());
     for (TileMaterial* t : tiles) EXPECT_EQ(t->colorBody, bought.tile.body) << bought.title;
+}
+
+// The three refusals of the unlock button, each answered by the message box of the menu scene, which the menu
+// builds before the skins screen. A tap on its OK or close button must reach it and bring the screen back.
+TEST_F(SkinsInMenu, EveryRefusalMessageTakesTheTapThatClosesIt) {
+    struct Case {
+        const char* text;
+        int32_t coins;
+        const char* types;
+        bool allUnlocked;
+        bool viaClose;
+    };
+    const Case cases[] = {
+        {"You don't have enogh coins", skins_screen::kPriceUnlockRandom - 1, "0,1,2", false, false},
+        {"Seems you unlocked all skins", 1000, "0,1,2", true, true},
+        {"Progress through the game\nto unlock this customization", 1000, "1,2", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Settings::Instance().enabledSkinTypes = c.types;
+        engine.LoadSceneNow(Game::kMenuScene);
+        loop.Step(30);
+        SkinManager* skins = SkinManager::Instance();
+        if (c.allUnlocked)
+            for (const Skin* s : skins->GetAllSkinsByType(SkinType::Tiles)) skins->EnableSkin(s);
+        CoinsManager::Instance()->SetCoins(c.coins);
+        SceneObject* opener = nullptr;
+        for (SceneObject* root : engine.activeScene()->roots())
+            if ((opener = root->FindDescendant(skins_screen::kOpenButton))) break;
+        ASSERT_NE(opener, nullptr);
+        Tap(CenterOf(*opener->GetBehaviour<UIRect>()));
+        loop.Step(30);
+        PanelManager* panels = PanelManager::Instance();
+        ASSERT_EQ(panels->openPanel(), Panel()->GetBehaviour<PanelAnimator>());
+
+        Tap(CenterOf(*Panel()->buttonUnlock));
+        loop.Step(30);
+        PanelMessage* box = panels->GetCurrentPanel<PanelMessage>();
+        ASSERT_NE(box, nullptr) << "the refusal opens the message box";
+        EXPECT_EQ(box->textMessage->text(), c.text);
+        UIButton* button = c.viaClose ? box->buttonClose.Get() : box->buttonOk.Get();
+        UIGraphic* hit = ui.HitTest(CenterOf(*button));
+        const SceneObject* o = hit ? &hit->object() : nullptr;
+        while (o && o != &button->object()) o = o->parent();
+        EXPECT_NE(o, nullptr) << "the box is on top of the screen";
+        Tap(CenterOf(*button));
+        loop.Step(60);
+        EXPECT_FALSE(box->object().activeSelf()) << "the tap closed the box";
+        EXPECT_EQ(panels->openPanel(), Panel()->GetBehaviour<PanelAnimator>()) << "and the skins screen is back";
+        ASSERT_NE(panels->overlay.Get(), nullptr);
+        EXPECT_TRUE(panels->overlay->object().activeSelf() && panels->overlay->alpha == 1)
+            << "the screen is back over the dimmed menu";
+        Settings::Instance().enabledSkinTypes = "0,1,2";
+    }
 }
 
 }  // namespace

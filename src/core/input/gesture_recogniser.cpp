@@ -15,16 +15,19 @@ void GestureRecogniser::OnPointerUp(Vec2) {
     if (Listening()) onEndDrag.Raise();
 }
 
-void GestureRecogniser::OnBeginDrag(Vec2 screenPos) {
+void GestureRecogniser::OnBeginDrag(Vec2 screenPos) { OnBeginDrag(screenPos, engine().realTime()); }
+void GestureRecogniser::OnDrag(Vec2 screenPos) { OnDrag(screenPos, engine().realTime()); }
+
+void GestureRecogniser::OnBeginDrag(Vec2 screenPos, double time) {
     if (!Listening()) return;
-    _timeDragStarted = engine().realTime();
+    _timeDragStarted = time;
     _dragConsumed = false;
     _positionoDragStarted = Vec3(screenPos.x, screenPos.y, 0);
 }
 
-void GestureRecogniser::OnDrag(Vec2 screenPos) {
+void GestureRecogniser::OnDrag(Vec2 screenPos, double time) {
     if (!Listening() || _dragConsumed) return;
-    if (engine().realTime() - _timeDragStarted > double(timeThreshold)) return;
+    if (time - _timeDragStarted > double(timeThreshold)) return;
 
     const float dx = screenPos.x - _positionoDragStarted.x;
     const float dy = screenPos.y - _positionoDragStarted.y;

@@ -25,6 +25,10 @@ public:
 
     void OnPointerDown(Vec2 screenPos);
     void OnPointerUp(Vec2 screenPos);
+    // With the events' own real times (the engine's clock), so a slow frame does not stretch the swipe window;
+    // without, the time of the frame.
+    void OnBeginDrag(Vec2 screenPos, double time);
+    void OnDrag(Vec2 screenPos, double time);
     void OnBeginDrag(Vec2 screenPos);
     void OnDrag(Vec2 screenPos);
     void OnEndDrag(Vec2 screenPos);

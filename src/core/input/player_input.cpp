@@ -1,5 +1,7 @@
-// Key and game-pad input: one request per idle frame while an axis is held, one queued request during a step.
+// Key presses and swipes to move requests: a step now, one queued during a step, and a walk while a key is held.
 #include "core/input/player_input.h"
+
+#include <algorithm>
 
 #include "platform/engine/engine.h"
 
@@ -13,24 +15,59 @@ std::optional<Int2> PlayerInput::DirectionFromAxes(float h, float v) {
     return std::nullopt;
 }
 
+std::optional<Int2> PlayerInput::DirectionOfKey(KeyCode key) {
+    switch (key) {
+        case KeyCode::Right: case KeyCode::D: case KeyCode::PadRight: return Int2{1, 0};
+        case KeyCode::Left: case KeyCode::A: case KeyCode::PadLeft: return Int2{-1, 0};
+        case KeyCode::Up: case KeyCode::W: case KeyCode::PadUp: return Int2{0, -1};
+        case KeyCode::Down: case KeyCode::S: case KeyCode::PadDown: return Int2{0, 1};
+        default: return std::nullopt;
+    }
+}
+
+bool PlayerInput::Request(Int2 direction) {
+    GridMovement* jelly = entity.Get();
+    if (!jelly) return false;
+    if (jelly->isMoving) {
+        moveQueued = true;
+        directionQueued = direction;
+        return false;
+    }
+    return jelly->MoveTo(direction);
+}
+
 void PlayerInput::EachFrame() {
     GridMovement* jelly = entity.Get();
     if (!jelly) return;
     const Input& input = engine().input();
-    std::optional<Int2> direction = DirectionFromAxes(input.GetAxis("Horizontal"), input.GetAxis("Vertical"));
-    if (direction) {
-        if (jelly->isMoving) {
-            moveQueued = true;
-            directionQueued = *direction;
-        } else {
-            jelly->MoveTo(*direction);
-        }
+    for (const KeyEvent& k : input.keyEvents()) {
+        std::optional<Int2> d = DirectionOfKey(k.key);
+        if (!d) continue;
+        std::erase_if(held_, [&](const Held& h) { return h.key == k.key; });
+        if (!k.down || k.ctrl) continue;  // Ctrl+S and the like are not steps
+        // Queued after the previous frame, so no earlier than that (a queue fed without times says 0).
+        held_.push_back({k.key, *d, std::max(k.time, engine().realTime() - double(engine().realDeltaTime()))});
+        const bool wasMoving = jelly->isMoving;
+        // A press into a wall bumps once; holding it there must not bump again each frame.
+        walkRefused_ = !Request(*d) && !wasMoving;
+    }
+    // Let go while this behaviour was not listening (disabled by the tutorial, focus lost).
+    std::erase_if(held_, [&](const Held& h) { return !input.KeyHeld(h.key); });
+    if (jelly->isMoving) return;
+    if (moveQueued) {
+        moveQueued = false;
+        walkRefused_ = !jelly->MoveTo(directionQueued);
         return;
     }
-    if (moveQueued && !jelly->isMoving) {
-        moveQueued = false;
-        jelly->MoveTo(directionQueued);
-    }
+    if (held_.empty() || walkRefused_) return;
+    const Held& h = held_.back();
+    if (engine().realTime() - h.since < double(holdRepeatDelay)) return;
+    if (!jelly->MoveTo(h.direction)) walkRefused_ = true;
+}
+
+void PlayerInput::OnDeactivated() {
+    moveQueued = false;
+    held_.clear();
 }
 
 }  // namespace sq

@@ -1,23 +1,52 @@
-// Steers a jelly from the input axes "Horizontal" and "Vertical" (keys or a game pad), keeping one queued request
-// while the jelly is stepping. Right requests (1, 0), the screen's top (0, -1); the horizontal axis wins.
+// Steers the player jelly from key presses (arrows, WASD, a gamepad's d-pad and stick) and from swipes, with one
+// busy policy for both: a request while the jelly is idle starts a step at once; a request during a step is kept
+// as the one queued request (a newer one replaces it) and starts when that step ends. Presses are read as the
+// queued key-down edges, so a tap shorter than a frame still moves once and a press moves exactly once, however
+// long the frames around it. Holding a key past holdRepeatDelay walks on, one step after another; a refused step
+// ends the walk until the next press. Right requests (1, 0), the screen's top (0, -1).
 #pragma once
 #include <optional>
+#include <vector>
 
 #include "core/grid/grid_movement.h"
 #include "platform/engine/behaviour.h"
+#include "platform/engine/input.h"
 
 namespace sq {
 
 class PlayerInput : public Behaviour {
 public:
     Handle<GridMovement> entity;  // the jelly to steer
+    // Real seconds a key must stay down before it walks on by itself; a longer ordinary press still moves once.
+    float holdRepeatDelay = 0.35f;
     bool moveQueued = false;
     Int2 directionQueued{0, 0};
 
     // The request the two axis values ask for, if any; values of exactly +-0.2 count as rest.
     static std::optional<Int2> DirectionFromAxes(float horizontal, float vertical);
+    // The step a direction key asks for, if it is one.
+    static std::optional<Int2> DirectionOfKey(KeyCode key);
+
+    // A swipe or a key press: a step now when the jelly is idle, else the queued request. False when nothing
+    // started now (queued, refused or no jelly).
+    bool Request(Int2 direction);
+    // For the gesture recogniser's lists, named as the jelly's requests are: RequestLeft steps to x + 1.
+    void RequestLeft() { Request({1, 0}); }
+    void RequestRight() { Request({-1, 0}); }
+    void RequestDown() { Request({0, -1}); }
+    void RequestUp() { Request({0, 1}); }
 
     void EachFrame() override;
+    void OnDeactivated() override;
+
+private:
+    struct Held {
+        KeyCode key;
+        Int2 direction;
+        double since;  // the press's own time
+    };
+    std::vector<Held> held_;  // in press order; the last one walks
+    bool walkRefused_ = false;
 };
 
 }  // namespace sq

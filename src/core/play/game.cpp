@@ -68,10 +68,18 @@ void Game::StartLevel(int32_t levelIndex) {
         if (!movement) return;
         player_ = Handle<GridMovement>(movement);
         if (GestureRecogniser* gestures = gestureRecogniser.Get()) {
-            gestures->onSwipeLeft.Add(movement, &GridMovement::MoveLeft);
-            gestures->onSwipeRight.Add(movement, &GridMovement::MoveRight);
-            gestures->onSwipeDown.Add(movement, &GridMovement::MoveDown);
-            gestures->onSwipeUp.Add(movement, &GridMovement::MoveUp);
+            // Through the key input when the jelly has one, so a swipe during a step is queued as a key is.
+            if (PlayerInput* keys = movement->object().GetBehaviour<PlayerInput>()) {
+                gestures->onSwipeLeft.Add(keys, &PlayerInput::RequestLeft);
+                gestures->onSwipeRight.Add(keys, &PlayerInput::RequestRight);
+                gestures->onSwipeDown.Add(keys, &PlayerInput::RequestDown);
+                gestures->onSwipeUp.Add(keys, &PlayerInput::RequestUp);
+            } else {
+                gestures->onSwipeLeft.Add(movement, &GridMovement::MoveLeft);
+                gestures->onSwipeRight.Add(movement, &GridMovement::MoveRight);
+                gestures->onSwipeDown.Add(movement, &GridMovement::MoveDown);
+                gestures->onSwipeUp.Add(movement, &GridMovement::MoveUp);
+            }
         }
     });
     if (!player_) Log::Error(Log::Format("Game: level {0} has no player jelly", {std::to_string(levelIndex + 1)}));

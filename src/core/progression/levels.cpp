@@ -7,10 +7,10 @@ namespace sq {
 
 namespace {
 
-// The live manager's set, without looking one up or creating one.
-const Levels* LiveLevels() {
-    return Levels::Spawned() ? Levels::Instance() : nullptr;
-}
+// The manager whose set bounds a stored index: the live one, else one found or made from its template, so that
+// a read before anything asked for the manager (the play controller's first level, the HUD title) is bounded
+// as well. None without an engine or a template: then the stored value is all there is.
+const Levels* LiveLevels() { return Levels::Instance(); }
 
 std::string& ProgressIdSlot() {
     static std::string id;

@@ -29,8 +29,8 @@ public:
     static std::string ProgressKey(std::string_view baseKey);
 
     // The level to play next. A stored value outside the set (a longer set before, a corrupt store, -1 from
-    // going back at level 0) reads as the nearest valid index while a Levels with a set exists; the stored value
-    // itself stays until the next write.
+    // going back at level 0) reads as the nearest valid index whenever a Levels with a set can be had (it is
+    // made from its template if none is live); the stored value itself stays until the next write.
     static int32_t LevelIndex();
     // Raises LastLevelIndex first when value is at or above it; then stores and flushes.
     static void SetLevelIndex(int32_t value);

@@ -54,11 +54,65 @@ float Stick(int16_t v) {
 }  // namespace
 
 void SdlInput::OpenGamepads() {
-    for (int i = 0; i < SDL_NumJoysticks(); ++i)
-        if (SDL_IsGameController(i)) SDL_GameControllerOpen(i);
+    for (int i = 0; i < SDL_NumJoysticks(); ++i) OpenGamepad(i);
 }
 
-void SdlInput::Handle(const SDL_Event& e, Input& input, Int2 windowSize, Int2 drawableSize, double now) {
+void SdlInput::OpenGamepad(int deviceIndex) {
+    if (!SDL_IsGameController(deviceIndex)) return;
+    const int32_t id = SDL_JoystickGetDeviceInstanceID(deviceIndex);
+    // SDL also announces the pads present at start-up, which OpenGamepads has opened already.
+    for (const Pad& p : pads_)
+        if (p.instanceId == id) return;
+    if (SDL_GameController* c = SDL_GameControllerOpen(deviceIndex)) pads_.push_back({id, c});
+}
+
+void SdlInput::CloseGamepad(int32_t instanceId, Input& input, double now) {
+    for (size_t i = 0; i < pads_.size(); ++i)
+        if (pads_[i].instanceId == instanceId) {
+            SDL_GameControllerClose(pads_[i].controller);
+            pads_.erase(pads_.begin() + std::ptrdiff_t(i));
+            break;
+        }
+    // Whatever it held is let go, or a d-pad held while unplugged would walk the jelly for ever.
+    stickX_ = stickY_ = 0;
+    for (int d = 0; d < 4; ++d) SetPad(Dir(d), false, false, input, now);
+    for (KeyCode k : {KeyCode::GamepadA, KeyCode::GamepadB, KeyCode::GamepadX, KeyCode::GamepadY, KeyCode::Back})
+        if (input.KeyHeld(k)) input.PushKey({k, false, false, false, now});
+}
+
+void SdlInput::CloseGamepads() {
+    for (const Pad& p : pads_) SDL_GameControllerClose(p.controller);
+    pads_.clear();
+}
+
+void SdlInput::ReleaseAll(Input& input, double now) {
+    mouseDown_ = false;
+    stickX_ = stickY_ = 0;
+    for (int d = 0; d < 4; ++d) dpad_[d] = stick_[d] = false;
+    input.ReleaseAllKeys(now);
+}
+
+double SdlInput::EventTime(uint32_t sdlTicks, double now) const {
+    const double t = now + double(int32_t(sdlTicks - frameTicks_)) / 1000.0;
+    // A clock that jumped (or an event stamped long ago) is taken as now.
+    return t < now - 0.25 || t > now + 0.25 ? now : t;
+}
+
+void SdlInput::SetPad(Dir d, bool dpad, bool stick, Input& input, double time) {
+    static constexpr KeyCode kKeys[4] = {KeyCode::PadLeft, KeyCode::PadRight, KeyCode::PadUp, KeyCode::PadDown};
+    const bool was = dpad_[d] || stick_[d];
+    dpad_[d] = dpad;
+    stick_[d] = stick;
+    const bool is = dpad || stick;
+    if (is != was) input.PushKey({kKeys[d], is, false, false, time});
+}
+
+void SdlInput::Handle(const SDL_Event& e, Input& input, Int2 windowSize, Int2 drawableSize, double frameNow) {
+    if (frameNow != frameNow_) {
+        frameNow_ = frameNow;
+        frameTicks_ = SDL_GetTicks();
+    }
+    const double now = EventTime(e.common.timestamp, frameNow);
     float sx = windowSize.x > 0 ? float(drawableSize.x) / float(windowSize.x) : 1.0f;
     float sy = windowSize.y > 0 ? float(drawableSize.y) / float(windowSize.y) : 1.0f;
     auto toScreen = [&](float x, float y) { return Vec2(x * sx, float(drawableSize.y) - y * sy); };
@@ -102,10 +156,10 @@ void SdlInput::Handle(const SDL_Event& e, Input& input, Int2 windowSize, Int2 dr
         case SDL_CONTROLLERBUTTONUP: {
             bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
             switch (e.cbutton.button) {
-                case SDL_CONTROLLER_BUTTON_DPAD_LEFT: padLeft_ = down; break;
-                case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: padRight_ = down; break;
-                case SDL_CONTROLLER_BUTTON_DPAD_UP: padUp_ = down; break;
-                case SDL_CONTROLLER_BUTTON_DPAD_DOWN: padDown_ = down; break;
+                case SDL_CONTROLLER_BUTTON_DPAD_LEFT: SetPad(kLeft, down, stick_[kLeft], input, now); break;
+                case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: SetPad(kRight, down, stick_[kRight], input, now); break;
+                case SDL_CONTROLLER_BUTTON_DPAD_UP: SetPad(kUp, down, stick_[kUp], input, now); break;
+                case SDL_CONTROLLER_BUTTON_DPAD_DOWN: SetPad(kDown, down, stick_[kDown], input, now); break;
                 default: {
                     KeyCode k = MapButton(e.cbutton.button);
                     if (k != KeyCode::Unknown) input.PushKey({k, down, false, false, now});
@@ -114,13 +168,21 @@ void SdlInput::Handle(const SDL_Event& e, Input& input, Int2 windowSize, Int2 dr
             }
             break;
         }
-        case SDL_CONTROLLERAXISMOTION:
+        case SDL_CONTROLLERAXISMOTION: {
             if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) stickX_ = Stick(e.caxis.value);
-            if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) stickY_ = -Stick(e.caxis.value);  // up is positive
+            else if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) stickY_ = -Stick(e.caxis.value);  // up is positive
+            else break;
+            // The stick presses a d-pad key past 0.5 and lets go below 0.3, so a wobble is not a second press.
+            auto pushed = [](float v, bool was) { return was ? v > 0.3f : v > 0.5f; };
+            const bool horizontal = e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX;
+            const float v = horizontal ? stickX_ : stickY_;
+            const Dir neg = horizontal ? kLeft : kDown, pos = horizontal ? kRight : kUp;
+            SetPad(neg, dpad_[neg], pushed(-v, stick_[neg]), input, now);
+            SetPad(pos, dpad_[pos], pushed(v, stick_[pos]), input, now);
             break;
-        case SDL_CONTROLLERDEVICEADDED:
-            if (SDL_IsGameController(e.cdevice.which)) SDL_GameControllerOpen(e.cdevice.which);
-            break;
+        }
+        case SDL_CONTROLLERDEVICEADDED: OpenGamepad(e.cdevice.which); break;
+        case SDL_CONTROLLERDEVICEREMOVED: CloseGamepad(e.cdevice.which, input, now); break;
         case SDL_DROPFILE:
             if (e.drop.file) {
                 input.PushText(std::string("file:") + e.drop.file);
@@ -134,10 +196,10 @@ void SdlInput::Handle(const SDL_Event& e, Input& input, Int2 windowSize, Int2 dr
 void SdlInput::UpdateAxes(Input& input) {
     const Uint8* keys = SDL_GetKeyboardState(nullptr);
     float h = 0, v = 0;
-    if (keys[SDL_SCANCODE_RIGHT] || keys[SDL_SCANCODE_D] || padRight_) h += 1;
-    if (keys[SDL_SCANCODE_LEFT] || keys[SDL_SCANCODE_A] || padLeft_) h -= 1;
-    if (keys[SDL_SCANCODE_UP] || keys[SDL_SCANCODE_W] || padUp_) v += 1;
-    if (keys[SDL_SCANCODE_DOWN] || keys[SDL_SCANCODE_S] || padDown_) v -= 1;
+    if (keys[SDL_SCANCODE_RIGHT] || keys[SDL_SCANCODE_D] || dpad_[kRight]) h += 1;
+    if (keys[SDL_SCANCODE_LEFT] || keys[SDL_SCANCODE_A] || dpad_[kLeft]) h -= 1;
+    if (keys[SDL_SCANCODE_UP] || keys[SDL_SCANCODE_W] || dpad_[kUp]) v += 1;
+    if (keys[SDL_SCANCODE_DOWN] || keys[SDL_SCANCODE_S] || dpad_[kDown]) v -= 1;
     if (h == 0) h = stickX_;
     if (v == 0) v = stickY_;
     input.SetAxis("Horizontal", h);

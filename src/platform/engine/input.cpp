@@ -18,6 +18,20 @@ float Input::GetAxis(std::string_view name) const {
     return 0;
 }
 
+void Input::PushKey(KeyEvent e) {
+    if (e.key > KeyCode::Unknown && e.key < KeyCode::Count) heldQueued_.set(size_t(e.key), e.down);
+    pendingKeys_.push_back(e);
+}
+
+void Input::ReleaseAllKeys(double time) {
+    for (size_t k = 1; k < heldQueued_.size(); ++k)
+        if (heldQueued_.test(k)) PushKey({KeyCode(k), false, false, false, time});
+}
+
+bool Input::KeyHeld(KeyCode key) const {
+    return key > KeyCode::Unknown && key < KeyCode::Count && held_.test(size_t(key));
+}
+
 void Input::BeginFrame() {
     framePointers_.clear();
     frameKeys_.clear();
@@ -25,6 +39,8 @@ void Input::BeginFrame() {
     framePointers_.swap(pendingPointers_);
     frameKeys_.swap(pendingKeys_);
     frameText_.swap(pendingText_);
+    for (const KeyEvent& e : frameKeys_)
+        if (e.key > KeyCode::Unknown && e.key < KeyCode::Count) held_.set(size_t(e.key), e.down);
 }
 
 bool Input::KeyPressedThisFrame(KeyCode key) const {

@@ -44,6 +44,13 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorld) {
     UpdateActiveInHierarchy(parent_ ? parent_->activeInHierarchy_ : true);
 }
 
+void SceneObject::SetAsLastSibling() {
+    if (!parent_) return;
+    auto& siblings = parent_->children_;
+    auto it = std::find(siblings.begin(), siblings.end(), this);
+    if (it != siblings.end()) std::rotate(it, it + 1, siblings.end());
+}
+
 void SceneObject::SetSceneRecursive(Scene* scene) {
     scene_ = scene;
     for (SceneObject* c : children_) c->SetSceneRecursive(scene);

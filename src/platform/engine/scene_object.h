@@ -26,6 +26,8 @@ public:
     SceneObject* parent() const { return parent_; }
     const std::vector<SceneObject*>& children() const { return children_; }
     void SetParent(SceneObject* parent, bool keepWorld = false);
+    // Moves this object after its siblings; UI is drawn and hit in child order, so it ends up on top.
+    void SetAsLastSibling();
     SceneObject* FindChild(std::string_view name) const;  // direct children only
     SceneObject* FindDescendant(std::string_view name);   // depth first, including this
     Scene* scene() const { return scene_; }

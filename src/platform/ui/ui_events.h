@@ -15,7 +15,8 @@ struct PointerEventData {
     Vec2 position{0, 0};       // screen pixels, origin bottom-left
     Vec2 pressPosition{0, 0};  // where the pointer went down
     Vec2 delta{0, 0};          // movement since the previous event of this pointer
-    double time = 0;
+    double time = 0;       // real seconds on the engine's clock when the event happened
+    double pressTime = 0;  // when the pointer went down
 };
 
 class PointerDownHandler {

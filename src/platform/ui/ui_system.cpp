@@ -218,6 +218,7 @@ void UISystem::HandlePointer(const PointerEvent& e) {
             ps = PointerState{};
             ps.pressed = true;
             ps.pressPosition = ps.lastPosition = e.position;
+            ps.pressTime = d.pressTime = e.time;
             d.pressPosition = e.position;
             int k = HitIndex(e.position);
             if (k < 0 || !nodes_[size_t(k)].interactable) return;  // caught by whatever is there, or nothing
@@ -232,6 +233,7 @@ void UISystem::HandlePointer(const PointerEvent& e) {
         case PointerEventType::Move: {
             if (!ps.pressed) return;
             d.pressPosition = ps.pressPosition;
+            d.pressTime = ps.pressTime;
             d.delta = e.position - ps.lastPosition;
             ps.lastPosition = e.position;
             if (!ps.dragH || !ps.drag) return;
@@ -245,6 +247,7 @@ void UISystem::HandlePointer(const PointerEvent& e) {
         case PointerEventType::Up: {
             if (!ps.pressed) return;
             d.pressPosition = ps.pressPosition;
+            d.pressTime = ps.pressTime;
             d.delta = e.position - ps.lastPosition;
             PointerState s = ps;
             ps = PointerState{};

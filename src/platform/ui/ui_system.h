@@ -94,6 +94,7 @@ private:
         bool pressed = false;
         bool dragging = false;
         Vec2 pressPosition{0, 0};
+        double pressTime = 0;
         Vec2 lastPosition{0, 0};
         Handle<Behaviour> down, up, click, drag;
         PointerDownHandler* downH = nullptr;

@@ -176,7 +176,7 @@ void PanelLevelCompleted::OnDouble() {
             PanelLevelCompleted* p = self.Get();
             if (p && p->ledger_ == ledger && !ledger->over) {
                 p->_coinsToGive += extra;
-                if (YouGotAnimation* label = p->textYouGot.Get()) label->StartAnimation(doubled);
+                if (YouGotAnimation* label = p->textYouGot.Get()) label->StartAnimation(doubled, p->_coinsToGive);
                 restore();
             } else {
                 // The screen was left while the video ran: pay it now.
