@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <vector>
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <string>
@@ -81,18 +83,32 @@ PlainRun PlainSearch(const Level& level, double budgetSeconds) {
     return run;
 }
 
-void SolveLevel(benchmark::State& state, const test::SampleLevel* level, SolveMode mode) {
+// One row per level for the closing table: the default mode's time and expansions over the public sample.
+struct Row {
+    std::string name;
+    SolveResult result;
+    double plainSeconds = 0;
+    bool plainSolved = false;
+};
+std::vector<Row>& Rows() {
+    static std::vector<Row> rows;
+    return rows;
+}
+
+void SolveLevel(benchmark::State& state, const test::SampleLevel* level, SolveMode mode, std::string name) {
     SolveResult r;
     for (auto _ : state) {
         r = Solve(level->level, {.mode = mode, .timeLimitSeconds = 8});
         benchmark::DoNotOptimize(r.moves);
     }
+    if (mode == SolveMode::Any) Rows().push_back({name, r});
     if (r.status != SolveStatus::Solved || !test::CheckSolution(level->level, r.lurd).empty()) {
         state.SkipWithError((std::string("not solved: ") + ToString(r.status) + " " + r.reason).c_str());
         return;
     }
     double rate = double(r.statesExpanded) / std::max(1e-9, r.seconds);
     PlainRun plain = PlainSearch(level->level, 0.05);
+    if (mode == SolveMode::Any) Rows().back().plainSeconds = plain.seconds, Rows().back().plainSolved = plain.solved;
     state.counters["seconds"] = r.seconds;
     state.counters["moves"] = r.moves;
     state.counters["pushes"] = r.pushes;
@@ -122,18 +138,50 @@ int Register() {
     for (const char* collection : {"microban", "xsokoban"})
         for (const auto& s : Sample(collection))
             benchmark::RegisterBenchmark((std::string("Any/") + collection + "/" + s.title).c_str(), SolveLevel, &s,
-                                         SolveMode::Any)
+                                         SolveMode::Any, std::string(collection) + " " + s.title)
                 ->Iterations(1)
                 ->Unit(benchmark::kMillisecond);
     for (const auto& s : Sample("microban"))
         benchmark::RegisterBenchmark((std::string("OptimalMoves/microban/") + s.title).c_str(), SolveLevel, &s,
-                                     SolveMode::OptimalMoves)
+                                     SolveMode::OptimalMoves, std::string())
             ->Iterations(1)
             ->Unit(benchmark::kMillisecond);
     return 0;
 }
 const int registered = Register();
 
+// The default mode's figures level by level, with the totals, after the benchmarks' own report.
+void PrintTable() {
+    if (Rows().empty()) return;
+    std::printf("\n%-24s %10s %10s %10s %7s %10s\n", "default mode", "result", "expanded", "ms", "MB", "plain ms");
+    double seconds = 0, peak = 0;
+    uint64_t expanded = 0;
+    size_t solved = 0;
+    for (const Row& row : Rows()) {
+        const SolveResult& r = row.result;
+        double mb = double(r.memoryBytes) / double(1 << 20);
+        char plain[32] = "-";
+        if (row.plainSolved) std::snprintf(plain, sizeof plain, "%.2f", row.plainSeconds * 1000);
+        std::printf("%-24s %10s %10llu %10.2f %7.1f %10s\n", row.name.c_str(),
+                    r.status == SolveStatus::Solved ? "solved" : ToString(r.status),
+                    static_cast<unsigned long long>(r.statesExpanded), r.seconds * 1000, mb, plain);
+        seconds += r.seconds;
+        expanded += r.statesExpanded;
+        peak = std::max(peak, mb);
+        solved += r.status == SolveStatus::Solved;
+    }
+    std::printf("%-24s %7zu/%-2zu %10llu %10.2f %7.1f   (MB: the largest search storage)\n", "total", solved,
+                Rows().size(), static_cast<unsigned long long>(expanded), seconds * 1000, peak);
+    std::printf("plain ms: a breadth-first search over whole positions, where it solves the level within 50 ms\n");
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    PrintTable();
+    return 0;
+}

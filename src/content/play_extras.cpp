@@ -8,6 +8,7 @@
 #include "board/feedback/obstacle_changed_position_trigger.h"
 #include "board/jelly_shader_effect.h"
 #include "content/imported_levels.h"
+#include "content/lost_notice.h"
 #include "core/grid/level_grid.h"
 #include "core/input/gesture_recogniser.h"
 #include "core/input/player_input.h"
@@ -629,6 +630,10 @@ void AddPlayExtras(SceneObject& hud, Game& game, GestureRecogniser& gestures, Sc
     toastHolder->object().SetActive(false);
     extras->toast = Handle<UILabel>(toast);
     extras->toastObject = Handle<SceneObject>(&toastHolder->object());
+
+    UIButton* hudRestart = nullptr;
+    if (SceneObject* restart = hud.FindDescendant("Button-Restart")) hudRestart = restart->GetBehaviour<UIButton>();
+    AddLostNotice(*root, game, *undo, undoButton, hudRestart);
 
     if (SceneObject* level = hud.FindDescendant("LevelNumber"))
         extras->levelLabel = Handle<UILabel>(level->GetBehaviour<UILabel>());

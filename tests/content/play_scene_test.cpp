@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "content/game_content.h"
+#include "content/lost_notice.h"
 #include "core/managers/game_events.h"
 #include "core/play/game.h"
 #include "core/progression/levels.h"
@@ -305,6 +306,61 @@ TEST(ContentLevels, AStoredIndexOutsideTheSetReadsAsTheNearestLevel) {
             seen += h->button->interactable ? (h->bgFrame->object().activeSelf() ? 'F' : 'C') : 'L';
         EXPECT_EQ(seen, c.cells);
     }
+}
+
+// Pushing the obstacle against a wall with no goal along it loses the level: the notice comes up over the board
+// without stopping play, its undo (tapped where it is drawn) takes the push back and the notice goes away; walks and
+// pushes that keep the level winnable never show it.
+TEST(ContentPlay, ALostPositionShowsTheNoticeAndItsUndoTakesItBack) {
+    using namespace lost_notice_names;
+    ContentScene s(kOneRoom);
+    s.StartPlay();
+    ASSERT_NE(s.player(), nullptr);
+    auto step = [&](Int2 d) {
+        s.player()->MoveTo(d);
+        ASSERT_TRUE(s.loop->RunUntil([&] { return s.Idle(); }, 300));
+        s.loop->Step(40);  // longer than the notice's delay
+    };
+    auto noticeShown = [&] {
+        SceneObject* o = s.Find(kNotice);
+        return o && o->activeInHierarchy();
+    };
+    step({-1, 0});
+    step({0, 1});
+    EXPECT_FALSE(noticeShown()) << "walking loses nothing";
+    step({1, 0});  // the obstacle goes against the right wall, away from the goal's column
+    ASSERT_TRUE(noticeShown());
+    step({0, -1});
+    EXPECT_EQ(s.player()->cell(), (Int2{1, 1})) << "the player may go on moving";
+    EXPECT_TRUE(noticeShown());
+    step({0, 1});
+
+    SceneObject* undo = s.Find(kUndoButton);
+    ASSERT_NE(undo, nullptr);
+    s.ui->Refresh();
+    const Vec2 at = undo->GetBehaviour<UIRect>()->screenRect().center();
+    UIGraphic* hit = s.ui->HitTest(at);
+    const SceneObject* o = hit ? &hit->object() : nullptr;
+    while (o && o != undo) o = o->parent();
+    ASSERT_NE(o, nullptr) << "the notice's undo is on top where it is drawn";
+    auto tapUndo = [&] {
+        Input& in = s.engine->input();
+        in.PushPointer({PointerEventType::Down, 1, at, s.engine->realTime()});
+        in.PushPointer({PointerEventType::Up, 1, at, s.engine->realTime()});
+        s.loop->Step(2);
+        ASSERT_TRUE(s.loop->RunUntil([&] { return s.Idle(); }, 300));
+        s.loop->Step(2);
+    };
+    tapUndo();
+    tapUndo();
+    EXPECT_TRUE(noticeShown()) << "undoing the walks after the push leaves it lost";
+    tapUndo();
+    EXPECT_FALSE(noticeShown()) << "undoing the push makes it winnable again";
+    EXPECT_EQ(s.player()->cell(), (Int2{0, 2}));
+    step({0, -1});
+    step({1, 0});
+    step({0, 1});  // pushes the obstacle onto the goal: won
+    EXPECT_FALSE(noticeShown());
 }
 
 }  // namespace

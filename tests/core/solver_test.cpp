@@ -155,6 +155,7 @@ TEST(Solver, SpecialBoards) {
         {"two obstacles frozen together", "######\n#$$  #\n#  ..#\n# @  #\n######\n", SolveStatus::Unsolvable,
          nullptr},
         {"goal walled off from the obstacle", "#######\n#@$ #.#\n#######\n", SolveStatus::Unsolvable, nullptr},
+        {"a goal walled in with its obstacle", "########\n#@$.#*#\n########\n", SolveStatus::Solved, "R"},
         {"surplus obstacle", "#######\n#@ $ .#\n# $   #\n#     #\n#######\n", SolveStatus::Solved, "rRR"},
     };
     for (const Case& c : cases) {

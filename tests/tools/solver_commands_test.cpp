@@ -89,6 +89,19 @@ TEST_F(SolverCommandsTest, SolveExitCodesAndReplayedSolutions) {
     ASSERT_EQ(all.code, 0) << all.output;
     std::vector<std::string> solutions = SolutionLines(all.output);
     ASSERT_EQ(solutions.size(), 20u) << all.output;
+    // The closing summary adds up the levels' own lines.
+    long long moves = 0, pushes = 0;
+    std::istringstream lines(all.output);
+    for (std::string line; std::getline(lines, line);) {
+        int m = 0, p = 0;
+        if (size_t at = line.find("): "); at != std::string::npos && line.find(": solved (") != std::string::npos &&
+                                           std::sscanf(line.c_str() + at + 3, "%d moves, %d pushes", &m, &p) == 2)
+            moves += m, pushes += p;
+    }
+    EXPECT_NE(all.output.find("summary: 20 of 20 solved (optimal moves), "), std::string::npos) << all.output;
+    EXPECT_NE(all.output.find("; " + std::to_string(moves) + " moves, " + std::to_string(pushes) + " pushes over"),
+              std::string::npos)
+        << all.output;
     for (size_t i = 0; i < solutions.size(); ++i) {
         ToolRun replay = RunTool("replay " + Sample("microban.txt") + " --level " + std::to_string(i + 1) + " " + solutions[i]);
         EXPECT_EQ(replay.code, 0) << "level " << i + 1 << ": " << solutions[i] << "\n" << replay.output;

@@ -62,6 +62,9 @@ int Solve(CommandArgs args) {
         last = first + 1;
     }
     bool unsolved = false, gaveUp = false;
+    size_t solved = 0;
+    long long totalMoves = 0, totalPushes = 0;
+    double totalSeconds = 0;
     for (size_t i = first; i < last; ++i) {
         const Level& level = r.set->levels[i];
         SolveResult s = sq::Solve(level, options);
@@ -71,7 +74,11 @@ int Solve(CommandArgs args) {
         std::snprintf(stats, sizeof stats, "%llu states expanded, %llu stored, %.3f s",
                       static_cast<unsigned long long>(s.statesExpanded),
                       static_cast<unsigned long long>(s.statesStored), s.seconds);
+        totalSeconds += s.seconds;
         if (s.status == SolveStatus::Solved) {
+            ++solved;
+            totalMoves += s.moves;
+            totalPushes += s.pushes;
             std::printf("%s: solved (%s): %d moves, %d pushes; %s\n%s\n", name.c_str(), ToString(options.mode),
                         s.moves, s.pushes, stats, s.lurd.c_str());
         } else if (s.status == SolveStatus::Unsolvable || s.status == SolveStatus::Invalid) {
@@ -83,6 +90,9 @@ int Solve(CommandArgs args) {
             gaveUp = true;
         }
     }
+    if (!p.Option("--level"))
+        std::printf("summary: %zu of %zu solved (%s), %.3f s in all; %lld moves, %lld pushes over the solved levels\n",
+                    solved, last - first, ToString(options.mode), totalSeconds, totalMoves, totalPushes);
     return unsolved ? kExitFailed : gaveUp ? kExitGaveUp : kExitOk;
 }
 

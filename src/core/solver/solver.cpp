@@ -19,7 +19,9 @@
 
 #include "core/solver/assignment.h"
 #include "core/solver/corral_deadlock.h"
+#include "core/solver/freeze.h"
 #include "core/solver/packing_order.h"
+#include "core/solver/pi_corral.h"
 #include "core/solver/solver_board.h"
 #include "core/solver/walker.h"
 
@@ -53,6 +55,8 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int64_t kUnreachable = 1 << 20;  // assignment cost of an obstacle that cannot reach a goal
 constexpr uint32_t kNone = 0xFFFFFFFFu;
+constexpr uint32_t kDeadH = 0xFFFFFFFFu;  // h of a position proven lost
+constexpr uint8_t kDeferred = 2;         // closed_ of a position kept aside until nothing else is left
 
 std::string SecondsText(double s) {
     std::string t = std::to_string(s);
@@ -114,7 +118,6 @@ public:
         surplus_ = int32_t(board.boxes.size()) - int32_t(board.goals.size());
         occ_.assign(size_t(n_), 0);
         scratch_.assign(words_, 0);
-        frozenWall_.assign(size_t(n_), 0);
         boxCount_ = int32_t(board.boxes.size());
         usePiCorrals_ = greedy_ && surplus_ == 0 && !reverse_;
         if (usePiCorrals_) corrals_ = std::make_unique<CorralDeadlocks>(board);
@@ -258,6 +261,11 @@ public:
             }
         }
         if (!open_.empty() || inCells_ > 0) return false;
+        bool reopened = false;
+        for (uint32_t n : deferred_)
+            if (closed_[n] == kDeferred) closed_[n] = 0, Open(n), reopened = true;
+        deferred_.clear();
+        if (reopened) return false;
         Finish(SolveStatus::Unsolvable, "every reachable position was searched");
         return true;
     }
@@ -346,7 +354,7 @@ private:
     size_t MemoryUsed() const {
         return arena_.capacity() * 8 + slots_.capacity() * 8 + player_.capacity() * 2 +
                (parent_.capacity() + push_.capacity() + g_.capacity() + h_.capacity()) * 4 +
-               closed_.capacity() + features_.capacity() * 4 + (open_.size() + inCells_) * sizeof(Entry) +
+               closed_.capacity() + features_.capacity() * 4 + deferred_.capacity() * 4 + (open_.size() + inCells_) * sizeof(Entry) +
                (corrals_ ? corrals_->MemoryBytes() : 0);
     }
 
@@ -481,18 +489,12 @@ private:
                                 : b_.goalDistance[size_t(g)][size_t(c)];
             cost[g] = d == kNoDistance ? kUnreachable : d;
         }
+        if (int32_t g = b_.goalIndex[size_t(c)]; g >= 0) cost[g] = 0;  // on its goal, whatever side the player is
         for (int32_t g = goals; g < boxCount_; ++g) cost[g] = 0;
     }
 
     // An obstacle just pushed from `from` to c that can reach no goal from the side the player now stands on.
-    bool StrandedAfterPush(int32_t c, int32_t from) const {
-        if (surplus_ > 0 || !b_.HasSides()) return false;
-        uint8_t s = b_.SideOf(c, from);
-        if (s == kNoSide) return true;
-        for (const auto& sd : b_.sideDistance)
-            if (sd[size_t(c) * 4 + s] != kNoDistance) return false;
-        return true;
-    }
+    bool StrandedAfterPush(int32_t c, int32_t from) const { return surplus_ == 0 && b_.Stranded(c, from); }
 
     int64_t RootBound() {
         const std::vector<int32_t>& from = reverse_ ? b_.goals : b_.boxes;
@@ -549,94 +551,8 @@ private:
         }
     }
 
-    // Whether the obstacle at c can never move again along an axis (0: x, 1: y), treating obstacles already
-    // under examination as walls. Frozen obstacles found on the way are appended to frozen_.
-    bool Blocked(int32_t c, int axis) {
-        int32_t a = b_.next[size_t(c)][size_t(axis == 0 ? 0 : 1)];
-        int32_t z = b_.next[size_t(c)][size_t(axis == 0 ? 2 : 3)];
-        if (a < 0 || z < 0) return true;
-        if (frozenWall_[size_t(a)] || frozenWall_[size_t(z)]) return true;
-        if (b_.dead[size_t(a)] && b_.dead[size_t(z)]) return true;
-        if (occ_[size_t(a)] && Frozen(a)) return true;
-        if (occ_[size_t(z)] && Frozen(z)) return true;
-        return false;
-    }
-
-    bool Frozen(int32_t c) {
-        size_t mark = frozen_.size();
-        frozenWall_[size_t(c)] = 1;
-        bool f = Blocked(c, 0) && Blocked(c, 1);
-        frozenWall_[size_t(c)] = 0;
-        if (f) {
-            frozen_.push_back(c);
-        } else {
-            frozen_.resize(mark);
-        }
-        return f;
-    }
-
     // occ_ holds the child's obstacles; c was just pushed there.
-    bool FreezeDeadlock(int32_t c) {
-        if (surplus_ > 0) return false;
-        frozen_.clear();
-        if (!Frozen(c)) return false;
-        for (int32_t f : frozen_)
-            if (!b_.isGoal[size_t(f)]) return true;
-        return false;
-    }
-
-    // A PI-corral is an area the player cannot reach, fenced by obstacles, where every push of a fence obstacle
-    // goes into the area and every push into it is possible. Some solution pushes into it next unless it is
-    // finished, so only those pushes need trying; if there are none the state is dead. Needs walker_ on the
-    // state. Returns the component id of the corral with the fewest pushes, -1 for none, kDeadCorral.
-    static constexpr int32_t kDeadCorral = -2;
-    int32_t FindPiCorral() {
-        if (component_.size() != size_t(n_)) component_.assign(size_t(n_), -1);
-        std::fill(component_.begin(), component_.end(), -1);
-        int32_t best = -1, bestPushes = 1 << 30, id = 0;
-        for (int32_t seed : boxList_) {
-            if (component_[size_t(seed)] >= 0) continue;
-            // Flood the unreached cells (obstacles included) around this obstacle.
-            flood_.clear();
-            flood_.push_back(seed);
-            component_[size_t(seed)] = id;
-            for (size_t head = 0; head < flood_.size(); ++head) {
-                int32_t c = flood_[head];
-                for (int d = 0; d < 4; ++d) {
-                    int32_t nb = b_.next[size_t(c)][size_t(d)];
-                    if (nb < 0 || component_[size_t(nb)] >= 0 || walker_.Reached(nb)) continue;
-                    component_[size_t(nb)] = id;
-                    flood_.push_back(nb);
-                }
-            }
-            bool done = true, pi = true;
-            int32_t pushes = 0;
-            for (int32_t c : flood_) {
-                bool box = occ_[size_t(c)] != 0;
-                if (box != (b_.isGoal[size_t(c)] != 0)) done = false;
-                if (!box) continue;
-                bool fence = false;
-                for (int d = 0; d < 4; ++d) {
-                    int32_t nb = b_.next[size_t(c)][size_t(d)];
-                    if (nb >= 0 && walker_.Reached(nb)) fence = true;
-                }
-                for (int d = 0; d < 4 && pi && fence; ++d) {
-                    int32_t to = b_.next[size_t(c)][size_t(d)];
-                    int32_t from = b_.next[size_t(c)][size_t(Opposite(d))];
-                    if (to < 0 || occ_[size_t(to)] || b_.dead[size_t(to)]) continue;  // dead pushes are never made
-                    bool into = component_[size_t(to)] == id;
-                    bool canPush = from >= 0 && walker_.Reached(from);
-                    if (canPush && !into) pi = false;         // a push that leaves the area open
-                    if (!canPush && into && from >= 0 && occ_[size_t(from)] != 0) pi = false;  // blocked for now
-                    if (canPush && into) ++pushes;
-                }
-            }
-            if (pi && !done && pushes < bestPushes) best = id, bestPushes = pushes;
-            ++id;
-        }
-        if (best >= 0 && bestPushes == 0) return kDeadCorral;
-        return best;
-    }
+    bool FreezeDeadlock(int32_t c) { return surplus_ == 0 && freeze_.Dead(occ_.data(), c); }
 
     // ---- Expansion -------------------------------------------------------------------------------------------
 
@@ -649,13 +565,79 @@ private:
         for (int32_t c : boxList_) occ_[size_t(c)] = 1;
     }
 
+    // The child of pushing the obstacle on `box` in direction d, which ends on `at` with the player on `stand`
+    // (further than one push when macroPath_ holds a goal macro's pushes). scratch_ and occ_ hold the child. Returns
+    // the child when it wins in the default mode, else kNone.
+    // defer: kept aside and only opened when nothing else is left, or when a plain push reaches it too.
+    uint32_t AddChild(uint32_t node, int32_t box, int d, int32_t at, int32_t stand, int32_t childCovered,
+                      uint32_t walk, bool defer) {
+        bool macro = at != b_.next[size_t(box)][size_t(d)];
+        uint32_t macroPushes = macro ? uint32_t(macroPath_.size()) : 0;
+        uint32_t player = uint32_t(stand);
+        if (!exactPlayer_) player = uint32_t(childWalker_.Reach(b_, occ_.data(), stand));
+        uint32_t g = g_[node] + (exactPlayer_ ? walk + 1 : 1) + macroPushes;
+        uint32_t edge = uint32_t(box) << 2 | uint32_t(d);
+        if (macro) {
+            macroPath_.insert(macroPath_.begin(), edge);
+            edge = kMacro | uint32_t(macros_.size());
+        }
+        bool isNew = false;
+        uint32_t child = FindOrAdd(scratch_.data(), player, &isNew);
+        if (isNew) {
+            int64_t h = kUnreachable;
+            if (!FreezeDeadlock(at)) {
+                int32_t row = rowOfCell_[size_t(box)];
+                childCosts_.resize(size_t(boxCount_));
+                FillCosts(childCosts_.data(), at, stand);
+                h = base_.TotalWithRow(row, childCosts_.data());
+            }
+            if (h >= kUnreachable) {
+                closed_[child] = 1;  // remembered so it is never examined again
+                h_[child] = kDeadH;
+                return kNone;
+            }
+            parent_[child] = node;
+            push_[child] = edge;
+            if (macro) macros_.push_back(macroPath_);
+            g_[child] = g;
+            h_[child] = uint32_t(h);
+            if (greedy_ && childCovered == int32_t(b_.goals.size())) return child;
+            if (featureCells_) features_[child] = Features(childCovered);
+            if (defer) {
+                closed_[child] = kDeferred;
+                deferred_.push_back(child);
+            } else {
+                Open(child);
+            }
+        } else if (closed_[child] == kDeferred && !defer) {
+            closed_[child] = 0;
+            if (g < g_[child]) parent_[child] = node, push_[child] = edge, g_[child] = g;
+            if (macro && push_[child] == edge) macros_.push_back(macroPath_);
+            Open(child);
+        } else if (closed_[child] == kDeferred) {
+            if (g < g_[child]) parent_[child] = node, push_[child] = edge, g_[child] = g;
+            if (macro && push_[child] == edge) macros_.push_back(macroPath_);
+        } else if (h_[child] != kDeadH && g < g_[child]) {
+            // A shorter way to a position seen before; with a bound that may drop by more than one push at a
+            // time, an expanded position has to be opened again for the optimal modes to stay optimal.
+            if (closed_[child] && greedy_) return kNone;
+            closed_[child] = 0;
+            parent_[child] = node;
+            push_[child] = edge;
+            if (macro) macros_.push_back(macroPath_);
+            g_[child] = g;
+            Open(child);
+        }
+        return kNone;
+    }
+
     // Expands one state; returns a goal state when greedy search reaches one, else kNone.
     uint32_t Expand(uint32_t node) {
         const uint64_t* w = Words(node);
         Occupy(w);
         walker_.Walk(b_, occ_.data(), int32_t(player_[node]));
-        int32_t corral = usePiCorrals_ ? FindPiCorral() : -1;
-        if (corral == kDeadCorral || (corrals_ && corrals_->AnyDead(occ_.data(), boxList_, walker_.Order()))) {
+        int32_t corral = usePiCorrals_ ? piCorrals_.Find(occ_.data(), boxList_, walker_) : -1;
+        if (corral == PiCorrals::kDead || (corrals_ && corrals_->AnyDead(occ_.data(), boxList_, walker_.Order()))) {
             for (int32_t c : boxList_) occ_[size_t(c)] = 0;
             return kNone;
         }
@@ -664,10 +646,9 @@ private:
         uint32_t found = kNone;
         int32_t covered = 0;
         for (int32_t c : boxList_) covered += b_.isGoal[size_t(c)];
-        int32_t goals = int32_t(b_.goals.size());
         for (int32_t i = 0; i < boxCount_ && found == kNone; ++i) {
             int32_t box = boxList_[size_t(i)];
-            if (corral >= 0 && component_[size_t(box)] != corral) continue;
+            if (corral >= 0 && !piCorrals_.InCorral(box, corral)) continue;
             for (int d = 0; d < 4; ++d) {
                 int32_t to = b_.next[size_t(box)][size_t(d)];
                 if (to < 0 || occ_[size_t(to)]) continue;
@@ -681,63 +662,26 @@ private:
                 SetBit(scratch_.data(), to);
                 occ_[size_t(box)] = 0;
                 occ_[size_t(to)] = 1;
-                int32_t at = to, stand = box;  // where the obstacle ends and the player stands
-                uint32_t macroPushes = 0;
-                if (goalMacros_ && b_.isGoal[size_t(to)]) {
-                    if (int32_t end = GoalMacro(to, d); end >= 0) {
-                        at = end;
-                        stand = b_.next[size_t(end)][size_t(Opposite(int(macroPath_.back() & 3)))];
-                        macroPushes = uint32_t(macroPath_.size());
-                        ClearBit(scratch_.data(), to);
-                        SetBit(scratch_.data(), at);
-                        occ_[size_t(to)] = 0;
-                        occ_[size_t(at)] = 1;
-                    }
-                }
-                uint32_t player = uint32_t(stand);
-                if (!exactPlayer_) player = uint32_t(childWalker_.Reach(b_, occ_.data(), stand));
-                uint32_t g = g_[node] + (exactPlayer_ ? walker_.Distance(from) + 1 : 1) + macroPushes;
-                uint32_t edge = uint32_t(box) << 2 | uint32_t(d);
-                if (macroPushes > 0) {
-                    macroPath_.insert(macroPath_.begin(), edge);
-                    edge = kMacro | uint32_t(macros_.size());
-                }
                 int32_t childCovered = covered - b_.isGoal[size_t(box)] + b_.isGoal[size_t(to)];
-
-                bool isNew = false;
-                uint32_t child = FindOrAdd(scratch_.data(), player, &isNew);
-                w = Words(node);  // the arena may have moved
-                if (isNew) {
-                    int64_t h = kUnreachable;
-                    if (!FreezeDeadlock(at)) {
-                        int32_t row = rowOfCell_[size_t(box)];
-                        childCosts_.resize(size_t(boxCount_));
-                        FillCosts(childCosts_.data(), at, stand);
-                        h = base_.TotalWithRow(row, childCosts_.data());
+                // Where a goal macro applies, the plain push is kept aside rather than dropped: the packing
+                // order is a guess, and a room with two doors may need the obstacle left where it stands.
+                int32_t end = goalMacros_ && b_.isGoal[size_t(to)] ? GoalMacro(to, d) : -1;
+                found = AddChild(node, box, d, to, box, childCovered, uint32_t(walker_.Distance(from)), end >= 0);
+                if (found == kNone && end >= 0) {
+                    {
+                        int32_t stand = b_.next[size_t(end)][size_t(Opposite(int(macroPath_.back() & 3)))];
+                        ClearBit(scratch_.data(), to);
+                        SetBit(scratch_.data(), end);
+                        occ_[size_t(to)] = 0;
+                        occ_[size_t(end)] = 1;
+                        found = AddChild(node, box, d, end, stand, childCovered, uint32_t(walker_.Distance(from)),
+                                         false);
+                        occ_[size_t(end)] = 0;
+                        occ_[size_t(to)] = 1;
                     }
-                    if (h >= kUnreachable) {
-                        closed_[child] = 1;  // remembered so it is never examined again
-                    } else {
-                        parent_[child] = node;
-                        push_[child] = edge;
-                        if (edge & kMacro) macros_.push_back(macroPath_);
-                        g_[child] = g;
-                        h_[child] = uint32_t(h);
-                        if (greedy_ && childCovered == goals) {
-                            found = child;
-                        } else {
-                            if (featureCells_) features_[child] = Features(childCovered);
-                            Open(child);
-                        }
-                    }
-                } else if (!closed_[child] && g < g_[child]) {
-                    parent_[child] = node;
-                    push_[child] = edge;
-                    if (edge & kMacro) macros_.push_back(macroPath_);
-                    g_[child] = g;
-                    Open(child);
                 }
-                occ_[size_t(at)] = 0;
+                w = Words(node);  // the arena may have moved
+                occ_[size_t(to)] = 0;
                 occ_[size_t(box)] = 1;
                 if (found != kNone) break;
             }
@@ -869,7 +813,8 @@ private:
     std::vector<uint64_t> arena_;
     std::vector<uint16_t> player_;
     std::vector<uint32_t> parent_, push_, g_, h_;
-    std::vector<uint8_t> closed_;
+    std::vector<uint8_t> closed_;  // 1: expanded or lost, kDeferred: kept aside
+    std::vector<uint32_t> deferred_;
     std::vector<uint64_t> slots_;  // hash << 32 | node + 1, 0 = empty
     std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> open_;
     // Feature cells: the second list when featureCells_, taken from in turn.
@@ -882,9 +827,11 @@ private:
     std::vector<int32_t> areaStack_;
     uint32_t areaMark_ = 0;
 
-    std::vector<uint8_t> occ_, frozenWall_;
+    std::vector<uint8_t> occ_;
+    FreezeCheck freeze_{b_};
+    PiCorrals piCorrals_{b_};
     std::vector<uint64_t> scratch_;
-    std::vector<int32_t> boxList_, frozen_, component_, flood_;
+    std::vector<int32_t> boxList_;
     std::unique_ptr<CorralDeadlocks> corrals_;  // the default mode's forward search
     Assignment base_, rowCosts_, spareBase_;
     std::vector<int64_t> childCosts_;

@@ -156,8 +156,9 @@ std::string BuildBoard(const Level& level, Board* out) {
     b.next.resize(b.cells.size());
     for (size_t i = 0; i < b.cells.size(); ++i)
         for (int d = 0; d < 4; ++d) b.next[i][size_t(d)] = b.IndexOf(b.cells[i] + kDirs[size_t(d)]);
+    b.goalIndex.assign(b.cells.size(), -1);
     for (size_t i = 0; i < b.cells.size(); ++i)
-        if (b.isGoal[i]) b.goals.push_back(int32_t(i));
+        if (b.isGoal[i]) b.goalIndex[i] = int32_t(b.goals.size()), b.goals.push_back(int32_t(i));
 
     std::vector<uint8_t> jelly(b.cells.size(), 0);
     int32_t players = 0;
@@ -195,6 +196,8 @@ std::string BuildBoard(const Level& level, Board* out) {
     } else if (b.goals.size() * b.cells.size() <= (size_t(1) << 26)) {
         for (int32_t g : b.goals) b.goalDistance.push_back(PullDistances(b, g));
     }  // else: too large to search; goalDistance stays empty
+    // An obstacle on a goal is there, even where no player can ever stand beside it (a goal walled in with it).
+    for (size_t g = 0; g < b.goalDistance.size(); ++g) b.goalDistance[g][size_t(b.goals[g])] = 0;
     b.dead.assign(b.cells.size(), b.goalDistance.empty() ? 0 : 1);
     for (const auto& dist : b.goalDistance)
         for (size_t c = 0; c < dist.size(); ++c)

@@ -26,6 +26,7 @@ struct Board {
     std::vector<std::array<int32_t, 4>> next;     // neighbour floor index per direction, -1 where no tile
     std::vector<uint8_t> isGoal;
     std::vector<int32_t> goals;                   // floor indices, ascending
+    std::vector<int32_t> goalIndex;               // floor index -> its entry in goals, -1 where no goal
     std::vector<int32_t> boxes;                   // obstacle start cells, ascending
     int32_t player = -1;
     // goalDistance[g][c]: pushes needed to bring a lone obstacle from c to goals[g], player room permitting,
@@ -45,6 +46,16 @@ struct Board {
     int32_t DeadCellCount() const;                // dead floor cells that are not goals
     bool HasSides() const { return !side.empty(); }
     uint8_t SideOf(int32_t box, int32_t player) const { return side[size_t(box) * cells.size() + size_t(player)]; }
+    // Whether a lone obstacle on c could reach no goal with the player standing at p (which must touch c's side of
+    // the board); false on boards without side tables.
+    bool Stranded(int32_t c, int32_t p) const {
+        if (!HasSides()) return false;
+        uint8_t s = SideOf(c, p);
+        if (s == kNoSide) return !isGoal[size_t(c)];
+        for (const auto& sd : sideDistance)
+            if (sd[size_t(c) * 4 + s] != kNoDistance) return false;
+        return true;
+    }
 };
 
 // Builds the board, or returns the layout rule the level breaks (empty string on success).

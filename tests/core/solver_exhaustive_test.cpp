@@ -1,0 +1,171 @@
+// The solver against a plain exhaustive search on thousands of small generated boards: every mode's verdict, the
+// optimal modes' lengths, every solution replayed through the game's rule, and each deadlock test on its own
+// against the exact set of winnable positions. SQUISH_LONG=1 runs a sweep ten times larger.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "core/level/board_text.h"
+#include "core/rules/board_state.h"
+#include "core/solver/corral_deadlock.h"
+#include "core/solver/freeze.h"
+#include "core/solver/pi_corral.h"
+#include "core/solver/solver.h"
+#include "core/solver/solver_board.h"
+#include "core/solver/walker.h"
+#include "exhaustive_support.h"
+
+namespace sq {
+namespace {
+
+using test::BoardMaker;
+using test::Exhaustive;
+
+size_t BoardCount(size_t normal) { return std::getenv("SQUISH_LONG") ? normal * 10 : normal; }
+
+std::string Show(const Level& level) {
+    std::string text = BoardText(level.entities);
+    return level.title + ":\n" + (text.empty() ? "(no text)" : text) + "\n";
+}
+
+// Replays through the game's rule function: empty when the string wins with its last step and not before.
+std::string Replay(const Level& level, const std::string& lurd) {
+    BoardState board = BoardState::FromLevel(level);
+    if (lurd.empty()) return board.AllGoalsFilled() && board.GoalCount() > 0 ? "" : "empty solution of an open board";
+    for (size_t i = 0; i < lurd.size(); ++i) {
+        char c = lurd[i], lower = char(std::tolower(static_cast<unsigned char>(c)));
+        Int2 d = lower == 'l' ? Int2{-1, 0} : lower == 'r' ? Int2{1, 0} : lower == 'u' ? Int2{0, -1} : Int2{0, 1};
+        MoveOutcome m = board.Apply(d);
+        if (m.kind == MoveKind::Refused) return "step " + std::to_string(i) + " refused";
+        if ((m.kind == MoveKind::Push) != bool(std::isupper(static_cast<unsigned char>(c))))
+            return "step " + std::to_string(i) + " has the wrong case";
+        if (board.IsWon() && i + 1 < lurd.size()) return "won already at step " + std::to_string(i);
+    }
+    return board.IsWon() ? "" : "not won at the end";
+}
+
+TEST(SolverExhaustive, EveryModeAgreesWithAPlainSearch) {
+    BoardMaker maker(20261225);
+    size_t boards = 0, solvable = 0, failures = 0, positions = 0, byBoxes[6] = {};
+    const size_t wanted = BoardCount(2500);
+    while (boards < wanted && failures < 12) {
+        Level level = maker.Next();
+        Exhaustive truth(level);
+        if (!truth.Complete()) continue;
+        ++boards;
+        solvable += truth.Solvable();
+        positions += truth.Count();
+        size_t obstacles = size_t(std::count_if(level.entities.begin(), level.entities.end(),
+                                                [](const LevelEntity& e) { return e.type == LevelEntityType::Obstacle; }));
+        ++byBoxes[std::min<size_t>(5, obstacles)];
+        for (SolveMode mode : {SolveMode::Any, SolveMode::OptimalMoves, SolveMode::OptimalPushes}) {
+            SolveResult r = Solve(level, {.mode = mode, .timeLimitSeconds = 0});
+            std::string wrong;
+            if (truth.Solvable() != (r.status == SolveStatus::Solved) ||
+                (!truth.Solvable() && r.status != SolveStatus::Unsolvable)) {
+                wrong = std::string("verdict ") + ToString(r.status) + " (" + r.reason + ") but the board is " +
+                        (truth.Solvable() ? "solvable" : "unsolvable");
+            } else if (r.status == SolveStatus::Solved) {
+                if (std::string e = Replay(level, r.lurd); !e.empty()) wrong = "solution " + r.lurd + ": " + e;
+                if (r.status == SolveStatus::Solved && mode == SolveMode::OptimalMoves && r.moves != truth.MinMoves())
+                    wrong = std::to_string(r.moves) + " moves, fewest " + std::to_string(truth.MinMoves());
+                if (r.status == SolveStatus::Solved && mode == SolveMode::OptimalPushes && r.pushes != truth.MinPushes())
+                    wrong = std::to_string(r.pushes) + " pushes, fewest " + std::to_string(truth.MinPushes());
+            }
+            if (!wrong.empty()) {
+                ++failures;
+                ADD_FAILURE() << ToString(mode) << ": " << wrong << "\n" << Show(level);
+            }
+        }
+    }
+    EXPECT_EQ(failures, 0u);
+    std::printf("%zu boards, %zu solvable, %zu positions; by obstacles 1-5: %zu %zu %zu %zu %zu\n", boards, solvable,
+                positions, byBoxes[1], byBoxes[2], byBoxes[3], byBoxes[4], byBoxes[5]);
+    // The sweep must hold both kinds in numbers, or it proves little.
+    EXPECT_GT(solvable, boards / 4) << boards << " boards";
+    EXPECT_GT(boards - solvable, boards / 10) << boards << " boards";
+}
+
+
+// Each deadlock test on its own, over every position of each board: a position it calls lost must be unwinnable,
+// and a PI-corral's pushes must keep a way to win wherever there is one.
+TEST(SolverExhaustive, DeadlockTestsNeverCallAWinnablePositionLost) {
+    BoardMaker maker(7);
+    enum { kDeadCell, kStranded, kFrozen, kPiDead, kPiRestricted, kCorral, kTests };
+    const char* names[kTests] = {"dead cell", "stranded obstacle", "frozen obstacles", "dead PI-corral",
+                                 "PI-corral pushes", "corral deadlock"};
+    size_t fired[kTests] = {}, wrong[kTests] = {}, boards = 0;
+    std::string firstWrong[kTests];
+    const size_t wanted = BoardCount(1500);
+    while (boards < wanted) {
+        Level level = maker.Next();
+        Exhaustive truth(level, 20000);
+        solver::Board b;
+        if (!truth.Complete() || !solver::BuildBoard(level, &b).empty() || b.boxes.size() != b.goals.size() ||
+            b.goals.empty())
+            continue;
+        ++boards;
+        solver::FreezeCheck freeze(b);
+        solver::PiCorrals pi(b);
+        solver::CorralDeadlocks corrals(b);
+        solver::Walker walker(b.cells.size());
+        std::vector<uint8_t> occ(b.cells.size(), 0);
+        auto index = [&](int32_t key) { return b.IndexOf(truth.CellOf(key)); };
+        for (size_t i = 0; i < truth.Count(); ++i) {
+            if (truth.Won(i)) continue;
+            const Exhaustive::Position& p = truth.At(i);
+            std::vector<int32_t> boxes;
+            for (int32_t k : p.boxes) boxes.push_back(index(k));
+            std::sort(boxes.begin(), boxes.end());
+            for (int32_t c : boxes) occ[size_t(c)] = 1;
+            int32_t player = index(p.player);
+            walker.Walk(b, occ.data(), player);
+            bool lost[kTests] = {};
+            for (int32_t c : boxes) {
+                lost[kDeadCell] |= b.dead[size_t(c)] != 0;
+                lost[kStranded] |= b.Stranded(c, player);
+                lost[kFrozen] |= freeze.Dead(occ.data(), c);
+            }
+            int32_t corral = pi.Find(occ.data(), boxes, walker);
+            lost[kPiDead] = corral == solver::PiCorrals::kDead;
+            if (corral >= 0 && truth.Winnable(i)) {
+                // Some push of the corral's obstacles must still lead to a win.
+                bool kept = false;
+                for (int32_t c : boxes) {
+                    if (!pi.InCorral(c, corral)) continue;
+                    for (int d = 0; d < 4 && !kept; ++d) {
+                        int32_t to = b.next[size_t(c)][size_t(d)], from = b.next[size_t(c)][size_t(solver::Opposite(d))];
+                        if (to < 0 || occ[size_t(to)] || from < 0 || !walker.Reached(from)) continue;
+                        std::vector<int32_t> child;
+                        for (int32_t k : p.boxes) child.push_back(k == truth.Key(b.cells[size_t(c)]) ? truth.Key(b.cells[size_t(to)]) : k);
+                        int64_t at = truth.Find(child, truth.Key(b.cells[size_t(c)]));
+                        kept = at >= 0 && truth.Winnable(size_t(at));
+                    }
+                }
+                lost[kPiRestricted] = !kept;
+            } else if (corral >= 0) {
+                lost[kPiRestricted] = true;  // counted as firing; right, since nothing wins from here
+            }
+            lost[kCorral] = corrals.AnyDead(occ.data(), boxes, walker.Order());
+            for (int t = 0; t < kTests; ++t) {
+                if (!lost[t]) continue;
+                ++fired[t];
+                if (truth.Winnable(i) && wrong[t]++ == 0) {
+                    firstWrong[t] = Show(level) + "obstacles at";
+                    for (int32_t c : boxes)
+                        firstWrong[t] += " (" + std::to_string(b.cells[size_t(c)].x) + "," + std::to_string(b.cells[size_t(c)].y) + ")";
+                    firstWrong[t] += ", player at (" + std::to_string(b.cells[size_t(player)].x) + "," +
+                                     std::to_string(b.cells[size_t(player)].y) + ")";
+                }
+            }
+            for (int32_t c : boxes) occ[size_t(c)] = 0;
+        }
+    }
+    for (int t = 0; t < kTests; ++t) {
+        EXPECT_EQ(wrong[t], 0u) << names[t] << " called " << wrong[t] << " winnable positions lost; first:\n"
+                                << firstWrong[t];
+        EXPECT_GT(fired[t], 0u) << names[t] << " never fired on " << boards << " boards: the check proves nothing";
+    }
+}
+}  // namespace
+}  // namespace sq
