@@ -103,6 +103,30 @@ void PrintProgress(const PreferenceStore& store, const ChosenLevels& chosen) {
               << "reached " << std::min(lastShown + 1, std::max<int64_t>(count, 1)) << "\n";
 }
 
+// What a running game holds, destroyed in the reverse order of these lines. Audio outlives the engine: sources
+// release their slots into the mixer when destroyed.
+struct GameSession {
+    GameSession(const AppOptions& o, std::unique_ptr<PreferenceStore> s) : options(o), store(std::move(s)) {}
+    AppOptions options;
+    std::unique_ptr<DataDirLock> lock;  // let go last, after the store's final flush
+    std::unique_ptr<PreferenceStore> store;
+    AudioMixer mixer;
+    AudioDevice device;
+    DeviceVibration vibration;
+    LocalRewardedVideoProvider videos;
+    DeviceClipboard clipboard;
+    struct Running {
+        Engine engine;
+        GameContentOptions content;
+        std::unique_ptr<SceneRenderer> sceneRenderer;
+        std::unique_ptr<UISystem> ui;
+        std::unique_ptr<UIRenderer> uiRenderer;
+        std::unique_ptr<RestProbe> rest;
+        HostConfig host;
+    };
+    std::unique_ptr<Running> running;
+};
+
 }  // namespace
 
 int RunGame(const AppOptions& options) {
@@ -137,23 +161,24 @@ int RunGame(const AppOptions& options) {
     std::unique_ptr<PreferenceStore> store = PreferenceStore::OpenInFolder(dataDir);
     ImportedLevels::SetFolder(dataDir);
     PreferenceStore::SetCurrent(store.get());
+    // For the whole run, which may go on after this function returns (the browser's host).
     Levels::UseProgressOf(chosen.progressId);
-    struct ProgressScope {
-        ~ProgressScope() { Levels::UseProgressOf({}); }
-    } progressScope;
     if (options.progress) {
         PrintProgress(*store, chosen);
         PreferenceStore::SetCurrent(nullptr);
+        Levels::UseProgressOf({});
         return 0;
     }
-    // A game killed after a win still owed its reward.
-    Economy::PayOwed();
     if (options.events) {
         size_t n = PrintRecordedEvents(*store, std::cout);
         if (n == 0) std::cout << "No events recorded in " << dataDir.string() << "\n";
         PreferenceStore::SetCurrent(nullptr);
+        Levels::UseProgressOf({});
         return 0;
     }
+
+    // A game killed after a win still owed its reward.
+    Economy::PayOwed();
 
     // The music and the effects are read and decoded on another thread while the window and the menu are made.
     std::vector<std::filesystem::path> clips{AssetPath(Bgm::kMusicClip)};
@@ -162,93 +187,90 @@ int RunGame(const AppOptions& options) {
     // So are the menu's sprites.
     screens::PaintSpritesAhead();
 
-    // Audio outlives the engine: sources release their slots into the mixer when destroyed.
-    AudioMixer mixer;
-    AudioDevice device;
-    if (!options.mute && !options.headless && !device.Open(&mixer))
-        Log::Info("Audio: " + device.failure() + "; following the frame clock");
-    AudioSystem::Install(&mixer);
-    SdlVibration vibration;
-    VibrationService::Install(&vibration);
+    // Held by a plain pointer, never by a local that cleans up: the browser's host leaves this function for the
+    // page's event loop while the game goes on, and the way out runs the destructors of what it leaves.
+    auto* s = new GameSession(options, std::move(store));
+    if (!options.mute && !options.headless && !s->device.Open(&s->mixer))
+        Log::Info("Audio: " + s->device.failure() + "; following the frame clock");
+    AudioSystem::Install(&s->mixer);
+    VibrationService::Install(&s->vibration);
 
-    LocalRewardedVideoProvider videos;
-    RewardedVideoProvider::SetCurrent(&videos);
+    RewardedVideoProvider::SetCurrent(&s->videos);
     if (options.noAds) ServiceSettings::SetRewardedVideosForcedOff(true);
 
-    SdlClipboard clipboard;
-    Clipboard::Install(&clipboard);
+    Clipboard::Install(&s->clipboard);
 
-    int code = 0;
-    {
-        Engine engine;
-        GameContentOptions content;
-        content.levelsFile = options.levelsFile;
-        content.levels = chosen.set;
-        RegisterGameContent(engine, content);
-        std::unique_ptr<SceneRenderer> sceneRenderer;
-        std::unique_ptr<UISystem> ui;
-        std::unique_ptr<UIRenderer> uiRenderer;
-        std::unique_ptr<RestProbe> rest;
+    s->lock = std::move(lock);
+    s->running = std::make_unique<GameSession::Running>();
+    GameSession::Running* r = s->running.get();
+    r->content.levelsFile = options.levelsFile;
+    r->content.levels = chosen.set;
+    RegisterGameContent(r->engine, r->content);
 
-        HostConfig host;
-        host.window.width = options.windowWidth;
-        host.window.height = options.windowHeight;
-        host.window.fullscreen = options.fullscreen;
-        host.headless = options.headless;
-        host.framesDir = options.framesDir;
-        host.screenshot = options.screenshot;
-        host.maxSeconds = options.seconds;
-        if (options.headless) {
-            host.fixedStep = true;
-            if (host.maxSeconds <= 0 && host.screenshot.empty()) host.maxSeconds = 5;
-            host.log = [](const std::string& line) { std::printf("%s\n", line.c_str()); };
-        }
-        host.ready = [&] {
-            // Drawn in this order each frame: the 3D scene, then the UI over it.
-            sceneRenderer = std::make_unique<SceneRenderer>(engine);
-            ui = std::make_unique<UISystem>(engine);
-            ui->defaultFont();  // its glyphs are rasterised on other threads while the menu is built
-            uiRenderer = std::make_unique<UIRenderer>();
-            ui->SetRenderer(uiRenderer.get());
-            rest = std::make_unique<RestProbe>(engine, *sceneRenderer, *ui);
-            SceneObject* services = engine.CreateObject("Services");
-            services->AddBehaviour<AudioClock>();
-            services->AddBehaviour<LocalRewardedVideoClock>()->provider = &videos;
-            if (options.autoplay) {
-                services->AddBehaviour<Autoplay>();
-                // The attract mode plays by itself: no tutorial, and nothing about it is stored.
-                Settings::Instance().tutorial1Complete = true;
-            }
-            engine.MarkSurvivesLoad(services);
-            // A level past the set's end starts its last level (and unlocks no more than that).
-            if (options.level > 0) {
-                const Levels* levels = Levels::Instance();
-                Levels::SetLevelIndex(levels ? levels->ClampIndex(options.level - 1) : options.level - 1);
-            }
-            engine.LoadSceneNow(options.level > 0 ? 1 : 0);
-        };
-        host.atRest = [&] { return rest && rest->AtRest(); };
-        host.setDrawing = [&](bool on) {
-            if (sceneRenderer) sceneRenderer->SetHeadless(!on);
-            if (ui) ui->SetRenderEachFrame(on);
-        };
-        host.shutdown = [&] {
-            rest.reset();
-            ui.reset();
-            uiRenderer.reset();
-            sceneRenderer.reset();
-        };
-        host.persist = [&] { store->Flush(); };
-        host.settled = [&] { return engine.tasks().RunningCount() == 0; };
-        code = RunHost(engine, host);
+    HostConfig& host = r->host;
+    host.window.width = options.windowWidth;
+    host.window.height = options.windowHeight;
+    host.window.fullscreen = options.fullscreen;
+    host.headless = options.headless;
+    host.framesDir = options.framesDir;
+    host.screenshot = options.screenshot;
+    host.maxSeconds = options.seconds;
+    if (options.headless) {
+        host.fixedStep = true;
+        if (host.maxSeconds <= 0 && host.screenshot.empty()) host.maxSeconds = 5;
+        host.log = [](const std::string& line) { std::printf("%s\n", line.c_str()); };
     }
-    store->Flush();
+    host.ready = [s, r] {
+        const AppOptions& options = s->options;
+        Engine& engine = r->engine;
+        // Drawn in this order each frame: the 3D scene, then the UI over it.
+        r->sceneRenderer = std::make_unique<SceneRenderer>(engine);
+        r->ui = std::make_unique<UISystem>(engine);
+        r->ui->defaultFont();  // its glyphs are rasterised on other threads while the menu is built
+        r->uiRenderer = std::make_unique<UIRenderer>();
+        r->ui->SetRenderer(r->uiRenderer.get());
+        r->rest = std::make_unique<RestProbe>(engine, *r->sceneRenderer, *r->ui);
+        SceneObject* services = engine.CreateObject("Services");
+        services->AddBehaviour<AudioClock>();
+        services->AddBehaviour<LocalRewardedVideoClock>()->provider = &s->videos;
+        if (options.autoplay) {
+            services->AddBehaviour<Autoplay>();
+            // The attract mode plays by itself: no tutorial, and nothing about it is stored.
+            Settings::Instance().tutorial1Complete = true;
+        }
+        engine.MarkSurvivesLoad(services);
+        // A level past the set's end starts its last level (and unlocks no more than that).
+        if (options.level > 0) {
+            const Levels* levels = Levels::Instance();
+            Levels::SetLevelIndex(levels ? levels->ClampIndex(options.level - 1) : options.level - 1);
+        }
+        engine.LoadSceneNow(options.level > 0 ? 1 : 0);
+    };
+    host.atRest = [r] { return r->rest && r->rest->AtRest(); };
+    host.setDrawing = [r](bool on) {
+        if (r->sceneRenderer) r->sceneRenderer->SetHeadless(!on);
+        if (r->ui) r->ui->SetRenderEachFrame(on);
+    };
+    host.shutdown = [r] {
+        r->rest.reset();
+        r->ui.reset();
+        r->uiRenderer.reset();
+        r->sceneRenderer.reset();
+    };
+    host.persist = [s] { s->store->Flush(); };
+    host.settled = [r] { return r->engine.tasks().RunningCount() == 0; };
+    const int code = RunHost(r->engine, host);
+
+    s->running.reset();
+    s->store->Flush();
     Clipboard::Install(nullptr);
     RewardedVideoProvider::SetCurrent(nullptr);
     VibrationService::Install(nullptr);
-    device.Close();
+    s->device.Close();
     AudioSystem::Install(nullptr);
     PreferenceStore::SetCurrent(nullptr);
+    Levels::UseProgressOf({});
+    delete s;
     return code;
 }
 

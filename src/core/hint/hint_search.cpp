@@ -1,12 +1,14 @@
 // The hint search and its background thread.
 #include "core/hint/hint_search.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "core/grid/grid_entity.h"
 #include "core/grid/level_grid.h"
 #include "core/level/board_text.h"
 #include "core/rules/board_state.h"
+#include "platform/base/threads.h"
 
 namespace sq {
 
@@ -85,6 +87,7 @@ void HintSearch::Cancel() {
     if (shared_) shared_->cancel = true;
     if (thread_.joinable()) thread_.join();
     shared_.reset();
+    pending_.reset();
     taken_ = true;
 }
 
@@ -92,6 +95,10 @@ void HintSearch::Start(Level position) {
     Cancel();
     shared_ = std::make_shared<Shared>();
     taken_ = false;
+    if constexpr (!kThreadsAvailable) {
+        pending_ = std::move(position);
+        return;
+    }
     const double limit = timeLimitSeconds;
     thread_ = std::thread([shared = shared_, position = std::move(position), limit] {
         Hint h = FindHint(position, limit, &shared->cancel);
@@ -104,6 +111,12 @@ void HintSearch::Start(Level position) {
 }
 
 std::optional<Hint> HintSearch::Poll() {
+    if (pending_ && shared_ && !taken_) {
+        // One frame waits for the search, kept short so the game stalls only briefly.
+        shared_->result = FindHint(*pending_, std::min(timeLimitSeconds, 1.0), &shared_->cancel);
+        shared_->done = true;
+        pending_.reset();
+    }
     if (!shared_ || taken_ || !shared_->done) return std::nullopt;
     std::optional<Hint> r;
     {

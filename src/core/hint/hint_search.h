@@ -50,7 +50,7 @@ public:
     void Start(Level position);
     // The result once the search has finished (then the search is over); nothing while it runs or when idle.
     std::optional<Hint> Poll();
-    bool running() const { return thread_.joinable() && !taken_; }
+    bool running() const { return (thread_.joinable() || pending_) && !taken_; }
     void Cancel();
 
 private:
@@ -62,6 +62,7 @@ private:
     };
     std::shared_ptr<Shared> shared_;
     std::thread thread_;
+    std::optional<Level> pending_;  // without threads: searched on the calling thread at the next Poll
     bool taken_ = true;
 };
 

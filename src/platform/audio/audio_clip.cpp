@@ -1,5 +1,6 @@
 // Clip decoding (WAV, Ogg Vorbis) and load-time resampling to the mixer's rate.
 #include "platform/audio/audio_clip.h"
+#include "platform/base/threads.h"
 
 #include <algorithm>
 #include <bit>
@@ -456,6 +457,8 @@ void AudioClipCache::Preload(std::vector<std::filesystem::path> paths) {
         for (auto& p : preloaded_) known = known || p.key == key;
         if (!known) preloaded_.push_back({std::move(key), std::move(path), nullptr, "", false});
     }
+    // Without threads each clip is decoded when first asked for.
+    if (!kThreadsAvailable) preloaded_.clear();
     if (preloaded_.empty()) return;
     worker_ = std::thread([this] {
         for (Preloaded& p : preloaded_) {

@@ -26,7 +26,7 @@ private:
 
     unsigned device_ = 0;
     AudioMixer* mixer_ = nullptr;
-    bool ownsSubsystem_ = false;
+    [[maybe_unused]] bool ownsSubsystem_ = false;  // the desktop device's
     std::string failure_;
 };
 

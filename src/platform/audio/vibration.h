@@ -37,4 +37,17 @@ private:
     void* haptic_ = nullptr;
 };
 
+// navigator.vibrate, where the browser has it.
+class BrowserVibration final : public VibrationService {
+public:
+    bool Vibrate(int64_t ms) override;
+};
+
+// The device's own service, whichever host the game runs in.
+#ifdef __EMSCRIPTEN__
+using DeviceVibration = BrowserVibration;
+#else
+using DeviceVibration = SdlVibration;
+#endif
+
 }  // namespace sq

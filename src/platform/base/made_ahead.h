@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/base/threads.h"
+
 namespace sq {
 
 template <class T>
@@ -24,7 +26,9 @@ public:
     size_t size() const { return count_; }
 
     // Up to `threads` workers take the items in index order.
+    // Without threads nothing starts: each item is made when first asked for.
     void Start(unsigned threads) {
+        if constexpr (!kThreadsAvailable) return;
         for (unsigned i = 0; i < threads && workers_.size() < count_; ++i)
             workers_.emplace_back([this] {
                 while (!stop_.load(std::memory_order_relaxed)) {

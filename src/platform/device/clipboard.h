@@ -42,4 +42,17 @@ public:
     bool SetText(std::string_view text) override;
 };
 
+// The page's clipboard: writes go to the browser's (asynchronously, so they may be refused); reads answer the
+// last text written or pasted into the page, since a browser reads its clipboard only on a paste.
+class BrowserClipboard : public MemoryClipboard {
+public:
+    bool SetText(std::string_view text) override;
+};
+
+#ifdef __EMSCRIPTEN__
+using DeviceClipboard = BrowserClipboard;
+#else
+using DeviceClipboard = SdlClipboard;
+#endif
+
 }  // namespace sq

@@ -35,6 +35,12 @@ private:
     std::vector<int> children_;
 };
 
+// The browser: a new tab, which the address cannot reach back from (noopener).
+class BrowserOpenAddress : public OpenAddressService {
+public:
+    bool Open(const std::string& address) override;
+};
+
 // Records the addresses instead of opening them (tests, headless runs).
 class RecordingOpenAddress : public OpenAddressService {
 public:

@@ -342,11 +342,21 @@ bool CreateFresh(const fs::path& file, std::string& error) {
         RemoveQuietly(tmp);
         return false;
     }
+#ifdef __EMSCRIPTEN__
+    // The page's file system has neither RENAME_NOREPLACE nor hard links, and one page owns the folder.
+    int rc = -1;
+    if (::access(file.c_str(), F_OK) == 0) {
+        errno = EEXIST;
+    } else {
+        rc = ::rename(tmp.c_str(), file.c_str());
+    }
+#else
     int rc = ::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, file.c_str(), RENAME_NOREPLACE);
     if (rc != 0 && errno == EINVAL) {  // file systems without RENAME_NOREPLACE
         rc = ::link(tmp.c_str(), file.c_str());
         if (rc == 0) RemoveQuietly(tmp);
     }
+#endif
     if (rc != 0) {
         int e = errno;
         RemoveQuietly(tmp);

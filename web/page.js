@@ -1,0 +1,94 @@
+// The page around the game: the loading screen, the WebGL 2 check, the offline cache and the game's hooks.
+'use strict';
+(function () {
+  var loading = document.getElementById('loading');
+  var progress = document.getElementById('progress');
+  var statusText = document.getElementById('status');
+  var failure = document.getElementById('failure');
+
+  function fail(text) {
+    failure.textContent = text;
+    failure.hidden = false;
+    loading.hidden = true;
+  }
+
+  function hasWebGL2() {
+    try {
+      var c = document.createElement('canvas');
+      var gl = c.getContext('webgl2');
+      if (!gl) return false;
+      var lose = gl.getExtension('WEBGL_lose_context');
+      if (lose) lose.loseContext();
+      return true;
+    } catch (e) {
+      return false;
+    }
+  }
+
+  if (typeof WebAssembly !== 'object') {
+    fail('This browser cannot run Squish: it has no WebAssembly. Please open the page in a current browser.');
+    return;
+  }
+  if (!hasWebGL2()) {
+    fail('This browser cannot show Squish: WebGL 2 is not available or is turned off. ' +
+         'Please open the page in a current Chrome, Firefox or Safari, with hardware acceleration on.');
+    return;
+  }
+
+  // Offline play: the service worker keeps every file of the game (only on HTTPS or localhost).
+  if ('serviceWorker' in navigator && window.isSecureContext) {
+    window.addEventListener('load', function () {
+      navigator.serviceWorker.register('sw.js').catch(function (e) {
+        console.warn('Offline cache not installed: ' + e);
+      });
+    });
+  }
+
+  var started = performance.now();
+  window.squish = { firstFrameMs: 0, frames: 0, ready: false };
+
+  window.Module = {
+    canvas: document.getElementById('canvas'),
+    print: function (line) { console.log(line); },
+    printErr: function (line) {
+      if (/^error:/.test(line)) console.error(line); else console.warn(line);
+    },
+    setStatus: function (text) {
+      var m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text || '');
+      if (m) {
+        var pct = Math.round(100 * Number(m[1]) / Number(m[2]));
+        progress.style.width = pct + '%';
+        statusText.textContent = 'Loading… ' + pct + '%';
+      } else if (text) {
+        statusText.textContent = text.replace(/\.\.\./g, '…');
+      }
+    },
+    squishStarted: function () { window.squish.ready = true; },
+    squishFrame: function (presented) {
+      var s = window.squish;
+      s.frames++;
+      if (presented && !s.firstFrameMs) {
+        s.firstFrameMs = performance.now() - started;
+        progress.style.width = '100%';
+        loading.classList.add('done');
+        setTimeout(function () { loading.hidden = true; }, 300);
+      }
+      if (Module.squishStore) Module.squishStore.frame();
+    },
+    squishFailed: function (text) {
+      fail('Squish could not start: ' + text);
+    },
+    onAbort: function (what) {
+      fail('Squish stopped with an error (' + what + '). Reloading the page starts it again.');
+    }
+  };
+  document.addEventListener('contextmenu', function (e) { e.preventDefault(); });
+  // iOS zooms on a double tap and a pinch even with user-scalable=no.
+  document.addEventListener('gesturestart', function (e) { e.preventDefault(); });
+  document.addEventListener('dblclick', function (e) { e.preventDefault(); });
+
+  var script = document.createElement('script');
+  script.src = 'squish.js';
+  script.onerror = function () { fail('Squish could not be loaded. Check the connection and reload the page.'); };
+  document.body.appendChild(script);
+})();
