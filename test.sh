@@ -7,7 +7,7 @@ jobs=$(nproc 2>/dev/null || echo 2)
 export SDL_AUDIODRIVER=dummy
 
 # Every option a test build needs is given here, whatever an earlier configure left in the cache.
-test_build=(-DSQUISH_TESTS=ON)
+test_build=(-DSQUISH_TESTS=ON -DSQUISH_WERROR=ON)
 echo "== release build"
 scripts/build.sh build -DCMAKE_BUILD_TYPE=Release -DSQUISH_SANITIZE=OFF "${test_build[@]}"
 echo "== sanitizer build (address, undefined)"

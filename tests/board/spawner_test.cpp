@@ -160,7 +160,7 @@ TEST(SpawnerAnimations, GrowInWaitsThenFollowsTheCurveAndEndsAtOne) {
     ASSERT_FALSE(trace.empty());
     double firstShown = -1;
     for (auto [t, v] : trace) {
-        if (t < 0.2 - 1e-9) EXPECT_EQ(v, 0.0f) << "at " << t;
+        if (t < 0.2 - 1e-9) { EXPECT_EQ(v, 0.0f) << "at " << t; }
         if (firstShown < 0 && v > 0) {
             firstShown = t;
             EXPECT_NEAR(v, 0.3f, 1e-6f) << "curve(0) on the first step after the wait";

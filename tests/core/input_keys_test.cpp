@@ -62,9 +62,10 @@ TEST_F(KeyTest, AxisValuesMapToScreenDirections) {
     for (const Case& c : cases) {
         std::optional<Int2> got = PlayerInput::DirectionFromAxes(c.h, c.v);
         ASSERT_EQ(got.has_value(), c.expected.has_value()) << "h " << c.h << " v " << c.v;
-        if (got) EXPECT_TRUE(*got == *c.expected) << "h " << c.h << " v " << c.v << ": got (" << got->x << ", "
-                                                  << got->y << ") expected (" << c.expected->x << ", "
-                                                  << c.expected->y << ")";
+        if (got) {
+            EXPECT_TRUE(*got == *c.expected) << "h " << c.h << " v " << c.v << ": got (" << got->x << ", " << got->y
+                                             << ") expected (" << c.expected->x << ", " << c.expected->y << ")";
+        }
     }
 }
 

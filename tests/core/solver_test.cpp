@@ -165,7 +165,7 @@ TEST(Solver, SpecialBoards) {
             EXPECT_EQ(r.status, c.status) << c.name << " in mode " << ToString(mode) << ":\n" << c.board << Describe(r);
             if (c.status == SolveStatus::Solved) {
                 EXPECT_EQ(CheckSolution(level, r.lurd), "") << c.name << ": " << r.lurd;
-                if (c.lurd) EXPECT_EQ(r.lurd, c.lurd) << c.name << " in mode " << ToString(mode);
+                if (c.lurd) { EXPECT_EQ(r.lurd, c.lurd) << c.name << " in mode " << ToString(mode); }
             } else {
                 EXPECT_EQ(r.lurd, "") << c.name;
                 EXPECT_FALSE(r.reason.empty()) << c.name;

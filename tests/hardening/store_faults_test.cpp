@@ -216,8 +216,9 @@ void PlayThroughFault(const fs::path& dir, const std::function<std::string(const
         EXPECT_NE(line.find(dir.string()), std::string::npos) << "the line names where it could not write:" << ShowLog(log);
     }
     EXPECT_TRUE(store->HasPendingChanges());
-    if (!faultBeforeFirstWrite && storeReadableDuringFault)
+    if (!faultBeforeFirstWrite && storeReadableDuringFault) {
         EXPECT_TRUE(StoreHolds(dir, before)) << "what was stored before the fault";
+    }
 
     end();
     PlayRound(m, round++);

@@ -79,7 +79,9 @@ TEST(LevelSelect, CellStatesForFreshMidGameAndFinishedStores) {
         EXPECT_EQ(w.list->slots[19]->textNumber->text(), "20");
         SceneObject* final = w.Find(kFinalItem);
         EXPECT_EQ(final->activeSelf(), c.finalItem) << c.what;
-        if (c.finalItem) EXPECT_EQ(final->parent()->children().back(), final) << c.what << ": after the last cell";
+        if (c.finalItem) {
+            EXPECT_EQ(final->parent()->children().back(), final) << c.what << ": after the last cell";
+        }
         const bool f = c.highest == 0;
         EXPECT_TRUE(log.Contains(std::string("Level: 0; active: True; completed: ") + (f ? "True" : "False")))
             << c.what;

@@ -60,9 +60,10 @@ protected:
         w.ui.SetRenderer(nullptr);
         w.ui.SetRenderEachFrame(false);
         EXPECT_TRUE(WritePng(::testing::TempDir() + file, img, &error)) << error;
-        if (std::getenv("SQUISH_WRITE_DOC_IMAGES"))
+        if (std::getenv("SQUISH_WRITE_DOC_IMAGES")) {
             EXPECT_TRUE(WritePng(std::filesystem::path(SQUISH_SOURCE_DIR) / "docs" / "images" / file, img, &error))
                 << error;
+        }
         return img;
     }
     // Whether the element's screen rectangle lies inside the picture.

@@ -53,9 +53,10 @@ protected:
         Image img = target->ReadPixels();
         ui.SetRenderer(nullptr);
         WritePng(::testing::TempDir() + file, img, &error);
-        if (docImage && std::getenv("SQUISH_WRITE_DOC_IMAGES"))
+        if (docImage && std::getenv("SQUISH_WRITE_DOC_IMAGES")) {
             EXPECT_TRUE(WritePng(std::filesystem::path(SQUISH_SOURCE_DIR) / "docs" / "images" / file, img, &error))
                 << error;
+        }
         return img;
     }
     // The pixel under a screen point (origin bottom-left).

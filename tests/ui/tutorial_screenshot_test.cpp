@@ -63,10 +63,11 @@ TEST(TutorialScreenshot, SpotlightAndArrowOnTheGoal) {
         Image img = target->ReadPixels();
         ASSERT_FALSE(img.empty());
         WritePng(::testing::TempDir() + "tutorial.png", img, &error);
-        if (std::getenv("SQUISH_WRITE_DOC_IMAGES"))
+        if (std::getenv("SQUISH_WRITE_DOC_IMAGES")) {
             EXPECT_TRUE(WritePng(std::filesystem::path(SQUISH_SOURCE_DIR) / "docs" / "images" / "tutorial.png", img,
                                  &error))
                 << error;
+        }
 
         // The goal shows through the spotlight, brighter than the dimmed corner of the screen.
         Game* game = engine.FindActive<Game>();

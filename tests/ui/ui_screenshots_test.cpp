@@ -51,9 +51,10 @@ protected:
         Image img = target->ReadPixels();
         ui.SetRenderer(nullptr);
         WritePng(::testing::TempDir() + file, img, &error);
-        if (std::getenv("SQUISH_WRITE_DOC_IMAGES"))
+        if (std::getenv("SQUISH_WRITE_DOC_IMAGES")) {
             EXPECT_TRUE(WritePng(std::filesystem::path(SQUISH_SOURCE_DIR) / "docs" / "images" / file, img, &error))
                 << error;
+        }
         return img;
     }
     int InkIn(const Image& img, Rect2 r) {

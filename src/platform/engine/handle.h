@@ -14,8 +14,11 @@ struct LifeBlock {
 inline void RetainLife(LifeBlock* b) {
     if (b) ++b->refs;
 }
+// Out of line on purpose: with the delete inlined into every handle's destructor, g++ 12 cannot see that
+// another handle still holds a reference and reports a use after free on the next copy.
+[[gnu::noinline]] inline void FreeLife(LifeBlock* b) { delete b; }
 inline void ReleaseLife(LifeBlock* b) {
-    if (b && --b->refs == 0) delete b;
+    if (b && --b->refs == 0) FreeLife(b);
 }
 
 // Base of everything a handle can point at (scene objects and behaviours).
