@@ -204,8 +204,7 @@ int RunGame(const AppOptions& options) {
     s->running = std::make_unique<GameSession::Running>();
     GameSession::Running* r = s->running.get();
     r->content.levelsFile = options.levelsFile;
-    r->content.levels = chosen.set;
-    RegisterGameContent(r->engine, r->content);
+    RegisterGameContent(r->engine, r->content, chosen.set);
 
     HostConfig& host = r->host;
     host.window.width = options.windowWidth;

@@ -12,11 +12,12 @@ class Engine;
 
 struct GameContentOptions {
     std::string levelsFile;  // empty: assets/levels/levels.json; our format or a standard text collection
-    std::shared_ptr<const LevelSet> levels;  // already loaded (takes the place of levelsFile), or null
 };
 
 // Registers scenes and templates; loads nothing on the GPU. Call once per engine, before loading a scene.
 void RegisterGameContent(Engine& engine, const GameContentOptions& options = {});
+// The same with a level set already loaded, which takes the place of options.levelsFile.
+void RegisterGameContent(Engine& engine, const GameContentOptions& options, std::shared_ptr<const LevelSet> levels);
 
 // Scene object names the tests and the attract mode look for.
 namespace content_names {

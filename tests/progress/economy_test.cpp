@@ -124,9 +124,11 @@ TEST(Economy, AnotherLevelSetKeepsItsOwnProgress) {
     EXPECT_EQ(BestResults::Get(0).moves, 50);
     EXPECT_EQ(w.store.FlushedInt("set.0123456789abcdef._levelIndex"), 2);
     EXPECT_EQ(w.store.FlushedInt("set.0123456789abcdef.best.1.moves"), 7);
-    for (const auto& [key, value] : shipped.values)
-        if (key != Economy::OWED_KEY && key != Economy::COINS_KEY)
+    for (const auto& [key, value] : shipped.values) {
+        if (key != Economy::OWED_KEY && key != Economy::COINS_KEY) {
             EXPECT_EQ(w.store.data().values.at(key), value) << key;
+        }
+    }
 }
 
 TEST(Economy, BadStoredBalanceIsReportedAndLeftUntilTheNextChange) {
