@@ -180,6 +180,36 @@ void BM_PlainTimerVector10k(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainTimerVector10k);
 
+// The same two, alternating in one loop: a frame of 10,000 tasks waiting on time against the plain timer loop.
+void BM_WaitingTasksVsPlain10k(benchmark::State& state) {
+    Engine engine;
+    Waiter* w = engine.CreateObject("w")->AddBehaviour<Waiter>();
+    for (int i = 0; i < kObjects; ++i) w->StartTask(LongWait());
+    engine.Frame(1.0 / 60);
+    struct Timer { double start, duration; };
+    std::vector<Timer> timers(kObjects, Timer{0, 1e9});
+    double now = 0, engineNs = 0, plainNs = 0;
+    int fired = 0;
+    long long frames = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        engine.Frame(1.0 / 60);
+        auto t1 = Clock::now();
+        now += 1.0 / 60;
+        for (auto& t : timers)
+            if (now - t.start >= t.duration) ++fired;
+        benchmark::DoNotOptimize(fired);
+        auto t2 = Clock::now();
+        engineNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
+        plainNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
+        ++frames;
+    }
+    state.counters["engine_us"] = engineNs / double(frames) / 1000;
+    state.counters["plain_us"] = plainNs / double(frames) / 1000;
+    state.counters["engine_over_plain"] = engineNs / plainNs;
+}
+BENCHMARK(BM_WaitingTasksVsPlain10k);
+
 // Starting and finishing a short task: coroutine frames come from the pool.
 FrameTask OneFrame() { co_await WaitFrame(); }
 

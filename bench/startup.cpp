@@ -143,7 +143,7 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
     int runs = 0;
     for (auto _ : state) {
         Scratch data;
-        Run g = RunProgram({game, "--headless", "--mute", "--data-dir", data.dir.string()}, true, 60);
+        Run g = RunProgram({game, "--headless", "--mute", "--verbose", "--data-dir", data.dir.string()}, true, 60);
         Run b = RunProgram({empty}, true, 60);
         if (!g.ok || !b.ok) {
             state.SkipWithError((g.ok ? b.error : g.error).c_str());

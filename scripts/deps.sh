@@ -12,6 +12,7 @@ packages=(
   libglm-dev nlohmann-json3-dev libstb-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool xclip imagemagick sqlite3 clang libclang-rt-14-dev
+  vorbis-tools
 )
 if [ $web -eq 1 ]; then
   packages+=(emscripten chromium python3)

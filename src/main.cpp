@@ -5,6 +5,7 @@
 
 #include "content/app_options.h"
 #include "content/game_app.h"
+#include "platform/base/version.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -15,6 +16,10 @@ int main(int argc, char** argv) {
     }
     if (parsed.options.help) {
         std::fputs(sq::AppUsage().c_str(), stdout);
+        return 0;
+    }
+    if (parsed.options.version) {
+        std::printf("squish %s\n", sq::AppVersion());
         return 0;
     }
     return sq::RunGame(parsed.options);

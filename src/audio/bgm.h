@@ -13,13 +13,13 @@ class AudioSourceBehaviour;
 class Bgm : public SingletonComponent<Bgm> {
 public:
     static constexpr const char* kTypeName = "Bgm";
-    static constexpr const char* kMusicClip = "audio/music_calm.wav";  // under the assets folder
+    static constexpr const char* kMusicClip = "audio/music_calm.ogg";  // under the assets folder
 
     AudioMixerGroup* audioMixerGroup = nullptr;   // null: the mixer's "Music" group, exposing "MusicAttenuation"
     AudioSourceBehaviour* audioSource = nullptr;  // null: the one on this manager's own object
     float fadeTime = 0.0f;                        // designer-tunable; nothing reads it
 
-    // The manager as the game ships it: assets/audio/music_calm.wav looping from the start.
+    // The manager as the game ships it: assets/audio/music_calm.ogg looping from the start.
     static ObjectTemplate Template();
 
 protected:

@@ -25,7 +25,25 @@ const Ids& P() {
     return ids;
 }
 
+std::vector<JellyShaderEffect*> g_active;
+
 }  // namespace
+
+void JellyShaderEffect::OnActivated() {
+    _activeIndex = int32_t(g_active.size());
+    g_active.push_back(this);
+}
+
+void JellyShaderEffect::OnDeactivated() {
+    if (_activeIndex < 0 || size_t(_activeIndex) >= g_active.size() || g_active[size_t(_activeIndex)] != this) return;
+    JellyShaderEffect* last = g_active.back();
+    g_active[size_t(_activeIndex)] = last;
+    last->_activeIndex = _activeIndex;
+    g_active.pop_back();
+    _activeIndex = -1;
+}
+
+const std::vector<JellyShaderEffect*>& JellyShaderEffect::Active() { return g_active; }
 
 void JellyShaderEffect::BeforeFirstFrame() {
     _renderer = object().GetBehaviourInChildren<MeshRenderer>(true);
@@ -63,9 +81,9 @@ void JellyShaderEffect::StartWithDirectionWS(Int2 d) {
     const Vec3 local = object().InverseTransformDirection(Vec3(float(d.x), 0, float(d.y)));
     const Vec4 dir(local.x, local.z, 0, 0);
     char line[96];
-    std::snprintf(line, sizeof line, "(%.1f, %.1f, %.1f, %.1f)", double(dir.x), double(dir.y), double(dir.z),
-                  double(dir.w));
-    Log::Info(line);
+    std::snprintf(line, sizeof line, "Jelly squash direction (%.1f, %.1f, %.1f, %.1f)", double(dir.x), double(dir.y),
+                  double(dir.z), double(dir.w));
+    Log::Debug(line);
     _time = 0;
     _parameterSet.SetVector(P().direction, dir);
     _parameterSet.SetFloat(P().elapsed, 0);

@@ -1,6 +1,8 @@
 // JellyShaderEffect: feeds the jelly shader each frame (colours, wobble timing, squash) and starts
 // directional wobbles and squashes for the behaviours that animate jellies.
 #pragma once
+#include <vector>
+
 #include "platform/engine/behaviour.h"
 #include "platform/gfx/scene_rendering.h"
 
@@ -17,8 +19,13 @@ public:
     float squashDuration = 1;
     Curve squashCurve;
 
+    void OnActivated() override;
+    void OnDeactivated() override;
     void BeforeFirstFrame() override;
     void EachFrame() override;
+
+    // The active effects (the rest check asks whether any still wobbles or squashes).
+    static const std::vector<JellyShaderEffect*>& Active();
 
     void Squash() { _squashTimeLeft = squashDuration; }
     void Squash(float time) { _squashTimeLeft = time; }
@@ -36,6 +43,7 @@ private:
     float _time = 1000;
     MeshRenderer* _renderer = nullptr;
     float _squashTimeLeft = 1000;
+    int32_t _activeIndex = -1;
 };
 
 }  // namespace sq

@@ -50,6 +50,8 @@ std::string AppUsage() {
            "  --events           print the recorded analytics events and exit\n"
            "  --progress         print the stored coins and level progress and exit\n"
            "  --no-ads           rewarded videos are unavailable\n"
+           "  --verbose          print every log line (the log file in the data folder always has them)\n"
+           "  --version          print the version and exit\n"
            "  --help             print this help\n";
 }
 
@@ -70,6 +72,10 @@ ParseOutcome ParseAppOptions(const std::vector<std::string>& args) {
         std::string v;
         if (a == "--help" || a == "-h") {
             o.help = true;
+        } else if (a == "--version") {
+            o.version = true;
+        } else if (a == "--verbose") {
+            o.verbose = true;
         } else if (a == "--level") {
             int64_t n = 0;
             if (!value(v)) return fail("--level needs a level number");

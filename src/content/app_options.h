@@ -24,7 +24,9 @@ struct AppOptions {
     bool events = false;            // print the recorded analytics events and exit
     bool progress = false;          // print the stored coins and level progress and exit
     bool noAds = false;
+    bool verbose = false;           // the console shows every log line, not only notices, warnings and errors
     bool help = false;
+    bool version = false;
 };
 
 struct ParseOutcome {

@@ -27,6 +27,7 @@
 #include "platform/audio/vibration.h"
 #include "platform/base/files.h"
 #include "platform/base/log.h"
+#include "platform/base/version.h"
 #include "services/local_analytics_sinks.h"
 #include "services/local_rewarded_video.h"
 #include "services/rewarded_video_provider.h"
@@ -127,6 +128,18 @@ struct GameSession {
     std::unique_ptr<Running> running;
 };
 
+// The console gets the player's share of the log; the file in the data folder gets all of it, from the first
+// line, which names the version.
+void StartLog(const AppOptions& options, const std::filesystem::path& dataDir) {
+    if (options.verbose) Log::SetConsoleLevel(LogLevel::Debug);
+    std::error_code ec;
+    std::filesystem::create_directories(dataDir, ec);
+    std::string error;
+    const bool file = Log::OpenFile(dataDir / kLogFileName, &error);
+    Log::Info(std::string("Squish ") + AppVersion() + ", data folder " + dataDir.string());
+    if (!file) Log::Warning(error + "; the log goes to the console only");
+}
+
 }  // namespace
 
 int RunGame(const AppOptions& options) {
@@ -151,12 +164,14 @@ int RunGame(const AppOptions& options) {
     }
     // One game per data folder: a second one would write the same store from a stale copy. Printing what is
     // stored writes nothing and may run beside a game.
-    const bool readOnly = options.progress || options.events;
-    std::unique_ptr<DataDirLock> lock = readOnly ? nullptr : DataDirLock::Acquire(dataDir, &problem);
-    if (!lock && !readOnly) {
+    const bool query = options.progress || options.events;
+    std::unique_ptr<DataDirLock> lock = query ? nullptr : DataDirLock::Acquire(dataDir, &problem);
+    if (!lock && !query) {
         std::cerr << "squish: " << problem << "\n";
         return 1;
     }
+    // Only the folder's holder writes its log.
+    if (!query) StartLog(options, dataDir);
     // The store is current before anything reads settings, coins or progress.
     std::unique_ptr<PreferenceStore> store = PreferenceStore::OpenInFolder(dataDir);
     ImportedLevels::SetFolder(dataDir);
@@ -191,7 +206,7 @@ int RunGame(const AppOptions& options) {
     // page's event loop while the game goes on, and the way out runs the destructors of what it leaves.
     auto* s = new GameSession(options, std::move(store));
     if (!options.mute && !options.headless && !s->device.Open(&s->mixer))
-        Log::Info("Audio: " + s->device.failure() + "; following the frame clock");
+        Log::Warning("Audio: " + s->device.failure() + "; following the frame clock");
     AudioSystem::Install(&s->mixer);
     VibrationService::Install(&s->vibration);
 
@@ -270,6 +285,7 @@ int RunGame(const AppOptions& options) {
     PreferenceStore::SetCurrent(nullptr);
     Levels::UseProgressOf({});
     delete s;
+    Log::CloseFile();
     return code;
 }
 

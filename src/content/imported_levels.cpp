@@ -144,7 +144,7 @@ ImportOutcome ImportedLevels::ImportText(std::string_view text, std::string_view
         s.set = std::make_shared<LevelSet>(std::move(*check.set));
     }
     out.ok = true;
-    Log::Info(Log::Format("Imported levels from {0}: {1}", {std::string(sourceName), out.Summary()}));
+    Log::Notice(Log::Format("Imported levels from {0}: {1}", {std::string(sourceName), out.Summary()}));
     return out;
 }
 

@@ -47,12 +47,12 @@ bool LostNotice::CheckNow() {
         check_ = std::make_unique<LostPositionCheck>(floor);
     }
     Int2 player{};
-    std::vector<Int2> obstacles;
+    obstacles_.clear();
     grid->EnumerateEntities([&](GridEntity& e) {
         if (e.type == LevelEntityType::Player) player = e.cell();
-        else if (e.type == LevelEntityType::Obstacle) obstacles.push_back(e.cell());
+        else if (e.type == LevelEntityType::Obstacle) obstacles_.push_back(e.cell());
     });
-    return check_->IsLost(player, obstacles);
+    return check_->IsLost(player, obstacles_);
 }
 
 void LostNotice::EachFrame() {

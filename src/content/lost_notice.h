@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 #include <memory>
+#include <vector>
 
 #include "core/deadlock/lost_position.h"
 #include "platform/engine/behaviour.h"
@@ -42,6 +43,7 @@ private:
     size_t seenMoves_ = size_t(-1), seenPushes_ = size_t(-1);
     bool lost_ = false;
     float lostFor_ = 0;
+    std::vector<Int2> obstacles_;  // kept, so a check after each step allocates nothing for it
 };
 
 // Builds the card under parent (the play extras' layer) and the behaviour on it; undo and retry press the HUD's

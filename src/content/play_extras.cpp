@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 
 #include "board/feedback/obstacle_changed_position_trigger.h"
 #include "board/jelly_shader_effect.h"
@@ -494,9 +495,13 @@ void PlayExtras::EachFrame() {
         else PlaceArrow();
     }
 
-    if (UILabel* c = counter.Get()) {
-        std::string text = "MOVES " + std::to_string(u->Moves()) + "   PUSHES " + std::to_string(u->Pushes());
-        if (c->text() != text) c->SetText(std::move(text));
+    if (UILabel* c = counter.Get(); c && (u->Moves() != shownMoves_ || u->Pushes() != shownPushes_ || c != shownOn_)) {
+        shownMoves_ = u->Moves();
+        shownPushes_ = u->Pushes();
+        shownOn_ = c;
+        char text[64];
+        std::snprintf(text, sizeof text, "MOVES %zu   PUSHES %zu", shownMoves_, shownPushes_);
+        c->SetText(text);
     }
     if (UIButton* b = undoButton.Get()) b->interactable = u->CanUndo() || u->busy();
     if (UIButton* b = redoButton.Get()) b->interactable = u->CanRedo();

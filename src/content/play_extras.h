@@ -99,6 +99,9 @@ private:
     bool fastOutro_ = false;
     bool fastIntro_ = false;
     uint32_t toastSerial_ = 0;
+    // What the move counter shows, so that it is written only when it changes.
+    size_t shownMoves_ = size_t(-1), shownPushes_ = size_t(-1);
+    const UILabel* shownOn_ = nullptr;
 };
 
 // On the swipe area: a tap (down and up with no drag) walks the player to the tile under it.

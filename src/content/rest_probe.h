@@ -1,16 +1,14 @@
 // Whether the game is at rest: no frame task under way, no input this frame, every jelly's wobble and squash
-// over, and the frame's 3D draw list, cameras and UI quads the same as the frame before. The host stops drawing
-// after a run of such frames.
+// over, nothing in the scene moved, appeared or went (the scene objects' change count), and the cameras and the
+// UI's quads the same as the frame before. The host stops drawing after a run of such frames.
+// A renderer's mesh or material set by hand outside a frame task is not seen: call
+// SceneObject::MarkSceneChanged() after such a change.
 #pragma once
 #include <cstdint>
-#include <vector>
-
-#include "platform/gfx/draw_list.h"
 
 namespace sq {
 
 class Engine;
-class JellyShaderEffect;
 class SceneRenderer;
 class UISystem;
 
@@ -21,18 +19,18 @@ public:
     // Call once after each frame.
     bool AtRest();
 
-    // What the screen would show, as one number.
+    // What the cameras and the UI would show, as one number.
     uint64_t Signature();
 
 private:
-    bool JelliesStill();
+    bool JelliesStill() const;
 
     Engine& engine_;
     SceneRenderer& scene_;
     UISystem& ui_;
-    DrawList list_;
-    std::vector<JellyShaderEffect*> effects_;
     uint64_t last_ = 0;
+    uint64_t sceneChanges_ = 0;
+    uint64_t uiBuilds_ = 0;
 };
 
 }  // namespace sq

@@ -50,7 +50,7 @@ TEST(AudioAssets, EveryFilePeaksBelowMinusOneDbAndStartsAndEndsQuietly) {
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(AssetPath("audio"))) {
         total += entry.file_size();
-        if (entry.path().extension() != ".wav") continue;
+        if (entry.path().extension() != ".wav" && entry.path().extension() != ".ogg") continue;
         ++files;
         LogCapture log;
         const AudioClipPtr clip = AudioClip::Load(entry.path());
@@ -85,7 +85,8 @@ TEST(AudioAssets, EveryFilePeaksBelowMinusOneDbAndStartsAndEndsQuietly) {
         EXPECT_LT(loud, -12.0) << name << " too loud";
     }
     EXPECT_GE(files, 20);
-    EXPECT_LT(total, 8u * 1024 * 1024) << "assets/audio holds " << total << " bytes";
+    // The music and the long clips are Ogg Vorbis: the whole folder is a small part of the download.
+    EXPECT_LT(total, 2u * 1024 * 1024) << "assets/audio holds " << total << " bytes";
 }
 
 TEST(AudioAssets, ShippedSfxTemplatePlaysEveryIdentifierWithoutErrors) {

@@ -204,6 +204,32 @@ TEST(Trail, EachStepLeavesAMarkThatFadesThenSwitchesOff) {
     }
 }
 
+TEST(Trail, ThousandsOfStepsKeepTheSameNumberOfObjects) {
+    BoardScene s;
+    s.Build("@$--");
+    s.SettleIntro();
+    // Back and forth, pushing the obstacle one way and walking back: both jellies leave marks.
+    size_t objects = 0, marks = 0;
+    for (int step = 0; step < 3000; ++step) {
+        GridMovement* p = s.Player();
+        const bool out = (step / 2) % 2 == 0;
+        ASSERT_TRUE(p->MoveTo({out ? 1 : -1, 0})) << "step " << step;
+        ASSERT_TRUE(s.WaitIdle()) << "step " << step;
+        if (step == 40) {
+            objects = s.engine.objectCount();
+            std::vector<TrailObject*> all;
+            s.engine.FindAll(all, true);
+            marks = all.size();
+        }
+    }
+    s.loop.Step(5);
+    EXPECT_EQ(s.engine.objectCount(), objects);
+    std::vector<TrailObject*> all;
+    s.engine.FindAll(all, true);
+    EXPECT_EQ(all.size(), marks);
+    EXPECT_LE(marks, 24u) << "no more marks than fade at once";
+}
+
 TEST(Trail, RotationSpeedIsNeverPositive) {
     BoardScene s;
     s.Build("@-");

@@ -6,9 +6,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "content/game_content.h"
 #include "content/lost_notice.h"
+#include "content/play_extras.h"
+#include "content/rest_probe.h"
 #include "core/managers/game_events.h"
 #include "core/play/game.h"
 #include "core/progression/levels.h"
@@ -223,6 +226,62 @@ TEST(ContentPlay, LevelTitleStaysBetweenTheTopButtons) {
         }
         EXPECT_GE(left, restart.max.x) << text << " at size " << label->appliedSize();
         EXPECT_LE(right, menu.min.x) << text << " at size " << label->appliedSize();
+    }
+}
+
+// The host stops drawing while the probe says the game is at rest: whatever changes the picture must end the
+// rest in the frame it happens, and writing what is already there must not.
+TEST(ContentRest, WhatChangesThePictureEndsRestAndNothingElseDoes) {
+    ContentScene s(kOneRoom);
+    s.StartPlay();
+    SceneRenderer scene(*s.engine);
+    scene.SetHeadless(true);
+    RestProbe probe(*s.engine, scene, *s.ui);
+    auto settle = [&] {
+        int still = 0;
+        for (int i = 0; i < 1200 && still < 10; ++i) {
+            s.loop->Step();
+            still = probe.AtRest() ? still + 1 : 0;
+        }
+        return still >= 10;
+    };
+    ASSERT_TRUE(settle());
+    GridTile* tile = s.game()->grid->GetTile({1, 1});
+    ASSERT_NE(tile, nullptr);
+    SceneObject& t = tile->object();
+    MeshRenderer* top = t.GetBehaviourInChildren<MeshRenderer>();
+    ASSERT_NE(top, nullptr);
+    SceneObject* counter = s.Find(extras_names::kCounter);
+    ASSERT_NE(counter, nullptr);
+    Camera* camera = Camera::Main();
+    ASSERT_NE(camera, nullptr);
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool endsRest;
+    };
+    const Case cases[] = {
+        {"a tile moved", [&] { t.SetLocalPosition(t.localPosition() + Vec3(0, 0.2f, 0)); }, true},
+        {"a tile moved back", [&] { t.SetLocalPosition(t.localPosition() - Vec3(0, 0.2f, 0)); }, true},
+        {"a tile given the transform it has", [&] {
+             t.SetLocalPosition(t.localPosition());
+             t.SetLocalRotation(t.localRotation());
+             t.SetLocalScale(t.localScale());
+         }, false},
+        {"a renderer switched off", [&] { top->SetEnabled(false); }, true},
+        {"a renderer switched on", [&] { top->SetEnabled(true); }, true},
+        {"a tile hidden", [&] { t.SetActive(false); }, true},
+        {"and shown", [&] { t.SetActive(true); }, true},
+        {"the counter's text", [&] { counter->GetBehaviour<UILabel>()->SetText("MOVES 99   PUSHES 9"); }, true},
+        {"the camera turned", [&] { camera->object().SetLocalRotation(camera->object().localRotation() *
+                                                                       Quat(Vec3(0, 0.01f, 0))); }, true},
+        {"nothing", [] {}, false},
+    };
+    for (const Case& c : cases) {
+        c.change();
+        s.loop->Step();
+        EXPECT_EQ(probe.AtRest(), !c.endsRest) << c.what;
+        ASSERT_TRUE(settle()) << "after " << c.what;
     }
 }
 

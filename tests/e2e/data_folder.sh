@@ -26,7 +26,7 @@ log_has "Level 1 completed" || fail "autoplay did not win one.xsb's level"
 log "progress per level set: ok"
 
 # ---- one game per data folder ----
-"$game" --headless --mute --data-dir "$data" --seconds 600 > "$E2E_OUT/game.log" 2>&1 &
+"$game" --headless --mute --verbose --data-dir "$data" --seconds 600 > "$E2E_OUT/game.log" 2>&1 &
 GAME_PID=$!
 wait_log "Scene loaded: Menu"
 set +e

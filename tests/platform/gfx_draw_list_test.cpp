@@ -58,6 +58,36 @@ TEST(GfxDrawList, SharedMeshAndMaterialBecomeOneBatchEach) {
     EXPECT_EQ(list.batches().size(), 6u) << "one draw per object when not instanced";
 }
 
+// A list rebuilt each frame reuses its order only while the same keys stand in the same places.
+TEST(GfxDrawList, RebuiltListsSortAgainOnlyWhenTheirKeysChange) {
+    ShaderProgram prog({"p", "", "", {}});
+    Material red("red", &prog), blue("blue", &prog);
+    Mesh a("a", Triangle());
+    struct Frame {
+        std::vector<const Material*> mats;
+    };
+    const Frame frames[] = {{{&red, &blue, &red}}, {{&red, &blue, &red}}, {{&blue, &red, &red}},
+                            {{&blue, &red, &red, &blue}}, {{&blue, &red}}};
+    DrawList list;
+    for (const Frame& f : frames) {
+        list.Clear();
+        for (size_t i = 0; i < f.mats.size(); ++i)
+            list.Add(a, *f.mats[i], glm::translate(Mat4(1), Vec3(float(i), 0, 0)), nullptr);
+        list.Build(true);
+        // Whatever came before: one batch per material, each holding exactly its own objects.
+        size_t total = 0;
+        for (const auto& batch : list.batches()) {
+            for (uint32_t k = 0; k < batch.count; ++k) {
+                const float* rec = &list.instanceData()[batch.firstFloat + k * uint32_t(prog.instanceStride())];
+                EXPECT_EQ(f.mats[size_t(rec[12])], batch.material) << "object " << rec[12];
+            }
+            total += batch.count;
+        }
+        EXPECT_EQ(total, f.mats.size());
+        EXPECT_LE(list.batches().size(), 2u);
+    }
+}
+
 TEST(GfxDrawList, BoundsFollowTheTransform) {
     Mesh m("tri", Triangle());
     const Bounds b = m.bounds().Transformed(glm::translate(Mat4(1), Vec3(-3, 2, 5)));

@@ -6,6 +6,7 @@
 #include "core/level/level_file.h"
 #include "level/commands.h"
 #include "platform/base/log.h"
+#include "platform/base/version.h"
 
 namespace sq::level_tool {
 
@@ -85,6 +86,10 @@ int main(int argc, char** argv) {
     std::string name = argv[1];
     if (name == "help" || name == "--help" || name == "-h") {
         PrintHelp(stdout);
+        return kExitOk;
+    }
+    if (name == "--version") {
+        std::printf("squish-level %s\n", sq::AppVersion());
         return kExitOk;
     }
     std::vector<std::string> args(argv + 2, argv + argc);

@@ -12,17 +12,44 @@ void TrailEffect::OnStartedMoving(Int2) {
     if (!trailTemplate) return;
     // Raised before the step moves the jelly, so this is still the cell being left.
     const Vec3 at = object().position();
-    SceneObject* mark = engine().Instantiate(trailTemplate, object().parent());
-    if (!mark) return;
+    SceneObject* parent = object().parent();
+    SceneObject* mark = nullptr;
+    for (size_t i = 0; i < _marks.size();) {
+        SceneObject* m = _marks[i].Get();
+        if (!m) {  // destroyed with its scene or by hand
+            _marks[i] = std::move(_marks.back());
+            _marks.pop_back();
+            continue;
+        }
+        if (!m->activeSelf() && m->parent() == parent) {
+            mark = m;
+            break;
+        }
+        ++i;
+    }
+    const bool reused = mark != nullptr;
+    if (!mark) {
+        mark = engine().Instantiate(trailTemplate, parent);
+        if (!mark) return;
+        _marks.emplace_back(mark);
+    }
     mark->SetPosition({at.x, MARK_HEIGHT, at.z});
     mark->SetRotation(Quat(1, 0, 0, 0));
-    if (_effect)
-        if (auto* trail = mark->GetBehaviour<TrailObject>()) trail->color = _effect->color;
+    TrailObject* trail = mark->GetBehaviour<TrailObject>();
+    if (_effect && trail) trail->color = _effect->color;
+    if (!reused) return;
+    if (trail) trail->Replay();
+    else mark->SetActive(true);
 }
 
 void TrailObject::OnCreated() { _renderer = object().GetBehaviourInChildren<MeshRenderer>(true); }
 
 void TrailObject::BeforeFirstFrame() { StartTask(Fade()); }
+
+void TrailObject::Replay() {
+    object().SetActive(true);
+    StartTask(Fade());
+}
 
 void TrailObject::Apply() {
     if (_renderer) _renderer->ApplyParameterSet(_parameterSet);

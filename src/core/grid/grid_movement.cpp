@@ -34,7 +34,7 @@ void LogMoved(const std::string& name, Int2 from, Int2 to, Int2 d) {
     int n = std::snprintf(line, sizeof line, "Entity %.200s moved from (%d, %d) to (%d, %d) by (%d, %d)",
                           name.c_str(), from.x, from.y, to.x, to.y, d.x, d.y);
     if (n < 0) return;
-    Log::Info(std::string_view(line, size_t(n) < sizeof line ? size_t(n) : sizeof line - 1));
+    Log::Debug(std::string_view(line, size_t(n) < sizeof line ? size_t(n) : sizeof line - 1));
 }
 
 }  // namespace

@@ -47,6 +47,10 @@ void LevelGrid::SetEntityPos(Int2 cell, GridEntity* entity) {
     Int2 from = entity->cell();
     if (FillsGoal(GetEntity(from), from)) --filled_;
     entitiesMap_.Empty(from);
+    // Jellies step only onto tiles: with room for every tile's cell besides the cells they were built on,
+    // stepping onto a new one allocates nothing.
+    if (!entityRoom_) entitiesMap_.Reserve(tilesMap_.KeyCount() + entitiesMap_.KeyCount());
+    entityRoom_ = true;
     if (FillsGoal(GetEntity(cell), cell)) --filled_;
     entity->X = cell.x;
     entity->Y = cell.y;
@@ -58,6 +62,7 @@ void LevelGrid::Clear() {
     tilesMap_.Clear();
     entitiesMap_.Enumerate([](GridEntity& e) { e.object().SetActive(false); });
     entitiesMap_.Clear();
+    entityRoom_ = false;
     goals_ = 0;
     filled_ = 0;
     moveHistory.Clear();

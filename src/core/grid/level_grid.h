@@ -64,6 +64,7 @@ private:
 
     GridMap<GridTile> tilesMap_;
     GridMap<GridEntity> entitiesMap_;
+    bool entityRoom_ = false;
     int32_t goals_ = 0;
     int32_t filled_ = 0;
 };

@@ -97,7 +97,7 @@ void Game::StartLevel(int32_t levelIndex) {
 
     FrameCamera(level);
 
-    Log::Info(Log::Format("Level {0} started", {std::to_string(levelIndex + 1)}));
+    Log::Notice(Log::Format("Level {0} started", {std::to_string(levelIndex + 1)}));
     if (GameEvents* events = GameEvents::Instance()) events->onLevelStarted.Raise(levelIndex);
 }
 
@@ -214,7 +214,7 @@ FrameTask Game::WinSequence() {
 
     if (debugOutro) engine().SetTimeScale(1.0f);
     phase_ = Phase::Finished;
-    Log::Info(Log::Format("Level {0} completed", {std::to_string(_levelIndex + 1)}));
+    Log::Notice(Log::Format("Level {0} completed", {std::to_string(_levelIndex + 1)}));
     if (GameEvents* events = GameEvents::Instance()) events->onLevelCompleted.Raise(_levelIndex);
     if (services.showPanel) services.showPanel(kLevelCompletedPanel);
     if (SceneObject* c = confetti.Get()) c->SetActive(true);

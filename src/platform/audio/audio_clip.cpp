@@ -42,6 +42,7 @@ struct Decoded {
     const unsigned char* pcm16 = nullptr;  // 16-bit WAV data in the file's bytes; samples stays empty then
     size_t pcm16Count = 0;
     std::string warning;  // decoded, but something is wrong with the file (it was cut short)
+    std::vector<int16_t> decoded16;  // an Ogg stream decoded to 16 bits; samples stays empty then
 };
 
 bool DecodeWav(std::string_view bytes, Decoded* out, std::string* error) {
@@ -141,14 +142,19 @@ bool DecodeOgg(std::string_view bytes, Decoded* out, std::string* error) {
         return false;
     }
     const int keep = std::min(info.channels, 2);
-    std::vector<float> chunk(size_t(4096 * info.channels));
+    // Decoded to 16 bits, as a WAV would hold it: a streamed clip keeps half the memory of floats.
+    std::vector<short> chunk(size_t(4096 * info.channels));
     out->channels = keep;
     out->rate = int(info.sample_rate);
+    // The length in the stream's header is only a hint (a damaged file may claim anything): bounded by what
+    // the file's bytes could hold at a generous compression ratio.
+    const uint64_t claimed = uint64_t(stb_vorbis_stream_length_in_samples(v)) * uint64_t(keep);
+    out->decoded16.reserve(size_t(std::min<uint64_t>(claimed, uint64_t(bytes.size()) * 64)));
     for (;;) {
-        const int got = stb_vorbis_get_samples_float_interleaved(v, info.channels, chunk.data(), int(chunk.size()));
+        const int got = stb_vorbis_get_samples_short_interleaved(v, info.channels, chunk.data(), int(chunk.size()));
         if (got <= 0) break;
         for (int f = 0; f < got; ++f)
-            for (int c = 0; c < keep; ++c) out->samples.push_back(chunk[size_t(f * info.channels + c)]);
+            for (int c = 0; c < keep; ++c) out->decoded16.push_back(int16_t(chunk[size_t(f * info.channels + c)]));
     }
     stb_vorbis_close(v);
     if (out->rate < 4000 || out->rate > 384000) {
@@ -342,10 +348,12 @@ std::shared_ptr<const AudioClip> DecodeBytes(std::string name, std::string_view 
         return nullptr;
     }
     if (warning) *warning = d.warning;
-    const size_t count = d.pcm16 ? d.pcm16Count : d.samples.size();
+    const size_t count = d.pcm16 ? d.pcm16Count : !d.decoded16.empty() ? d.decoded16.size() : d.samples.size();
     const double seconds = double(count / size_t(d.channels)) / d.rate;
     if (d.rate != kMixRate && seconds > kStreamedClipSeconds) {
         // Resampled as it plays: start-up skips the work and only the source samples stay in memory.
+        if (!d.decoded16.empty())
+            return std::make_shared<const AudioClip>(std::move(name), d.channels, d.rate, std::move(d.decoded16));
         if (!d.pcm16)
             return std::make_shared<const AudioClip>(std::move(name), d.channels, d.rate, std::move(d.samples));
         const size_t at = size_t(d.pcm16 - reinterpret_cast<const unsigned char*>(bytes.data()));
@@ -359,6 +367,10 @@ std::shared_ptr<const AudioClip> DecodeBytes(std::string name, std::string_view 
     if (d.pcm16) {
         d.samples.resize(count);
         for (size_t i = 0; i < count; ++i) d.samples[i] = SampleValue(int16_t(ReadU16(d.pcm16 + i * 2)));
+    } else if (!d.decoded16.empty()) {
+        d.samples.resize(count);
+        for (size_t i = 0; i < count; ++i) d.samples[i] = SampleValue(d.decoded16[i]);
+        d.decoded16 = {};
     }
     return AudioClip::FromSamples(std::move(name), d.channels, d.rate, std::move(d.samples));
 }

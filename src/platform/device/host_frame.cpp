@@ -61,7 +61,7 @@ HostFrame::Outcome HostFrame::Run(double delta, bool hadInput, Int2 drawSize) {
         }
     }
     if (drawn && !screenshotPending_.empty()) {
-        if (SaveFramebuffer(drawSize, screenshotPending_)) Log::Info("Screenshot saved to " + screenshotPending_);
+        if (SaveFramebuffer(drawSize, screenshotPending_)) Log::Notice("Screenshot saved to " + screenshotPending_);
         screenshotPending_.clear();
     }
     if (!config_.framesDir.empty() && frames_ % config_.framesEvery == 0) {
@@ -82,7 +82,7 @@ HostFrame::Outcome HostFrame::Run(double delta, bool hadInput, Int2 drawSize) {
                 out.failed = true;
                 return out;
             }
-            Log::Info("Screenshot written to " + config_.screenshot);
+            Log::Notice("Screenshot written to " + config_.screenshot);
             return out;
         }
     }

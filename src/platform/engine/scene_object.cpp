@@ -11,9 +11,17 @@
 namespace sq {
 
 SceneObject::SceneObject(Engine& engine, Scene* scene, std::string name)
-    : engine_(&engine), scene_(scene), name_(std::move(name)) {}
+    : engine_(&engine), scene_(scene), name_(std::move(name)) {
+    ++changes_;
+}
 
-SceneObject::~SceneObject() = default;
+SceneObject::~SceneObject() { ++changes_; }
+
+void SceneObject::MarkWorldDirty() {
+    worldDirty_ = true;
+    for (SceneObject* c : children_)
+        if (!c->worldDirty_) c->MarkWorldDirty();
+}
 
 void SceneObject::AttachBehaviour(Behaviour* b, FrameRunner eachFrame, FrameRunner afterFrame) {
     b->object_ = this;
@@ -37,6 +45,8 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorld) {
     } else {
         engine_->AddRoot(this);
     }
+    ++changes_;
+    MarkWorldDirty();
     if (keepWorld) {
         SetPosition(worldPos);
         SetRotation(worldRot);
@@ -80,6 +90,7 @@ void SceneObject::UpdateActiveInHierarchy(bool parentActive) {
     bool now = parentActive && activeSelf_;
     if (now == activeInHierarchy_) return;
     activeInHierarchy_ = now;
+    ++changes_;
     if (!now) {
         ++activationEpoch_;  // ends the frame tasks running on this object
         engine_->tasks().RequestOwnerSweep();
@@ -94,10 +105,12 @@ Mat4 SceneObject::LocalMatrix() const {
     return glm::scale(m, localScale_);
 }
 
-Mat4 SceneObject::LocalToWorld() const {
-    Mat4 m = LocalMatrix();
-    for (const SceneObject* p = parent_; p; p = p->parent_) m = p->LocalMatrix() * m;
-    return m;
+const Mat4& SceneObject::LocalToWorld() const {
+    if (worldDirty_) {
+        world_ = parent_ ? parent_->LocalToWorld() * LocalMatrix() : LocalMatrix();
+        worldDirty_ = false;
+    }
+    return world_;
 }
 
 Mat4 SceneObject::WorldToLocal() const { return glm::inverse(LocalToWorld()); }
@@ -120,11 +133,11 @@ Vec3 SceneObject::lossyScale() const {
 }
 
 void SceneObject::SetPosition(Vec3 world) {
-    localPosition_ = parent_ ? Vec3(parent_->WorldToLocal() * Vec4(world, 1.0f)) : world;
+    SetLocalPosition(parent_ ? Vec3(parent_->WorldToLocal() * Vec4(world, 1.0f)) : world);
 }
 
 void SceneObject::SetRotation(Quat world) {
-    localRotation_ = parent_ ? glm::inverse(parent_->rotation()) * world : world;
+    SetLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * world : world);
 }
 
 Vec3 SceneObject::TransformPoint(Vec3 local) const { return Vec3(LocalToWorld() * Vec4(local, 1.0f)); }

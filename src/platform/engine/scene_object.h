@@ -43,11 +43,25 @@ public:
     Vec3 localPosition() const { return localPosition_; }
     Quat localRotation() const { return localRotation_; }
     Vec3 localScale() const { return localScale_; }
-    void SetLocalPosition(Vec3 p) { localPosition_ = p; }
-    void SetLocalRotation(Quat q) { localRotation_ = q; }
-    void SetLocalScale(Vec3 s) { localScale_ = s; }
+    // Writing the value already held changes nothing (and counts as no change).
+    void SetLocalPosition(Vec3 p) {
+        if (p == localPosition_) return;
+        localPosition_ = p;
+        TransformChanged();
+    }
+    void SetLocalRotation(Quat q) {
+        if (q == localRotation_) return;
+        localRotation_ = q;
+        TransformChanged();
+    }
+    void SetLocalScale(Vec3 s) {
+        if (s == localScale_) return;
+        localScale_ = s;
+        TransformChanged();
+    }
     Mat4 LocalMatrix() const;
-    Mat4 LocalToWorld() const;
+    // Kept from the last call until this object's or an ancestor's transform or parent changes.
+    const Mat4& LocalToWorld() const;
     Mat4 WorldToLocal() const;
     Vec3 position() const;
     Quat rotation() const;
@@ -60,6 +74,11 @@ public:
     // Euler angles in degrees (x, then y, then z), as designers type them.
     Vec3 eulerAngles() const;
     void SetEulerAngles(Vec3 degrees);
+
+    // Counts every change anywhere to what a frame could show: a transform, a parent, activation, an object
+    // made or destroyed, and what renderers report (MarkSceneChanged). Equal counts, nothing moved in between.
+    static uint64_t ChangeCount() { return changes_; }
+    static void MarkSceneChanged() { ++changes_; }
 
     // Behaviours.
     template <class T, class... A>
@@ -84,6 +103,13 @@ private:
     SceneObject(Engine& engine, Scene* scene, std::string name);
     void AttachBehaviour(Behaviour* b, FrameRunner eachFrame, FrameRunner afterFrame);
     void UpdateActiveInHierarchy(bool parentActive);
+    void TransformChanged() {
+        ++changes_;
+        if (!worldDirty_) MarkWorldDirty();
+    }
+    // A dirty object's descendants are all dirty too (a clean world matrix needs clean ancestors), so marking
+    // stops at the first one already marked.
+    void MarkWorldDirty();
     void SetSceneRecursive(Scene* scene);
 
     Engine* engine_;
@@ -95,10 +121,13 @@ private:
     Vec3 localPosition_{0, 0, 0};
     Quat localRotation_{1, 0, 0, 0};
     Vec3 localScale_{1, 1, 1};
+    mutable Mat4 world_{1.0f};
+    mutable bool worldDirty_ = true;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool destroyQueued_ = false;
     uint32_t activationEpoch_ = 0;
+    static inline uint64_t changes_ = 0;
 };
 
 }  // namespace sq

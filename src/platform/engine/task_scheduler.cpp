@@ -128,7 +128,7 @@ TaskHandle TaskScheduler::Start(FrameTask task, SceneObject& owner) {
     r->kind = WaitKind::None;
     r->scheduler = this;
     h.promise().record = r;
-    order_.push_back(Slot{r, 0, 0, WaitKind::None});
+    order_.push_back(Slot{r, 0, 0, WaitKind::None, kFrameClock});
     TaskHandle handle(r, r->generation);
     Resume(order_.back());
     return handle;
@@ -139,10 +139,22 @@ void TaskScheduler::FillSlot(Slot& s, const TaskRecord& r) {
     s.waitFrame = r.waitFrame;
     switch (r.kind) {
         case WaitKind::None:
-        case WaitKind::Frames: s.due = double(r.waitFrame) + (r.amount < 1 ? 1 : r.amount); break;
+        case WaitKind::Frames:
+            s.due = double(r.waitFrame) + (r.amount < 1 ? 1 : r.amount);
+            s.clock = kFrameClock;
+            break;
         case WaitKind::ScaledSeconds:
-        case WaitKind::RealSeconds: s.due = r.waitStart + r.amount; break;
-        default: s.due = 0; break;
+            s.due = r.waitStart + r.amount;
+            s.clock = kScaledClock;
+            break;
+        case WaitKind::RealSeconds:
+            s.due = r.waitStart + r.amount;
+            s.clock = kRealClock;
+            break;
+        default:
+            s.due = 0;
+            s.clock = kAskClock;
+            break;
     }
 }
 
@@ -182,12 +194,15 @@ void TaskScheduler::ResumeDue(uint64_t frame, double scaledTime, double realTime
     sweep_ = false;
     bool anyFinished = false;
     const size_t n = order_.size();  // tasks started during this pass wait for the next frame
+    // The three clocks as IsDue compares them, so that a timed wait that is not over costs one load and one
+    // comparison here.
+    constexpr double kEpsilon = 1e-7;
+    const double clocks[3] = {double(frame_), scaledTime_ + kEpsilon, realTime_ + kEpsilon};
     for (size_t i = 0; i < n; ++i) {
         // Timed waits that are not over are skipped without touching the task; a task whose owner
         // stopped is ended by the sweep, or at the latest when its wait is over, never resumed.
-        if (!sweep && order_[i].kind != WaitKind::Condition && order_[i].kind != WaitKind::Task &&
-            !IsDue(order_[i]))
-            continue;
+        const Slot& s = order_[i];
+        if (!sweep && s.clock != kAskClock && (frame_ <= s.waitFrame || clocks[s.clock] < s.due)) continue;
         TaskRecord* r = order_[i].record;
         if (r->finished) {
             anyFinished = true;

@@ -67,11 +67,15 @@ public:
 
 private:
     // The hot part of a running task, kept contiguous so a pass over waiting tasks touches little memory.
+    // A timed wait is over once clock `clock` (kFrameClock, kScaledClock, kRealClock) reaches `due` in a frame
+    // after `waitFrame`; the pass tests that inline. Waits on a condition or a task have kAskClock.
+    enum : uint8_t { kFrameClock = 0, kScaledClock = 1, kRealClock = 2, kAskClock = 3 };
     struct Slot {
         TaskRecord* record;
         uint64_t waitFrame;
-        double due;  // frame number, or clock value, at which a timed wait is over
+        double due;
         WaitKind kind;
+        uint8_t clock;
     };
     bool IsDue(const Slot& s) const;
     void Resume(Slot& s);

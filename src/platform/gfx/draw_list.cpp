@@ -11,8 +11,7 @@
 namespace sq {
 
 void DrawList::Clear() {
-    items_.clear();
-    order_.clear();
+    items_.clear();  // the order stays, to be reused if the next list has the same keys
     batches_.clear();
     instanceData_.clear();
 }
@@ -20,6 +19,7 @@ void DrawList::Clear() {
 void DrawList::Reserve(size_t items) {
     items_.reserve(items);
     order_.reserve(items);
+    keys_.reserve(items);
     batches_.reserve(items);
 }
 
@@ -31,12 +31,21 @@ void DrawList::Add(const Mesh& mesh, const Material& material, const Mat4& model
 }
 
 void DrawList::Build(bool instanced) {
-    // Small keys are sorted rather than whole items; std::sort rather than stable_sort, which takes a heap
-    // buffer every frame.
-    order_.clear();
-    for (size_t i = 0; i < items_.size(); ++i) order_.push_back({items_[i].key, uint32_t(i)});
-    std::sort(order_.begin(), order_.end(),
-              [](const SortKey& a, const SortKey& b) { return a.key != b.key ? a.key < b.key : a.index < b.index; });
+    // The same keys in the same places as last time give the same order: a scene whose renderers did not
+    // come, go or change material is not sorted again.
+    bool same = keys_.size() == items_.size() && order_.size() == items_.size();
+    for (size_t i = 0; same && i < items_.size(); ++i) same = keys_[i] == items_[i].key;
+    if (!same) {
+        keys_.clear();
+        for (const Item& it : items_) keys_.push_back(it.key);
+        // Small keys are sorted rather than whole items; std::sort rather than stable_sort, which takes a heap
+        // buffer every frame.
+        order_.clear();
+        for (size_t i = 0; i < items_.size(); ++i) order_.push_back({items_[i].key, uint32_t(i)});
+        std::sort(order_.begin(), order_.end(), [](const SortKey& a, const SortKey& b) {
+            return a.key != b.key ? a.key < b.key : a.index < b.index;
+        });
+    }
     batches_.clear();
     size_t floats = 0;
     for (const Item& it : items_) floats += size_t(it.material->program()->instanceStride());

@@ -47,6 +47,7 @@ private:
     };
     std::vector<Item> items_;
     std::vector<SortKey> order_;
+    std::vector<uint64_t> keys_;  // items' keys, in the order added, when order_ was sorted
     std::vector<Batch> batches_;
     std::vector<float> instanceData_;
 };

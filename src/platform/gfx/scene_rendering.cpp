@@ -27,8 +27,14 @@ void RemoveFrom(std::vector<T*>& v, T* p) {
 
 // ---- Camera ----
 
-void Camera::OnActivated() { g_cameras.push_back(this); }
-void Camera::OnDeactivated() { RemoveFrom(g_cameras, this); }
+void Camera::OnActivated() {
+    SceneObject::MarkSceneChanged();
+    g_cameras.push_back(this);
+}
+void Camera::OnDeactivated() {
+    SceneObject::MarkSceneChanged();
+    RemoveFrom(g_cameras, this);
+}
 
 CameraView Camera::View() const {
     CameraView v;
@@ -62,11 +68,13 @@ const std::vector<Camera*>& Camera::Active() { return g_cameras; }
 // ---- MeshRenderer ----
 
 void MeshRenderer::OnActivated() {
+    SceneObject::MarkSceneChanged();
     activeIndex_ = int32_t(g_renderers.size());
     g_renderers.push_back(this);
 }
 
 void MeshRenderer::OnDeactivated() {
+    SceneObject::MarkSceneChanged();
     // Swap-remove keeps deactivation O(1) for boards of thousands of tiles.
     if (activeIndex_ >= 0 && activeIndex_ < int32_t(g_renderers.size()) && g_renderers[size_t(activeIndex_)] == this) {
         MeshRenderer* last = g_renderers.back();

@@ -8,9 +8,9 @@
 
 namespace sq {
 
-void UILabel::SetText(std::string text) {
+void UILabel::SetText(std::string_view text) {
     if (text == text_) return;
-    text_ = std::move(text);
+    text_.assign(text);
     DecodeUtf8(text_, codepoints_);
     dirty_ = true;
 }

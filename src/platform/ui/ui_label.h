@@ -2,6 +2,7 @@
 // largest size that fits the rectangle. Laid out once per change of text, size or rectangle.
 #pragma once
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/ui/ui_graphic.h"
@@ -18,7 +19,8 @@ public:
     UILabel() { raycastTarget = false; }
 
     const std::string& text() const { return text_; }
-    void SetText(std::string text);
+    // Copies into the label's own string, whose room is kept: a changing counter allocates nothing.
+    void SetText(std::string_view text);
     float fontSize() const { return fontSize_; }
     void SetFontSize(float size) { fontSize_ = size; dirty_ = true; }
     void SetAlignment(HAlign h, VAlign v) { hAlign_ = h; vAlign_ = v; dirty_ = true; }

@@ -272,6 +272,7 @@ void UISystem::HandlePointer(const PointerEvent& e) {
 const UIDrawList& UISystem::BuildDrawList() {
     Refresh();
     list_.Clear();
+    ++listBuilds_;
     for (const Node& n : nodes_) {
         if (!n.graphic || n.alpha <= 0.002f) continue;
         UIDrawContext ctx{&list_, &atlas_, n.toScreen, n.layout, n.alpha};

@@ -66,6 +66,8 @@ public:
     void Render();
     const UIDrawList& BuildDrawList();
     UIDrawList& drawList() { return list_; }
+    // How many times the draw list was built: a new count means drawList() is this frame's.
+    uint64_t listBuilds() const { return listBuilds_; }
     void SetRenderer(UIRenderer* renderer) { renderer_ = renderer; }
     // Handy for tests and tools: whether the render phase draws (default on).
     void SetRenderEachFrame(bool on) { renderEachFrame_ = on; }
@@ -125,6 +127,7 @@ private:
     SubmitHandler* focusH_ = nullptr;
     UIDrawList list_;
     UIRenderer* renderer_ = nullptr;
+    uint64_t listBuilds_ = 0;
     bool renderEachFrame_ = true;
     ListenerId inputListener_ = 0, renderListener_ = 0;
 };

@@ -39,7 +39,7 @@ void MissionSlot::Setup(int32_t index, bool active, bool completed, std::functio
     if (UIImage* frame = bgFrame.Get()) frame->object().SetActive(active && !completed);
     if (SceneObject* lock = lockIcon.Get()) lock->SetActive(!active);
     if (SceneObject* marker = currentMarker.Get()) marker->SetActive(active && completed);
-    Log::Info(Log::Format("Level: {0}; active: {1}; completed: {2}",
+    Log::Debug(Log::Format("Level: {0}; active: {1}; completed: {2}",
                           {std::to_string(index), active ? "True" : "False", completed ? "True" : "False"}));
 }
 

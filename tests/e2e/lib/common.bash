@@ -79,7 +79,8 @@ wait_for_display() {
 # start_game ARGS...: runs build/squish in the display with its log in $E2E_OUT/game.log.
 start_game() {
   unset SDL_VIDEODRIVER
-  SDL_AUDIODRIVER=dummy "$E2E_BUILD/squish" "$@" >"$E2E_OUT/game.log" 2>&1 &
+  # --verbose: the scripts wait for lines the console leaves out by default.
+  SDL_AUDIODRIVER=dummy "$E2E_BUILD/squish" --verbose "$@" >"$E2E_OUT/game.log" 2>&1 &
   GAME_PID=$!
   wait_for "the game window" game_window
   WINDOW=$(game_window)
