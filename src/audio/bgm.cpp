@@ -2,6 +2,7 @@
 #include "audio/bgm.h"
 
 #include "audio/audio_source_behaviour.h"
+#include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_system.h"
 #include "platform/base/files.h"
 
@@ -17,15 +18,30 @@ void Bgm::OnManagerCreated() {
     if (audioSource) audioSource->source().SetOutputAudioMixerGroup(audioMixerGroup);
 }
 
+void Bgm::EachFrame() {
+    if (!waitingForClip_ || !audioSource) {
+        Behaviour::EachFrame();  // nothing more to do each frame
+        return;
+    }
+    AudioClipPtr clip = AudioClipCache::Shared().TryGet(AssetPath(kMusicClip));
+    if (!clip) return;
+    waitingForClip_ = false;
+    AudioSource& source = audioSource->source();
+    source.SetClip(std::move(clip));
+    if (audioSource->playWhenActivated && audioSource->isActiveAndEnabled() && !source.isPlaying()) source.Play();
+}
+
 ObjectTemplate Bgm::Template() {
     return {kTypeName, [](SceneObject& root) {
                 auto* source = root.AddBehaviour<AudioSourceBehaviour>();
-                source->source().SetClip(AudioClipCache::Shared().Get(AssetPath(kMusicClip)));
+                AudioClipPtr clip = AudioClipCache::Shared().TryGet(AssetPath(kMusicClip));
+                if (clip) source->source().SetClip(std::move(clip));
                 source->source().SetLoop(true);
                 source->playWhenActivated = true;
                 auto* bgm = root.AddBehaviour<Bgm>();
                 bgm->survivesSceneLoads = true;
                 bgm->audioSource = source;
+                bgm->waitingForClip_ = !source->source().clip();
             }};
 }
 

@@ -22,8 +22,15 @@ public:
     // The manager as the game ships it: assets/audio/music_calm.ogg looping from the start.
     static ObjectTemplate Template();
 
+    // The music is decoded on another thread while the game starts: it begins once decoded, and the first frame
+    // never waits for it.
+    void EachFrame() override;
+
 protected:
     void OnManagerCreated() override;
+
+private:
+    bool waitingForClip_ = false;
 };
 
 }  // namespace sq

@@ -274,7 +274,7 @@ void OnClick(UIButton* button, F action) {
     button->onClick.AddDesigner(std::function<void()>(action), button);
 }
 
-void BuildPlayScene(Engine& e) {
+void BuildPlayScene(Engine& e, bool tutorial) {
     e.CreateObject("GameSystemsStarter")->AddBehaviour<GameSystemsStarter>();
     e.CreateObject("SettingsLoader")->AddBehaviour<SettingsLoader>();
 
@@ -351,7 +351,7 @@ void BuildPlayScene(Engine& e) {
     BuildSettingsPanel(panelCanvas->object());  // opened by the HUD's settings button
 
     // The tutorial overlay, before the controller so that it hears the level start.
-    BuildTutorial(e, grid, gestures, camera);
+    BuildTutorial(e, grid, gestures, camera, tutorial);
 
     // The controller, last, so everything it reaches exists when it starts the level.
     auto* game = e.CreateObject("Game")->AddBehaviour<Game>();
@@ -446,7 +446,8 @@ void RegisterGameContent(Engine& engine, const GameContentOptions& options, std:
     RegisterBoardTemplates(engine);
     RegisterScreenTemplates(engine);
     engine.RegisterScene({Game::kMenuScene, "Menu", BuildMenuScene});
-    engine.RegisterScene({Game::kPlayScene, "Play", BuildPlayScene});
+    const bool tutorial = options.levelsFile.empty() || options.tutorialOnAnyLevels;
+    engine.RegisterScene({Game::kPlayScene, "Play", [tutorial](Engine& e) { BuildPlayScene(e, tutorial); }});
 }
 
 }  // namespace sq

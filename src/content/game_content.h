@@ -12,6 +12,9 @@ class Engine;
 
 struct GameContentOptions {
     std::string levelsFile;  // empty: assets/levels/levels.json; our format or a standard text collection
+    // The first-level tutorial's script is written for the shipped first level; another file's first board may
+    // not suit it, so it runs there only when asked (tests that bring a board made for it).
+    bool tutorialOnAnyLevels = false;
 };
 
 // Registers scenes and templates; loads nothing on the GPU. Call once per engine, before loading a scene.

@@ -308,9 +308,15 @@ void PlayExtras::Paste() {
 
 // ---- Hints ----
 
+void PlayExtras::HoldBack(bool held) {
+    held_ = held;
+    if (PlayUndo* u = undo.Get()) u->SetEnabled(!held);
+    if (held) hintQueued_ = false;
+}
+
 void PlayExtras::RequestHint() {
     Game* g = game.Get();
-    if (!g || won_ || g->phase() != Game::Phase::Playing || hints_.running() || hintShown_) return;
+    if (!g || won_ || held_ || g->phase() != Game::Phase::Playing || hints_.running() || hintShown_) return;
     if (PlayUndo* u = undo.Get(); u && u->busy()) {
         hintQueued_ = true;  // asked during a step: for the position the step ends on
         return;
@@ -503,9 +509,9 @@ void PlayExtras::EachFrame() {
         std::snprintf(text, sizeof text, "MOVES %zu   PUSHES %zu", shownMoves_, shownPushes_);
         c->SetText(text);
     }
-    if (UIButton* b = undoButton.Get()) b->interactable = u->CanUndo() || u->busy();
-    if (UIButton* b = redoButton.Get()) b->interactable = u->CanRedo();
-    if (UIButton* b = hintButton.Get()) b->interactable = !won_ && !hints_.running() && !hintShown_;
+    if (UIButton* b = undoButton.Get()) b->interactable = !held_ && (u->CanUndo() || u->busy());
+    if (UIButton* b = redoButton.Get()) b->interactable = !held_ && u->CanRedo();
+    if (UIButton* b = hintButton.Get()) b->interactable = !held_ && !won_ && !hints_.running() && !hintShown_;
 }
 
 // ---- Goal marks ----

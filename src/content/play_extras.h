@@ -59,6 +59,8 @@ public:
     int32_t hintPrice = HINT_PRICE;
 
     void RequestHint();
+    // While held back (the tutorial's script plays) undo, redo and hints are off, buttons and keys alike.
+    void HoldBack(bool held);
     void ShowToast(const std::string& text, float seconds = 2.5f);
     void CopyLevel();
     void CopySolution();
@@ -95,6 +97,7 @@ private:
     LurdStep hintStep_;
     size_t hintShownAtMoves_ = 0;
     bool won_ = false;
+    bool held_ = false;
     bool bound_ = false;
     bool fastOutro_ = false;
     bool fastIntro_ = false;

@@ -12,7 +12,8 @@
 
 namespace sq {
 
-TutorialController* BuildTutorial(Engine& engine, LevelGrid* grid, GestureRecogniser* gestures, Camera* camera) {
+TutorialController* BuildTutorial(Engine& engine, LevelGrid* grid, GestureRecogniser* gestures, Camera* camera,
+                                  bool enabled) {
     engine.BeginBatch();
     TutorialOverlay* overlay = TutorialOverlay::Build(engine);
     // Points at the jelly's middle rather than its foot.
@@ -29,15 +30,20 @@ TutorialController* BuildTutorial(Engine& engine, LevelGrid* grid, GestureRecogn
     tutorial->view = Handle<TutorialView>(overlay);
     tutorial->grid = Handle<LevelGrid>(grid);
     tutorial->gestures = Handle<GestureRecogniser>(gestures);
-    // A tap on the board walks the player too.
+    // Taps on the board walk the player too; undo, redo and hints wait for the player's turn as well (an undo
+    // would take the demonstration back).
     Engine* e = &engine;
     tutorial->setOtherInputEnabled = [e](bool on) {
         std::vector<BoardTap*> taps;
         e->FindAll(taps, true);
         for (BoardTap* t : taps) t->SetEnabled(on);
+        std::vector<PlayExtras*> extras;
+        e->FindAll(extras, true);
+        for (PlayExtras* x : extras) x->HoldBack(!on);
     };
     tutorial->isCompleted = &TutorialFlagIsSet;
     tutorial->markCompleted = &StoreTutorialFlag;
+    if (!enabled) tutorial->SetEnabled(false);
     engine.EndBatch();
     return tutorial;
 }

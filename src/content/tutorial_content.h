@@ -11,6 +11,8 @@ class TutorialController;
 class Engine;
 
 // Call before the play controller is created, so the controller hears level 0's start.
-TutorialController* BuildTutorial(Engine& engine, LevelGrid* grid, GestureRecogniser* gestures, Camera* camera);
+// With enabled false the controller is built switched off: no level start runs the tutorial.
+TutorialController* BuildTutorial(Engine& engine, LevelGrid* grid, GestureRecogniser* gestures, Camera* camera,
+                                  bool enabled = true);
 
 }  // namespace sq

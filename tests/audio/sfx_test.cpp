@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "audio/audio_source_behaviour.h"
@@ -14,6 +16,7 @@
 #include "audio/sfx.h"
 #include "platform/audio/audio_system.h"
 #include "platform/audio/vibration.h"
+#include "platform/base/files.h"
 #include "platform/base/log.h"
 #include "platform/base/random.h"
 #include "platform/engine/engine.h"
@@ -320,6 +323,29 @@ TEST_F(BgmTest, MuteSilencesAtOnceAndUnmuteResumesWhereTheMusicHasGot) {
     mixer.Render(out.data(), kMixRate / 10);
     EXPECT_GT(loudAfter(AudioMixer::kGroupRampFrames), 0.25f) << "audible again";
     EXPECT_NEAR(source.time(), 3.1, 1e-3) << "where the music had got to";
+}
+
+// The shipped music is decoded on another thread while the game starts: the manager does not wait for it, and
+// the music starts by itself once it is ready.
+TEST_F(BgmTest, ShippedMusicStartsOnceDecodedWithoutHoldingUpTheFrames) {
+    AudioClipCache::Shared().Clear();
+    AudioClipCache::Shared().Preload({AssetPath(Bgm::kMusicClip)});
+    engine.templates().Register(Bgm::Template());
+    Bgm* bgm = Bgm::Instance();
+    ASSERT_NE(bgm, nullptr);
+    ASSERT_NE(bgm->audioSource, nullptr);
+    AudioSource& source = bgm->audioSource->source();
+    HeadlessLoop loop(engine);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!source.isPlaying() && std::chrono::steady_clock::now() < limit) {
+        loop.Step();
+        std::this_thread::yield();
+    }
+    ASSERT_TRUE(source.isPlaying());
+    ASSERT_NE(source.clip(), nullptr);
+    EXPECT_GE(source.clip()->length(), 60.0);
+    EXPECT_TRUE(source.loop());
+    AudioClipCache::Shared().Clear();
 }
 
 }  // namespace

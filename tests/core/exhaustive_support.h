@@ -23,7 +23,8 @@ public:
         int32_t player;              // smallest cell key the player reaches
     };
 
-    explicit Exhaustive(const Level& level, size_t positionLimit = 40000) {
+    // moves: also find the fewest moves (a search over whole positions, the slow part).
+    explicit Exhaustive(const Level& level, size_t positionLimit = 40000, bool moves = true) : moves_(moves) {
         int32_t minX = 1 << 20, minY = 1 << 20, maxX = -(1 << 20), maxY = -(1 << 20);
         for (const LevelEntity& e : level.entities) {
             minX = std::min(minX, e.position.x), maxX = std::max(maxX, e.position.x);
@@ -194,6 +195,7 @@ private:
                 }
                 layer.push_back(c);
             }
+        if (!moves_) return;
         // Fewest moves: breadth first over (player cell, obstacles), one step each.
         std::unordered_map<std::string, int32_t> dist;
         std::deque<std::pair<std::vector<int32_t>, int32_t>> queue2;  // obstacles, player cell
@@ -234,7 +236,7 @@ private:
     std::vector<std::vector<uint32_t>> children_;
     std::vector<uint8_t> won_, winnable_;
     std::unordered_map<std::string, uint32_t> index_;
-    bool complete_ = false;
+    bool complete_ = false, moves_ = true;
     int32_t minPushes_ = -1, minMoves_ = -1;
 };
 

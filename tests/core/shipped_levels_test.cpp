@@ -40,11 +40,12 @@ Int2 BoardSize(const Level& level) {
 }
 
 TEST(ShippedLevels, FirstLevelIsTheTutorialsSinglePush) {
-    // The tutorial's script and the end-to-end test play this exact board.
+    // The tutorial's script and the end-to-end test play this exact board: its demonstration steps the player
+    // onto the free tile at x + 1, then the player's own push right puts the obstacle on the goal.
     ASSERT_FALSE(Shipped().levels.empty());
     const Level& first = Shipped().levels[0];
-    EXPECT_EQ(BoardText(first.entities), "-----\n-@$-.\n-----");
-    EXPECT_EQ(first.solution, "RR");
+    EXPECT_EQ(BoardText(first.entities), "-----\n-@-$.\n-----");
+    EXPECT_EQ(first.solution, "rR");
     EXPECT_EQ(first.par, 2);
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "core/deadlock/lost_position.h"
 #include "core/level/board_text.h"
 #include "core/rules/board_state.h"
 #include "core/solver/corral_deadlock.h"
@@ -91,9 +92,9 @@ TEST(SolverExhaustive, EveryModeAgreesWithAPlainSearch) {
 // and a PI-corral's pushes must keep a way to win wherever there is one.
 TEST(SolverExhaustive, DeadlockTestsNeverCallAWinnablePositionLost) {
     BoardMaker maker(7);
-    enum { kDeadCell, kStranded, kFrozen, kPiDead, kPiRestricted, kCorral, kTests };
-    const char* names[kTests] = {"dead cell", "stranded obstacle", "frozen obstacles", "dead PI-corral",
-                                 "PI-corral pushes", "corral deadlock"};
+    enum { kDeadCell, kStranded, kFrozen, kPiDead, kPiRestricted, kCorral, kLostNotice, kTests };
+    const char* names[kTests] = {"dead cell",        "stranded obstacle", "frozen obstacles",  "dead PI-corral",
+                                 "PI-corral pushes", "corral deadlock",   "lost-position notice"};
     size_t fired[kTests] = {}, wrong[kTests] = {}, boards = 0;
     std::string firstWrong[kTests];
     const size_t wanted = BoardCount(1500);
@@ -109,6 +110,7 @@ TEST(SolverExhaustive, DeadlockTestsNeverCallAWinnablePositionLost) {
         solver::PiCorrals pi(b);
         solver::CorralDeadlocks corrals(b);
         solver::Walker walker(b.cells.size());
+        LostPositionCheck notice(level);
         std::vector<uint8_t> occ(b.cells.size(), 0);
         auto index = [&](int32_t key) { return b.IndexOf(truth.CellOf(key)); };
         for (size_t i = 0; i < truth.Count(); ++i) {
@@ -147,6 +149,9 @@ TEST(SolverExhaustive, DeadlockTestsNeverCallAWinnablePositionLost) {
                 lost[kPiRestricted] = true;  // counted as firing; right, since nothing wins from here
             }
             lost[kCorral] = corrals.AnyDead(occ.data(), boxes, walker.Order());
+            std::vector<Int2> cells;
+            for (int32_t c : boxes) cells.push_back(b.cells[size_t(c)]);
+            lost[kLostNotice] = notice.IsLost(b.cells[size_t(player)], cells);
             for (int t = 0; t < kTests; ++t) {
                 if (!lost[t]) continue;
                 ++fired[t];

@@ -14,7 +14,7 @@ retry "click_at $PLAY_X $PLAY_Y" "log_has 'Panel shown: Panel-Levels'" "the play
 click_to_scene $CELL1_X $CELL_Y "the first cell to open level 1"
 retry true "log_has 'Level 1 started'" "the first cell to open level 1"
 
-# Level 1 is "-@$-." and the tutorial shows the first push itself; the player makes the second with a drag.
+# Level 1 is "-@-$." and the tutorial steps the player onto the free tile itself; the player pushes with a drag.
 wait_for "the tutorial's demonstration move" player_moved "(1, 1)" "(2, 1)"
 screenshot "$E2E_OUT/tutorial.png"
 retry "drag 180 500 420 500" "player_moved '(2, 1)' '(3, 1)'" "a mouse drag to move the jelly"

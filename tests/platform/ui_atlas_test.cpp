@@ -89,3 +89,38 @@ TEST(UIAtlasPacking, RefusalsLeaveThePackerWorking) {
 
 }  // namespace
 }  // namespace sq
+
+namespace sq {
+namespace {
+
+// The renderer uploads only the rows changed since its last upload: the band must cover every blit since then
+// (pad included), and a version too old to know must say so rather than give a short band.
+TEST(UIAtlasChanges, RowsChangedSinceAVersionCoverEveryBlitAfterIt) {
+    UIAtlas atlas(256);
+    const std::vector<uint8_t> px(16 * 16 * 4, 255);
+    const uint32_t start = atlas.dirtyVersion();
+    atlas.Blit(10, 40, 16, 8, px.data(), 1);   // rows 39..48
+    const uint32_t afterFirst = atlas.dirtyVersion();
+    atlas.Blit(100, 200, 8, 16, px.data(), 2);  // rows 198..217
+    int top = -1, bottom = -1;
+    struct Case {
+        uint32_t since;
+        int top, bottom;
+    };
+    for (Case c : {Case{start, 39, 218}, Case{afterFirst, 198, 218}}) {
+        ASSERT_TRUE(atlas.ChangedRowsSince(c.since, &top, &bottom)) << c.since;
+        EXPECT_EQ(top, c.top) << c.since;
+        EXPECT_EQ(bottom, c.bottom) << c.since;
+    }
+    ASSERT_TRUE(atlas.ChangedRowsSince(atlas.dirtyVersion(), &top, &bottom));
+    EXPECT_LE(bottom, top) << "nothing changed since the latest version";
+    atlas.Blit(4, 248, 4, 4, px.data(), 4);  // its pad reaches the last row
+    ASSERT_TRUE(atlas.ChangedRowsSince(atlas.dirtyVersion() - 1, &top, &bottom));
+    EXPECT_EQ(top, 244);
+    EXPECT_EQ(bottom, 256);
+    for (int i = 0; i < 100; ++i) atlas.Blit(0, 0, 2, 2, px.data(), 0);
+    EXPECT_FALSE(atlas.ChangedRowsSince(start, &top, &bottom)) << "too long ago to know: upload everything";
+}
+
+}  // namespace
+}  // namespace sq

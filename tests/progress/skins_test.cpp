@@ -207,6 +207,11 @@ TEST(SkinsTest, ShippedSkinsFileHasTheFreshInstallOrderAndEnoughOfEachType) {
     EXPECT_EQ((*skins)[0].type, SkinType::Tiles);
     EXPECT_EQ((*skins)[1].type, SkinType::Jellies);
     EXPECT_EQ((*skins)[2].type, SkinType::Boards);
+    // The tutorial's words name the fresh install's jellies: "the orange jelly", "the purple jelly".
+    const Rgba player = (*skins)[0].jelly.player, obstacle = (*skins)[0].jelly.obstacle;
+    EXPECT_TRUE(player.r > 0.9f && player.g > 0.45f && player.g < 0.75f && player.b < 0.45f) << "orange player";
+    EXPECT_TRUE(obstacle.b > 0.8f && obstacle.r > 0.5f && obstacle.g < obstacle.r && obstacle.g < 0.6f)
+        << "purple obstacle";
 }
 
 TEST(SkinsTest, ManagerLoadsTheShippedListWhenTheDesignerLeftItEmpty) {

@@ -9,7 +9,9 @@
 #include "content/play_extras.h"
 #include "content/tutorial_content.h"
 #include "core/game_support.h"
+#include "core/play/game.h"
 #include "core/tutorial/tutorial_controller.h"
+#include "platform/ui/ui_button.h"
 #include "platform/ui/ui_system.h"
 #include "progress/settings.h"
 #include "progress/test_store.h"
@@ -115,14 +117,14 @@ TEST(TutorialAnalytics, StartAndEndReachEverySinkInOrder) {
 TEST(TutorialInTheGame, OnAFreshInstallLevelOneRunsItWithTapsHeldBackUntilThePlayersTurn) {
     testing::TestStore prefs;
     const auto file = std::filesystem::temp_directory_path() / "squish-tutorial-game.txt";
-    std::ofstream(file) << "#######\n#-----#\n#-@$-.#\n#-----#\n#######\n";
+    std::ofstream(file) << "#######\n#-----#\n#-@-$.#\n#-----#\n#######\n";  // the shipped first board
     {
         Engine engine;
         HeadlessLoop loop(engine);
         UISystem ui(engine);
         ui.SetRenderEachFrame(false);
         engine.input().SetScreenSize(540, 960);
-        RegisterGameContent(engine, {file.string()});
+        RegisterGameContent(engine, {file.string(), true});
         engine.LoadSceneNow(Game::kPlayScene);
         loop.Step();
         TutorialController* tutorial = engine.FindActive<TutorialController>();
@@ -135,10 +137,70 @@ TEST(TutorialInTheGame, OnAFreshInstallLevelOneRunsItWithTapsHeldBackUntilThePla
             for (BoardTap* t : taps) on = on && t->enabled();
             return on;
         };
+        auto button = [&](const char* name) {
+            std::vector<UIButton*> all;
+            engine.FindAll(all, true);
+            for (UIButton* b : all)
+                if (b->object().name() == name) return b;
+            return static_cast<UIButton*>(nullptr);
+        };
+        PlayExtras* extras = engine.FindActive<PlayExtras>();
+        ASSERT_NE(extras, nullptr);
+        Game* game = engine.FindActive<Game>();
+        ASSERT_NE(game, nullptr);
         EXPECT_FALSE(tapsOn()) << "tap-to-walk is held back with the swipes";
+        ASSERT_TRUE(loop.RunUntil([&] { return tutorial->step() >= 6; }, 3000));
+        // After the demonstration: it is not the player's move, and nothing can take it back yet.
+        EXPECT_EQ(game->player()->cell(), (Int2{2, 1})) << "the demonstration stepped onto the free tile";
+        EXPECT_EQ(game->grid->moveHistory.Moves(), 0u) << "the demonstration is not counted";
+        for (const char* name : {extras_names::kUndoButton, extras_names::kRedoButton, extras_names::kHintButton}) {
+            ASSERT_NE(button(name), nullptr) << name;
+            EXPECT_FALSE(button(name)->IsInteractable()) << name << " waits for the player's turn";
+        }
+        EXPECT_FALSE(extras->undo->Undo()) << "undo is refused, the keys with it";
+        extras->RequestHint();
+        loop.Step(5);
+        EXPECT_FALSE(extras->hintRunning() || extras->hintShown());
         ASSERT_TRUE(loop.RunUntil([&] { return tutorial->step() >= 10; }, 3000));
+        loop.Step(2);
         EXPECT_TRUE(tapsOn());
+        EXPECT_TRUE(button(extras_names::kHintButton)->IsInteractable());
+        EXPECT_TRUE(extras->undo->enabled());
+        game->player()->MoveTo({1, 0});  // the player's own push wins the level
+        ASSERT_TRUE(loop.RunUntil([&] { return tutorial->step() == TutorialController::kFinished; }, 600));
+        EXPECT_EQ(game->grid->moveHistory.ToLurd(), "R") << "only the player's push is counted";
         engine.DestroyAll();
+    }
+    std::filesystem::remove(file);
+}
+
+// The script is written for the shipped first level: another level file's first board does not run it.
+TEST(TutorialInTheGame, RunsOnlyForTheShippedLevels) {
+    const auto file = std::filesystem::temp_directory_path() / "squish-tutorial-other.txt";
+    std::ofstream(file) << "#####\n#@$.#\n#####\n";
+    struct Case {
+        std::string levels;
+        bool askAnyway, runs;
+    };
+    for (const Case& c : {Case{"", false, true}, Case{file.string(), false, false}, Case{file.string(), true, true}}) {
+        SCOPED_TRACE(c.levels + (c.askAnyway ? " (asked)" : ""));
+        testing::TestStore prefs;
+        Engine engine;
+        HeadlessLoop loop(engine);
+        UISystem ui(engine);
+        ui.SetRenderEachFrame(false);
+        engine.input().SetScreenSize(540, 960);
+        RegisterGameContent(engine, {c.levels, c.askAnyway});
+        engine.LoadSceneNow(Game::kPlayScene);
+        loop.Step(5);
+        TutorialController* tutorial = nullptr;
+        std::vector<TutorialController*> all;
+        engine.FindAll(all, true);
+        if (!all.empty()) tutorial = all.front();
+        ASSERT_NE(tutorial, nullptr);
+        EXPECT_EQ(tutorial->running(), c.runs);
+        engine.DestroyAll();
+        Settings::ForgetShared();
     }
     std::filesystem::remove(file);
 }

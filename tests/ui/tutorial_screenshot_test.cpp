@@ -41,7 +41,7 @@ TEST(TutorialScreenshot, SpotlightAndArrowOnTheGoal) {
         UISystem ui(engine);
         ui.SetRenderEachFrame(false);
         engine.input().SetScreenSize(W, H);
-        RegisterGameContent(engine, {file.string()});
+        RegisterGameContent(engine, {file.string(), true});
         engine.LoadSceneNow(Game::kPlayScene);
         TutorialController* tutorial = engine.FindActive<TutorialController>();
         ASSERT_NE(tutorial, nullptr);

@@ -110,6 +110,7 @@ FrameTask TutorialController::StartTutorial1Co() {
 
     // Step 3: the hand mimes a swipe.
     step_ = 3;
+    if (TutorialView* v = view.Get()) v->PlaceHandAt(playerPos);
     SetHand(true);
     if (TutorialView* v = view.Get()) v->ShowHint(textTutorial1_Hint2);
     co_await WaitSeconds(1.7);
@@ -118,6 +119,11 @@ FrameTask TutorialController::StartTutorial1Co() {
     step_ = 4;
     if (GridMovement* p = playerJelly.Get()) p->MoveLeft();
     co_await WaitSeconds(0.7);
+    // The demonstration was the tutorial's step, not the player's: it is not counted, kept as a best result or
+    // offered to undo. Its record is dropped once the step has ended (it is written a frame after the animation).
+    while (playerJelly && playerJelly->isMoving) co_await WaitFrame();
+    co_await WaitFrame();
+    if (LevelGrid* board = grid.Get()) board->moveHistory.Clear();
 
     // Step 5.
     step_ = 5;
@@ -146,6 +152,7 @@ FrameTask TutorialController::StartTutorial1Co() {
     // Step 8: over to the player.
     step_ = 8;
     StartTask(showMaskAtCo(targetPos, 1, 0, 0.25f, false));
+    if (TutorialView* v = view.Get(); v && playerJelly) v->PlaceHandAt(playerJelly->object().position());
     SetHand(true);
     if (TutorialView* v = view.Get()) {
         v->ShowHint(textTutorial1_Hint4);

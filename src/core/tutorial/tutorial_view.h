@@ -17,6 +17,8 @@ public:
     virtual void PointArrowAt(Vec3 worldPosition) = 0;
     virtual void HideArrow() = 0;
     virtual void SetHandVisible(bool visible) = 0;
+    // Puts the hand on the board where the swipe starts, over a world position. A view may keep it where it is.
+    virtual void PlaceHandAt(Vec3 worldPosition) { (void)worldPosition; }
     // The mask's scene object on or off; placing and fading it does not switch it on.
     virtual void SetMaskActive(bool active) = 0;
     virtual void PlaceMask(Vec3 worldPosition) = 0;

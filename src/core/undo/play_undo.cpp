@@ -72,6 +72,7 @@ bool PlayUndo::CanUndo() const {
 bool PlayUndo::CanRedo() const { return !Locked() && player && grid && !redo_.empty(); }
 
 bool PlayUndo::Undo() {
+    if (!isActiveAndEnabled()) return false;  // held back (the tutorial's script is playing)
     // A step under way is recorded when it ends, so it can be taken back then.
     if (busy() && !Locked()) {
         pending_ = Pending::Undo;
@@ -81,6 +82,7 @@ bool PlayUndo::Undo() {
 }
 
 bool PlayUndo::Redo() {
+    if (!isActiveAndEnabled()) return false;
     if (busy() && !Locked() && !redo_.empty()) {
         pending_ = Pending::Redo;
         return true;

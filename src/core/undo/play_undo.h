@@ -27,7 +27,8 @@ public:
     Callback onChanged;            // the counts or what can be undone changed
 
     // Undo or redo now, or as soon as the jellies are idle (one request waits; a newer replaces it).
-    // False when there is nothing to take back or forward, or the level is over.
+    // False when there is nothing to take back or forward, the level is over, or this behaviour is disabled
+    // (which also stops its keys).
     bool Undo();
     bool Redo();
 

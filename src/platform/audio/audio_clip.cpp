@@ -485,6 +485,19 @@ void AudioClipCache::Preload(std::vector<std::filesystem::path> paths) {
     });
 }
 
+AudioClipPtr AudioClipCache::TryGet(const std::filesystem::path& path) {
+    const std::string key = path.lexically_normal().string();
+    for (auto& [k, clip] : clips_)
+        if (k == key) return clip;
+    for (Preloaded& p : preloaded_) {
+        if (p.key != key) continue;
+        std::lock_guard lock(mutex_);
+        if (!p.done) return nullptr;
+        break;
+    }
+    return Get(path);
+}
+
 AudioClipPtr AudioClipCache::Get(const std::filesystem::path& path) {
     const std::string key = path.lexically_normal().string();
     for (auto& [k, clip] : clips_)

@@ -105,6 +105,8 @@ public:
     // clip from there (waiting for it if need be) and logs its error then, as if it had loaded it itself.
     void Preload(std::vector<std::filesystem::path> paths);
     AudioClipPtr Get(const std::filesystem::path& path);
+    // As Get, but null instead of waiting while the background thread has not finished this file yet.
+    AudioClipPtr TryGet(const std::filesystem::path& path);
     void Clear();
 
 private:

@@ -70,7 +70,27 @@ void UIAtlas::Blit(int x, int y, int w, int h, const uint8_t* rgba, int pad) {
             std::memcpy(image_.At(x + dx, y + dy), rgba + (size_t(sy) * size_t(w) + size_t(sx)) * 4, 4);
         }
     }
-    Touch();
+    Touch(y - pad, y + h + pad);
+}
+
+void UIAtlas::Touch(int top, int bottom) {
+    ++version_;
+    if (changes_.size() == kChangesKept) changes_.erase(changes_.begin());
+    changes_.push_back({version_, std::max(top, 0), std::min(bottom, image_.height)});
+}
+
+bool UIAtlas::ChangedRowsSince(uint32_t since, int* top, int* bottom) const {
+    *top = image_.height;
+    *bottom = 0;
+    if (since >= version_) return true;
+    // Versions go up by one per change: the kept list reaches back far enough when it holds since + 1.
+    if (changes_.empty() || changes_.front().version > since + 1) return false;
+    for (const Change& c : changes_) {
+        if (c.version <= since) continue;
+        *top = std::min(*top, c.top);
+        *bottom = std::max(*bottom, c.bottom);
+    }
+    return true;
 }
 
 const Sprite* UIAtlas::FindSprite(const std::string& name) const {

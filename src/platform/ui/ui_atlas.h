@@ -45,9 +45,17 @@ public:
     const Image& image() const { return image_; }
     int size() const { return image_.width; }
     uint32_t dirtyVersion() const { return version_; }
+    // The rows [top, bottom) changed after version `since`; false when that is too long ago to know (all of them).
+    bool ChangedRowsSince(uint32_t since, int* top, int* bottom) const;
 
 private:
-    void Touch() { ++version_; }
+    void Touch(int top, int bottom);
+    struct Change {
+        uint32_t version;
+        int top, bottom;
+    };
+    static constexpr size_t kChangesKept = 64;
+    std::vector<Change> changes_;  // the latest changes, oldest first
     // The free edge of the packed area: from x, w pixels wide, everything above row y is taken.
     struct Span {
         int x, y, w;

@@ -132,7 +132,12 @@ void UIRenderer::Draw(const UIDrawList& list, const UIAtlas& atlas, Vec2 screen)
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         } else {
-            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, img.width, img.height, GL_RGBA, GL_UNSIGNED_BYTE, img.pixels.data());
+            // Only the band of rows that changed since the last upload (a glyph or two, not the whole atlas).
+            int top = 0, bottom = img.height;
+            if (!atlas.ChangedRowsSince(uploadedVersion_, &top, &bottom)) top = 0, bottom = img.height;
+            if (bottom > top)
+                glTexSubImage2D(GL_TEXTURE_2D, 0, 0, top, img.width, bottom - top, GL_RGBA, GL_UNSIGNED_BYTE,
+                                img.pixels.data() + size_t(top) * size_t(img.width) * 4);
         }
         uploadedVersion_ = atlas.dirtyVersion();
     }

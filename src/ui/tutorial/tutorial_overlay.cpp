@@ -106,6 +106,15 @@ void TutorialOverlay::SetHandVisible(bool visible) {
     if (SceneObject* h = hand.Get()) h->SetActive(visible);
 }
 
+void TutorialOverlay::PlaceHandAt(Vec3 worldPosition) {
+    SceneObject* h = hand.Get();
+    UIRect* r = h ? h->GetBehaviour<UIRect>() : nullptr;
+    SceneObject* p = h ? h->parent() : nullptr;
+    UIRect* parent = p ? p->GetBehaviour<UIRect>() : nullptr;
+    // The fingertip, near the top of the picture, on the jelly; the stroke then runs to the screen's right.
+    if (r && parent) r->SetAnchoredPosition(WorldPointToArrowPoint(worldPosition, *parent) + kHandTipOffset);
+}
+
 void TutorialOverlay::SetMaskActive(bool active) {
     if (UIRect* m = maskTrs.Get()) m->object().SetActive(active);
 }
@@ -276,7 +285,7 @@ TutorialOverlay* TutorialOverlay::Build(Engine& engine, int32_t sortOrder) {
     UIImage* card = UIBuild::Panel(hint->object(), "Card", {0.5f, 0.5f}, {0, 0}, {940, 250}, Rgba::FromHex(0xfff8f4));
     card->object().parent()->GetBehaviour<UIImage>()->raycastTarget = false;
     card->raycastTarget = false;
-    UIImage* buddy = UIBuild::Image(hint->object(), "Buddy", {0, 0.5f}, {40, 10}, {150, 134}, Rgba::FromHex(0xff7aa8),
+    UIImage* buddy = UIBuild::Image(hint->object(), "Buddy", {0, 0.5f}, {40, 10}, {150, 134}, Rgba::FromHex(0xff9a4d),
                                     UIBuild::kCircle);
     buddy->raycastTarget = false;
     for (float x : {-26.0f, 26.0f})
@@ -292,7 +301,7 @@ TutorialOverlay* TutorialOverlay::Build(Engine& engine, int32_t sortOrder) {
     breathe->period = 2.2f;
     hint->object().SetActive(false);
 
-    // The hand mimes a swipe to the screen's right, below the board.
+    // The hand mimes a swipe to the screen's right, on the board from the player jelly (placed when shown).
     UIRect* hand = UIBuild::Rect(root, "Hand", {0.5f, 0.5f}, {0, -520}, {170, 210});
     UIImage* handArt = Art(hand->object(), "Art", {0, 0}, {170, 210}, HandSprite());
     auto* stroke = handArt->object().AddBehaviour<TutorialMotion>();

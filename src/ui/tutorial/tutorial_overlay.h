@@ -40,6 +40,7 @@ public:
     Handle<SceneObject> hint;
     Handle<UIRect> maskTrs;
     Vec3 worldToScreenOffset{0, 0, 0};
+    static constexpr Vec2 kHandTipOffset{30, -80};  // canvas units from the point the fingertip touches
     // World position to screen pixels (origin bottom-left); empty: every point maps to the screen's centre.
     std::function<Vec2(Vec3)> worldToScreen;
 
@@ -57,6 +58,7 @@ public:
     void PointArrowAt(Vec3 worldPosition) override;
     void HideArrow() override;
     void SetHandVisible(bool visible) override;
+    void PlaceHandAt(Vec3 worldPosition) override;
     void SetMaskActive(bool active) override;
     void PlaceMask(Vec3 worldPosition) override;
     void SetMaskOpacity(float opacity) override;
