@@ -12,6 +12,7 @@ packages=(
   libglm-dev nlohmann-json3-dev libstb-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool xclip imagemagick sqlite3 clang libclang-rt-14-dev
+  desktop-file-utils appstream help2man xdg-user-dirs dpkg-dev file
   vorbis-tools
 )
 if [ $web -eq 1 ]; then

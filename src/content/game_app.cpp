@@ -8,6 +8,7 @@
 
 #include "audio/bgm.h"
 #include "content/autoplay.h"
+#include "content/core_assets.h"
 #include "content/game_content.h"
 #include "content/imported_levels.h"
 #include "content/rest_probe.h"
@@ -190,6 +191,13 @@ int RunGame(const AppOptions& options) {
         PreferenceStore::SetCurrent(nullptr);
         Levels::UseProgressOf({});
         return 0;
+    }
+
+    if (!CheckAssetsForStart()) {
+        PreferenceStore::SetCurrent(nullptr);
+        Log::CloseFile();
+        Levels::UseProgressOf({});
+        return 1;
     }
 
     // A game killed after a win still owed its reward.

@@ -35,6 +35,7 @@
 #include "platform/gfx/virtual_camera.h"
 #include "platform/ui/panel_animator.h"
 #include "platform/ui/ui_builder.h"
+#include "platform/ui/ui_system.h"
 #include "progress/coins_manager.h"
 #include "progress/skin_manager.h"
 #include "services/ad_manager.h"
@@ -321,6 +322,7 @@ void BuildPlayScene(Engine& e, bool tutorial) {
     // The gear under the menu button, clear of the move counter below the top row.
     UIButton* settings = BuildHudSettingsButton(hud->object(), {1, 1}, {-150, -250});
     for (UIButton* b : {restart, menu, settings}) b->object().AddBehaviour<ButtonSound>();
+    menu->cancel = true;  // Escape in play: straight to the menu, nothing asked, progress kept
     OnClick(restart, [] {
         if (Game* game = Game::Instance()) game->ReloadThisLevel();
     });
@@ -341,6 +343,14 @@ void BuildPlayScene(Engine& e, bool tutorial) {
     // Panels over everything in play.
     UICanvas* panelCanvas = UIBuild::Canvas(e, "Panels Canvas", 20);
     auto* panels = panelCanvas->object().AddBehaviour<PanelManager>();
+    // In play the arrows steer the jelly; only while a panel is open do they move the focus (Tab always does).
+    if (UISystem* ui = UISystem::Current()) {
+        Handle<PanelManager> panelsRef(panels);
+        ui->arrowsMoveFocus = [panelsRef] {
+            PanelManager* p = panelsRef.Get();
+            return !p || p->openPanel() != nullptr;
+        };
+    }
     UIImage* dim = UIBuild::Image(panelCanvas->object(), "Overlay", {0.5f, 0.5f}, {0, 0}, {0, 0},
                                   Rgba::FromHex(0x2b1b45, 0.55f));
     dim->object().GetBehaviour<UIRect>()->Stretch();

@@ -255,6 +255,7 @@ UIButton* CloseButton(SceneObject& parent, const std::string& name, Vec2 anchor,
         false;
     UIButton* b = o.AddBehaviour<UIButton>();
     b->SetTargetGraphic(face);
+    b->cancel = true;
     o.AddBehaviour<ButtonSound>();
     return b;
 }

@@ -93,6 +93,7 @@ PanelLevelCompleted* BuildLevelCompletedPanel(SceneObject& canvas) {
     UIButton* cont = CandyButton(cv, content_names::kContinueButton, {0.5f, 1}, {0, -450}, {660, 170}, "CONTINUE",
                                  kGreen);
     UIButton* menu = CandyButton(cv, kCompletedMenuButton, {0.5f, 1}, {0, -650}, {420, 124}, "MENU", kPurple);
+    menu->cancel = true;  // back from the card: the reward is still paid on the way out
     UIRect* row = UIBuild::Rect(cv, "Reward", {0.5f, 1}, {0, -80}, {560, 170});
     UIImage* coin = UIBuild::Image(row->object(), "Coin", {0, 0.5f}, {40, 0}, {150, 150}, kWhite);
     coin->SetSprite(CoinSprite());
@@ -123,6 +124,7 @@ PanelLevelCompleted* BuildLevelCompletedPanel(SceneObject& canvas) {
     VideoMark(unlock);
     UIButton* lose = UIBuild::Button(sv, kLoseSkinButton, {0.5f, 1}, {0, -670}, {420, 124}, "No, thanks", kLilac, kInk);
     lose->object().AddBehaviour<ButtonSound>();
+    lose->cancel = true;
 
     // The rate view, over the upper part of the coin view; continue stays in reach below it.
     UIImage* rateBody = UIBuild::Panel(card, "RateUs", {0.5f, 1}, {0, -300}, {840, 420}, kWhite);
@@ -133,6 +135,7 @@ PanelLevelCompleted* BuildLevelCompletedPanel(SceneObject& canvas) {
     UIButton* rateButton = CandyButton(rate, kRateButton, {0.5f, 1}, {0, -205}, {440, 130}, "RATE", kPink);
     auto* rateUs = rateButton->object().AddBehaviour<ButtonRateUs>();
     UIButton* later = UIBuild::Button(rate, kLaterButton, {0.5f, 1}, {0, -340}, {260, 70}, "Later", kCard, kInkSoft);
+    later->cancel = true;
 
     auto* screen = root.AddBehaviour<PanelLevelCompleted>();
     auto* switcher = root.AddBehaviour<UISwitcher>();
@@ -172,6 +175,7 @@ PanelLevelFailed* BuildLevelFailedPanel(SceneObject& canvas) {
     youGot->textCoins = LabelSink(amount);
     UIButton* restart = CandyButton(card, kFailedRestartButton, {0.5f, 1}, {0, -540}, {620, 170}, "RETRY", kGreen);
     UIButton* menu = CandyButton(card, kFailedMenuButton, {0.5f, 1}, {0, -740}, {420, 124}, "MENU", kPurple);
+    menu->cancel = true;
     auto* screen = root.AddBehaviour<PanelLevelFailed>();
     screen->buttonRestart = Handle<UIButton>(restart);
     screen->buttonMenu = Handle<UIButton>(menu);

@@ -8,6 +8,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -37,8 +38,10 @@ struct GameCliTest : ::testing::Test {
 
     Ran Start(const std::string& program, const std::string& args) {
         const fs::path out = dir / "out.txt", err = dir / "err.txt";
-        const std::string command = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" + (BuildDir() / program).string() +
-                                    "' " + args + " >'" + out.string() + "' 2>'" + err.string() + "'";
+        // An empty program: args is the whole command.
+        const std::string exe = program.empty() ? std::string() : "'" + (BuildDir() / program).string() + "' ";
+        const std::string command = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + exe + args + " >'" +
+                                    out.string() + "' 2>'" + err.string() + "'";
         Ran r;
         const int status = std::system(command.c_str());
         r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -76,6 +79,31 @@ TEST_F(GameCliTest, BothProgramsPrintTheProjectVersion) {
         Ran r = Start(program, "--version");
         EXPECT_EQ(r.code, 0) << program << r.err;
         EXPECT_EQ(r.out, std::string(program) + " " + SQUISH_TEST_VERSION + "\n") << program;
+    }
+}
+
+// Copied where no assets are, the game says where it looked and stops; with an assets folder that lacks core
+// files it names them. Neither opens a window.
+TEST_F(GameCliTest, WithoutItsAssetsTheGameSaysWhatItLookedForAndFails) {
+    fs::create_directories(dir / "bin");
+    fs::copy_file(BuildDir() / "squish", dir / "bin" / "squish");
+    fs::create_directories(dir / "partial" / "levels");
+    fs::copy_file(fs::path(SQUISH_SOURCE_DIR) / "assets/levels/levels.json", dir / "partial/levels/levels.json");
+    struct Case {
+        std::string env;
+        std::vector<std::string> said;
+    };
+    const Case cases[] = {
+        {"env -u SQUISH_ASSETS", {"cannot find the game's assets", "share/squish (installed layout", "SQUISH_ASSETS (not set)",
+                                  "the source tree"}},
+        {"SQUISH_ASSETS='" + (dir / "partial").string() + "'", {"assets are incomplete", "fonts/Comfortaa-Bold.ttf",
+                                                                "shaders/jelly.vert"}},
+    };
+    for (const Case& c : cases) {
+        Ran r = Start("", c.env + " '" + (dir / "bin" / "squish").string() + "' " + Game(""));
+        EXPECT_NE(r.code, 0) << c.env;
+        for (const std::string& s : c.said) EXPECT_NE(r.err.find(s), std::string::npos) << s << " in\n" << r.err;
+        EXPECT_EQ(r.out.find("Level 2 started"), std::string::npos) << r.out;
     }
 }
 

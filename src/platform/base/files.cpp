@@ -113,16 +113,58 @@ bool WriteFileAtomically(const std::filesystem::path& path, std::string_view dat
     return true;
 }
 
-std::filesystem::path AssetsDir() {
-    if (const char* env = std::getenv("SQUISH_ASSETS"); env && *env) return env;
+namespace {
+
+// A folder counts as the game's assets when it holds the level set, the one file every start needs.
+bool HoldsAssets(const std::filesystem::path& dir) {
     std::error_code ec;
-    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        for (auto dir = exe.parent_path(); !dir.empty() && dir != dir.root_path(); dir = dir.parent_path()) {
-            if (std::filesystem::exists(dir / "assets" / "levels", ec)) return dir / "assets";
+    return std::filesystem::is_regular_file(dir / "levels" / "levels.json", ec);
+}
+
+}  // namespace
+
+AssetSearch FindAssets() {
+    namespace fs = std::filesystem;
+    AssetSearch search;
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    const fs::path exeDir = ec ? fs::path() : exe.parent_path();
+    auto consider = [&](const fs::path& dir, const char* what) {
+        if (HoldsAssets(dir)) {
+            search.found = dir;
+            return true;
         }
+        search.tried.push_back(dir.string() + " (" + what + ": no levels/levels.json)");
+        return false;
+    };
+    if (!exeDir.empty() && consider((exeDir / ".." / "share" / "squish").lexically_normal(), "installed layout"))
+        return search;
+    // Taken as given once set: a test or a packager may point it at a partial folder on purpose.
+    if (const char* env = std::getenv("SQUISH_ASSETS"); env && *env) {
+        search.found = fs::path(env);
+        return search;
     }
-    return std::filesystem::path(SQUISH_SOURCE_DIR) / "assets";
+    search.tried.push_back("SQUISH_ASSETS (not set)");
+    // The source tree: a folder above the executable (a build folder inside the tree), or the tree this was
+    // built from when the executable is still in its build folder.
+    for (fs::path dir = exeDir; !dir.empty() && dir != dir.root_path(); dir = dir.parent_path())
+        if (HoldsAssets(dir / "assets")) {
+            search.found = dir / "assets";
+            return search;
+        }
+    const fs::path tree = fs::path(SQUISH_SOURCE_DIR) / "assets";
+    if (!exeDir.empty() && fs::equivalent(exeDir, fs::path(SQUISH_BINARY_DIR), ec) && HoldsAssets(tree)) {
+        search.found = tree;
+        return search;
+    }
+    search.tried.push_back("the source tree (no assets/ in a folder above " +
+                           (exeDir.empty() ? std::string("the executable") : exeDir.string()) + ")");
+    return search;
+}
+
+std::filesystem::path AssetsDir() {
+    AssetSearch search = FindAssets();
+    return search.found ? *search.found : std::filesystem::path(SQUISH_SOURCE_DIR) / "assets";
 }
 
 std::filesystem::path AssetPath(std::string_view relative) { return AssetsDir() / std::string(relative); }

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace sq {
 
@@ -19,7 +20,16 @@ std::optional<std::string> ReadTextFile(const std::filesystem::path& path, std::
 // folder are synced to disk before this returns true. Errors name path, not the temporary.
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view data, std::string* error = nullptr);
 
-// The folder that holds assets/: SQUISH_ASSETS if set, else next to the executable, else the source tree.
+// Where the game's assets are, in this order: the installed layout (../share/squish beside the executable), the
+// SQUISH_ASSETS folder when set, then the source tree when the executable is in it or in its build folder.
+struct AssetSearch {
+    std::optional<std::filesystem::path> found;
+    std::vector<std::string> tried;  // each place looked at, with why it did not count, for the error message
+};
+AssetSearch FindAssets();
+
+// The folder FindAssets found, or the source tree's when it found none (then nothing loads, and the game's
+// start-up has already said so).
 std::filesystem::path AssetsDir();
 std::filesystem::path AssetPath(std::string_view relative);
 

@@ -1,6 +1,7 @@
 // Runs the engine's frame loop in a window (or offscreen): events, frame timing, presenting, screenshots,
 // PNG frames, and flushing when the app goes to the background or is closed (window, Ctrl+C, SIGTERM).
 #pragma once
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -36,7 +37,11 @@ struct HostConfig {
 // Returns the process exit code: 0 normally, 1 when no window or GL context could be made.
 int RunHost(Engine& engine, const HostConfig& config);
 
-// Where F12 screenshots go: $XDG_PICTURES_DIR/Squish, else ~/Pictures/Squish; the next free squish-NNNN.png.
+// The player's pictures folder: $XDG_PICTURES_DIR when set, else the desktop's setting in
+// user-dirs.dirs (under configHome, else ~/.config), else ~/Pictures.
+std::filesystem::path PicturesFolder(const char* home, const char* configHome, const char* picturesEnv);
+
+// Where F12 screenshots go: Squish/ in the pictures folder; the next free squish-NNNN.png.
 std::string NextScreenshotPath();
 
 }  // namespace sq

@@ -18,6 +18,8 @@ public:
     Rgba disabledTint{0.7f, 0.7f, 0.7f, 0.6f};
     float pressedScale = 0.93f;  // 1: no squash
     float scaleSpeed = 18;       // how fast the squash follows the press, per second (real time)
+    // A close or back button: Escape, the gamepad's B and the phone's back press it while it is on top.
+    bool cancel = false;
 
     Callback onClick;
 

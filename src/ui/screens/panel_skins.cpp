@@ -464,6 +464,7 @@ PanelSkins* PanelSkins::Build(SceneObject& parent) {
 
     // Close: back to whatever was open before.
     UIButton* close = RoundButton(card, "ButtonClose", {400, 700}, "", Rgba::FromHex(0xf25c72));
+    close->cancel = true;
     if (SceneObject* face = close->object().FindChild("Face"))
         UIBuild::Image(*face, "Icon", {0.5f, 0.5f}, {0, 0}, {84, 84}, {1, 1, 1, 1}, UIBuild::kIconClose)->raycastTarget =
             false;
