@@ -91,6 +91,8 @@ class Page:
             self.b.reload()
         self.b.wait_for("the first frame", lambda: self.b.eval("window.squish && window.squish.firstFrameMs"), LIMIT)
         self.wait_log("Scene loaded: Menu")
+        self.b.wait_for("the loading screen to go", lambda: self.b.eval("document.getElementById('loading').hidden"),
+                        LIMIT)
 
     def shot(self, name):
         path = os.path.join(self.out, name)
@@ -211,8 +213,11 @@ def main():
             retry(page, "a swipe to move the jelly from %s to %s" % (a, c),
                   lambda: swipe(page, dx, dy), lambda: player_moved(page, a, c))
         page.wait_log("Level 2 completed")
-        synced = b.eval("Module.squishStore.confirmed")
-        page.wait_synced(synced - 1)
+        # The reward is stored with the win; what the page holds once IndexedDB has confirmed it is compared
+        # with what comes back after the reload.
+        page.wait_log("Panel shown: Panel-LevelCompleted")
+        b.wait_for("the store to be written to IndexedDB", lambda: b.eval(
+            "!Module.squishStore.dirty && !Module.squishStore.syncing"), LIMIT)
         stored = page.store()
         coins_after_two = int(stored.get("_coins", 10))
         if coins_after_two <= 10:
@@ -223,7 +228,8 @@ def main():
             "!Module.squishStore.dirty && !Module.squishStore.syncing"), LIMIT)
         page.load()
         stored = page.store()
-        if int(stored.get("_coins", 0)) != coins_after_two:
+        # A reward still being shown when the page went is paid at the next start, so never fewer, maybe more.
+        if int(stored.get("_coins", 0)) < coins_after_two:
             fail("coins after a reload: %s, before: %d" % (stored.get("_coins"), coins_after_two))
         if int(stored.get("_lastLevelIndex", 0)) < 2:
             fail("level 3 is not open after a reload: %s" % stored)
