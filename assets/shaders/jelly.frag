@@ -3,6 +3,7 @@ uniform float _Face;  // 1 draws eyes and cheeks on the +z side (the player's je
 in vec3 v_Normal;
 in vec3 v_World;
 in vec3 v_Local;
+in vec3 v_Rest;
 out vec4 o_Color;
 void main() {
     vec3 n = normalize(v_Normal);
@@ -10,13 +11,13 @@ void main() {
     vec3 l = u_LightDir;
     vec3 base = _Color.rgb;
     float eyes = 0.0, glint = 0.0;
-    if (_Face > 0.5 && v_Local.z > 0.0) {
-        vec2 e = vec2(abs(v_Local.x) - 0.14, v_Local.y - 0.08);
+    if (_Face > 0.5 && v_Rest.z > 0.0) {
+        vec2 e = vec2(abs(v_Rest.x) - 0.14, v_Rest.y - 0.08);
         float d = length(e * vec2(1.0, 0.8));
         float aa = fwidth(d) * 1.5;
         eyes = smoothstep(0.07 + aa, 0.07, d);
         glint = smoothstep(0.025 + aa, 0.025, length(e - vec2(0.02, 0.028)));
-        float cheek = smoothstep(0.06 + aa, 0.045, length(vec2(abs(v_Local.x) - 0.27, v_Local.y + 0.03)));
+        float cheek = smoothstep(0.06 + aa, 0.045, length(vec2(abs(v_Rest.x) - 0.27, v_Rest.y + 0.03)));
         base = mix(base, mix(base, vec3(1.0, 0.75, 0.8), 0.55), cheek);
     }
 

@@ -3,6 +3,7 @@
 out vec3 v_Normal;
 out vec3 v_World;
 out vec3 v_Local;
+out vec3 v_Rest;  // the undeformed point: the face is painted on the body, so it squashes and sways with it
 void main() {
     SQ_COPY_INSTANCE();
     vec3 p = a_Position;
@@ -30,6 +31,7 @@ void main() {
     vec4 world = i_Model * vec4(p, 1.0);
     v_World = world.xyz;
     v_Local = p;
+    v_Rest = a_Position;
     v_Normal = normalize(mat3(i_Model) * n);
     gl_Position = u_ViewProj * world;
 }

@@ -7,7 +7,6 @@
 
 #include "audio/bgm.h"
 #include "audio/sfx.h"
-#include "board/confetti.h"
 #include "board/feedback/obstacle_changed_position_trigger.h"
 #include "board/feedback/player_cant_move_trigger.h"
 #include "board/feedback/trail_effect.h"
@@ -35,6 +34,7 @@
 #include "platform/gfx/virtual_camera.h"
 #include "platform/ui/panel_animator.h"
 #include "platform/ui/ui_builder.h"
+#include "platform/ui/ui_system.h"
 #include "progress/coins_manager.h"
 #include "progress/skin_manager.h"
 #include "services/ad_manager.h"
@@ -43,6 +43,7 @@
 #include "ui/scene_manager.h"
 #include "ui/settings_loader.h"
 #include "ui/widgets/small_widgets.h"
+#include "ui/widgets/ui_confetti.h"
 
 namespace sq {
 namespace {
@@ -217,7 +218,9 @@ void RegisterBoardTemplates(Engine& engine) {
                         root.AddBehaviour<TrailObject>();
                         if (BoardLooks* looks = Looks()) {
                             SceneObject* mark = root.engine().CreateObject("mark", &root);
-                            mark->SetLocalPosition({0, -0.2f, 0});
+                            // On the tile's face, where the jelly's own shadow lies: at the mark's height it would
+                            // cut through the next jelly that steps onto the cell.
+                            mark->SetLocalPosition({0, -TrailEffect::MARK_HEIGHT, 0});
                             mark->SetLocalScale({0.7f, 1, 0.7f});
                             AddRenderer(*mark, "quad", &looks->jellyShadow(), &looks->shadowMaterial(), nullptr);
                         }
@@ -244,9 +247,16 @@ void RegisterBoardTemplates(Engine& engine) {
 
 // ---- Play scene ----
 
+// Canvas units of the HUD's top rows (buttons and level number; balance and gear; counters) and bottom row (undo,
+// hint, redo), kept clear of the board.
+constexpr float kHudTopBand = 460;
+constexpr float kHudBottomBand = 215;
+constexpr float kHudSideBand = 24;
+
 class VirtualCameraRig : public CameraRig {
 public:
-    explicit VirtualCameraRig(VirtualCamera* camera) : camera_(camera) {}
+    VirtualCameraRig(VirtualCamera* camera, Camera* screenCamera, UICanvas* hud)
+        : camera_(camera), screenCamera_(screenCamera), hud_(hud) {}
     float fieldOfView() const override { return camera_ ? camera_->fieldOfView : 60; }
     Vec3 forward() const override { return camera_ ? camera_->forward() : Vec3(0, 0, 1); }
     Vec3 position() const override { return camera_ ? camera_->position() : Vec3(0); }
@@ -260,9 +270,26 @@ public:
     void SetCameraDistance(float d) override {
         if (camera_ && camera_->framing()) camera_->framing()->cameraDistance = d;
     }
+    BoardScreen screen() const override {
+        Camera* camera = screenCamera_.Get();
+        UICanvas* hud = hud_.Get();
+        if (!camera || !hud) return {};
+        const Vec2 px = camera->screenSize();
+        if (px.x <= 0 || px.y <= 0) return {};
+        const float k = hud->ScaleFor(px);
+        BoardScreen s;
+        s.aspect = px.x / px.y;
+        s.areaX = kHudSideBand * k / px.x;
+        s.areaWidth = 1 - 2 * s.areaX;
+        s.areaY = kHudBottomBand * k / px.y;
+        s.areaHeight = 1 - s.areaY - kHudTopBand * k / px.y;
+        return s;
+    }
 
 private:
     Handle<VirtualCamera> camera_;
+    Handle<Camera> screenCamera_;
+    Handle<UICanvas> hud_;
 };
 
 UIButton* HudButton(SceneObject& parent, const char* name, Vec2 anchor, Vec2 position, const char* text) {
@@ -301,12 +328,6 @@ void BuildPlayScene(Engine& e, bool tutorial) {
     for (int s = 0; s < kTileShapeCount; ++s) spawner->GetTileTemplate(TileShape(s)) = TileShapeTemplate(TileShape(s));
 
     SceneObject* cameraTarget = e.CreateObject("CameraTarget");
-    SceneObject* confettiObject = e.CreateObject("Confetti", cameraTarget);
-    confettiObject->SetLocalPosition({0, 1.5f, 0});
-    auto* confetti = confettiObject->AddBehaviour<Confetti>();
-    if (const ObjectTemplate* piece = e.templates().Find("ConfettiPiece")) confetti->pieceTemplate = *piece;
-    confetti->colors = {Rgba::FromHex(0xff7aa8), Rgba::FromHex(0x8fd3fe), Rgba::FromHex(0xffd166),
-                        Rgba::FromHex(0x5cc98a), Rgba::FromHex(0xc08bff)};
 
     // The HUD: the swipe layer under the buttons.
     UICanvas* hudCanvas = UIBuild::Canvas(e, "HUD Canvas", 10);
@@ -321,6 +342,7 @@ void BuildPlayScene(Engine& e, bool tutorial) {
     // The gear under the menu button, clear of the move counter below the top row.
     UIButton* settings = BuildHudSettingsButton(hud->object(), {1, 1}, {-150, -250});
     for (UIButton* b : {restart, menu, settings}) b->object().AddBehaviour<ButtonSound>();
+    menu->cancel = true;  // Escape in play: straight to the menu, nothing asked, progress kept
     OnClick(restart, [] {
         if (Game* game = Game::Instance()) game->ReloadThisLevel();
     });
@@ -334,6 +356,7 @@ void BuildPlayScene(Engine& e, bool tutorial) {
     UILabel* levelLabel = UIBuild::Label(hud->object(), "LevelNumber", {0.5f, 1}, {0, -110}, {300, 110}, "", 80,
                                          kTextColor);
     levelLabel->SetBestFit(true, 40, 80);
+    levelLabel->SetWrap(false);  // "IMPORTED 12" shrinks on one line instead of breaking in two
     auto* levelName = levelLabel->object().AddBehaviour<LevelName>();
     levelName->textLevel = Handle<UILabel>(levelLabel);
     levelName->format = "LEVEL {0}";
@@ -341,6 +364,14 @@ void BuildPlayScene(Engine& e, bool tutorial) {
     // Panels over everything in play.
     UICanvas* panelCanvas = UIBuild::Canvas(e, "Panels Canvas", 20);
     auto* panels = panelCanvas->object().AddBehaviour<PanelManager>();
+    // In play the arrows steer the jelly; only while a panel is open do they move the focus (Tab always does).
+    if (UISystem* ui = UISystem::Current()) {
+        Handle<PanelManager> panelsRef(panels);
+        ui->arrowsMoveFocus = [panelsRef] {
+            PanelManager* p = panelsRef.Get();
+            return !p || p->openPanel() != nullptr;
+        };
+    }
     UIImage* dim = UIBuild::Image(panelCanvas->object(), "Overlay", {0.5f, 0.5f}, {0, 0}, {0, 0},
                                   Rgba::FromHex(0x2b1b45, 0.55f));
     dim->object().GetBehaviour<UIRect>()->Stretch();
@@ -350,6 +381,16 @@ void BuildPlayScene(Engine& e, bool tutorial) {
     BuildPlayPanels(panelCanvas->object());
     BuildSettingsPanel(panelCanvas->object());  // opened by the HUD's settings button
 
+    // The confetti over the completed card and its dimming overlay, from behind the stars; under the overlay
+    // the pieces read as specks of dirt.
+    UICanvas* confettiCanvas = UIBuild::Canvas(e, "Confetti Canvas", 30);
+    UIRect* confettiRect = UIBuild::Fill(confettiCanvas->object(), "Confetti");
+    SceneObject* confettiObject = &confettiRect->object();
+    auto* confetti = confettiObject->AddBehaviour<UIConfetti>();
+    confetti->origin = {0, 640};
+    confetti->colors = {Rgba::FromHex(0xff7aa8), Rgba::FromHex(0x8fd3fe), Rgba::FromHex(0xffd166),
+                        Rgba::FromHex(0x5cc98a), Rgba::FromHex(0xc08bff)};
+
     // The tutorial overlay, before the controller so that it hears the level start.
     BuildTutorial(e, grid, gestures, camera, tutorial);
 
@@ -358,7 +399,7 @@ void BuildPlayScene(Engine& e, bool tutorial) {
     game->grid = Handle<LevelGrid>(grid);
     game->spawner = Handle<LevelBuilder>(spawner);
     game->cameraTarget = Handle<SceneObject>(cameraTarget);
-    game->virtualCamera = std::make_shared<VirtualCameraRig>(virtualCamera);
+    game->virtualCamera = std::make_shared<VirtualCameraRig>(virtualCamera, camera, hudCanvas);
     game->gestureRecogniser = Handle<GestureRecogniser>(gestures);
     game->confetti = Handle<SceneObject>(confettiObject);
     Engine* engine = &e;
@@ -388,9 +429,8 @@ void BuildPlayScene(Engine& e, bool tutorial) {
         else engine->LoadScene(index);
     };
     Handle<UIGroup> hudRef(hudGroup);
-    game->services.showPanel = [hudRef](std::string_view name) {
-        // The completed card's stars and balance take the HUD's top row; the level is over, so the HUD goes.
-        if (UIGroup* g = hudRef.Get()) g->alpha = 0;
+    // The HUD stays in sight under the panels; the level's end switched it off (setHudInteractable).
+    game->services.showPanel = [](std::string_view name) {
         if (PanelManager* p = PanelManager::Instance()) p->showPanel(name);
     };
     game->services.playOutroSound = [] { Sfx::Play(SfxID::AnimationOutro); };

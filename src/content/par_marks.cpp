@@ -1,6 +1,8 @@
 // Par marks.
 #include "content/par_marks.h"
 
+#include <algorithm>
+
 #include "content/imported_levels.h"
 #include "content/screens_looks.h"
 #include "core/play/game.h"
@@ -19,19 +21,23 @@ int32_t ParOf(int32_t levelIndex) {
     return levels->GetLevelByIndex(levelIndex).par;
 }
 
-// Shows its star while the cell's level was won at par; checked again whenever the cell is set up anew.
+// Shows the stars of the cell's level; checked again whenever the cell is set up anew.
 class ParMark : public Behaviour {
 public:
     Handle<MissionSlot> slot;
-    Handle<SceneObject> star;
+    Handle<SceneObject> row;
+    Handle<UIImage> stars[3];
 
     void OnActivated() override { shownFor_ = -1; }
     void EachFrame() override {
         MissionSlot* s = slot.Get();
-        SceneObject* o = star.Get();
+        SceneObject* o = row.Get();
         if (!s || !o || s->levelIndex == shownFor_) return;
         shownFor_ = s->levelIndex;
-        o->SetActive(BestResults::IsAtPar(shownFor_, ParOf(shownFor_)));
+        const int32_t n = StarsOfLevel(shownFor_);
+        o->SetActive(n > 0);
+        for (int i = 0; i < 3; ++i)
+            if (UIImage* star = stars[i].Get()) star->color = i < n ? screens::kGold : Rgba{1, 1, 1, 0.55f};
     }
 
 private:
@@ -60,19 +66,61 @@ public:
         if (par > 0) text += (text.empty() ? "" : "   ") + std::string("PAR ") + std::to_string(par);
         l->SetText(text);
         if (SceneObject* s = star.Get()) s->SetActive(undo && par > 0 && int32_t(undo->Moves()) <= par);
+        placed_ = false;
     }
+    // The star follows the end of the line ("PAR 5" and then the star), once the line is laid out.
+    void EachFrame() override {
+        UILabel* l = label.Get();
+        SceneObject* s = star.Get();
+        if (placed_ || !l || !s || !s->activeSelf()) return;
+        UIRect* box = l->GetBehaviour<UIRect>();
+        UIRect* mark = s->GetBehaviour<UIRect>();
+        if (!box || !mark) return;
+        l->Layout(box->rect());
+        if (l->glyphQuads().empty()) return;
+        float right = -1e9f;
+        for (const UILabel::GlyphQuad& q : l->glyphQuads()) right = std::max(right, q.rect.max.x);
+        const float left = box->anchoredPosition().x - box->sizeDelta().x * 0.5f;
+        mark->SetAnchoredPosition({left + right + 16 + mark->sizeDelta().x * 0.5f, box->anchoredPosition().y});
+        placed_ = true;
+    }
+
+private:
+    bool placed_ = false;
 };
 
 }  // namespace
 
+int32_t StarsFor(bool won, int32_t bestMoves, int32_t par) {
+    if (!won) return 0;
+    if (par <= 0 || bestMoves <= par) return 3;
+    return bestMoves <= par + std::max(2, par / 4) ? 2 : 1;
+}
+
+int32_t StarsOfLevel(int32_t levelIndex, bool imported) {
+    const BestResult best = BestResults::Get(levelIndex, imported);
+    return StarsFor(best.known, best.moves, imported ? 0 : ParOf(levelIndex));
+}
+
 void AddParMark(SceneObject& cell) {
-    UIImage* star = UIBuild::Image(cell, "Par", {0, 1}, {-10, 10}, {64, 64}, screens::kGold);
-    star->SetSprite(screens::StarSprite());
-    star->raycastTarget = false;
-    star->object().SetActive(false);
+    // In the bottom band of the cell, scaled with it, so the stars never cover the number or the next cell.
+    UIRect* band = UIBuild::Rect(cell, "Par", {0.5f, 0}, {0, 0}, {0, 0});
+    band->SetAnchors({0.12f, 0.06f}, {0.88f, 0.3f});
+    band->SetSizeDelta({0, 0});
     auto* mark = cell.AddBehaviour<ParMark>();
+    for (int i = 0; i < 3; ++i) {
+        UIImage* star = UIBuild::Image(band->object(), "Star", {0.5f, 0.5f}, {0, 0}, {0, 0}, screens::kGold);
+        UIRect* r = star->GetBehaviour<UIRect>();
+        r->SetAnchors({i / 3.0f, 0}, {(i + 1) / 3.0f, 1});
+        r->SetSizeDelta({0, 0});
+        star->SetSprite(screens::StarSprite());
+        star->preserveAspect = true;
+        star->raycastTarget = false;
+        mark->stars[i] = Handle<UIImage>(star);
+    }
+    band->object().SetActive(false);
     mark->slot = Handle<MissionSlot>(cell.GetBehaviour<MissionSlot>());
-    mark->star = Handle<SceneObject>(&star->object());
+    mark->row = Handle<SceneObject>(&band->object());
 }
 
 void AddResultLine(SceneObject& card) {

@@ -9,6 +9,7 @@
 #include "board/jelly_shader_effect.h"
 #include "content/imported_levels.h"
 #include "content/lost_notice.h"
+#include "content/screens_looks.h"
 #include "core/grid/level_grid.h"
 #include "core/input/gesture_recogniser.h"
 #include "core/input/player_input.h"
@@ -570,7 +571,20 @@ void AddPlayExtras(SceneObject& hud, Game& game, GestureRecogniser& gestures, Sc
         list->Add(walker, &TapWalker::Cancel);
 
     UIButton* undoButton = ExtraButton(*root, kUndoButton, {0, 0}, {150, 110}, "UNDO", kButtonColor);
-    UIButton* hintButton = ExtraButton(*root, kHintButton, {0.5f, 0}, {0, 110}, "HINT", kHintColor);
+    UIButton* hintButton = UIBuild::Button(*root, kHintButton, {0.5f, 0}, {0, 110}, {270, 120}, "HINT", kHintColor);
+    hintButton->object().AddBehaviour<ButtonSound>();
+    // The price on the button, and the balance it is paid from under the top row.
+    if (SceneObject* face = hintButton->object().FindChild("Face")) {
+        if (SceneObject* t = face->FindChild("Text")) t->GetBehaviour<UIRect>()->Stretch({14, 10, 92, 4});
+        UIImage* coin = UIBuild::Image(*face, "Coin", {1, 0.5f}, {-46, 4}, {46, 46}, {1, 1, 1, 1});
+        coin->SetSprite(screens::CoinSprite());
+        coin->raycastTarget = false;
+        UILabel* price = UIBuild::Label(*face, kHintPrice, {1, 0.5f}, {-12, 4}, {36, 60},
+                                        std::to_string(PlayExtras::HINT_PRICE), 44, {1, 1, 1, 1});
+        price->raycastTarget = false;
+    }
+    screens::CoinPill balance = screens::BalancePill(*root, kHudBalance, {0, 1}, {150, -255}, 0.8f);
+    balance.object->AddBehaviour<Coins>()->textCoins = screens::LabelSink(balance.label);
     UIButton* redoButton = ExtraButton(*root, kRedoButton, {1, 0}, {-150, 110}, "REDO", kButtonColor);
     Handle<PlayUndo> undoRef(undo);
     Handle<PlayExtras> extrasRef(extras);
@@ -590,7 +604,7 @@ void AddPlayExtras(SceneObject& hud, Game& game, GestureRecogniser& gestures, Sc
     extras->redoButton = Handle<UIButton>(redoButton);
     extras->hintButton = Handle<UIButton>(hintButton);
 
-    UILabel* counter = UIBuild::Label(*root, kCounter, {0.5f, 1}, {0, -345}, {600, 64}, "MOVES 0   PUSHES 0", 44,
+    UILabel* counter = UIBuild::Label(*root, kCounter, {0.5f, 1}, {0, -410}, {600, 64}, "MOVES 0   PUSHES 0", 44,
                                       kTextColor);
     counter->SetBestFit(true, 36, 44);  // under the top row of buttons, clear of them
     extras->counter = Handle<UILabel>(counter);

@@ -255,26 +255,29 @@ UIButton* CloseButton(SceneObject& parent, const std::string& name, Vec2 anchor,
         false;
     UIButton* b = o.AddBehaviour<UIButton>();
     b->SetTargetGraphic(face);
+    b->cancel = true;
     o.AddBehaviour<ButtonSound>();
     return b;
 }
 
-CoinPill BalancePill(SceneObject& parent, const std::string& name, Vec2 anchor, Vec2 position) {
-    const Vec2 size{330, 116};
+CoinPill BalancePill(SceneObject& parent, const std::string& name, Vec2 anchor, Vec2 position, float scale) {
+    const Vec2 size = Vec2{330, 116} * scale;
     UIRect* r = UIBuild::Rect(parent, name, anchor, position, size);
     SceneObject& o = r->object();
-    UIBuild::Image(o, "Shadow", {0.5f, 0.5f}, {0, -8}, size + Vec2(40, 40), {0, 0, 0, 0.2f}, UIBuild::kShadow,
-                   UIBuild::kShadowBorder)
-        ->pixelsPerUnitMultiplier = 1.6f;
+    UIBuild::Image(o, "Shadow", {0.5f, 0.5f}, {0, -8 * scale}, size + Vec2(40, 40) * scale, {0, 0, 0, 0.2f},
+                   UIBuild::kShadow, UIBuild::kShadowBorder)
+        ->pixelsPerUnitMultiplier = 1.6f / scale;
     UIImage* bg = UIBuild::Image(o, "Background", {0.5f, 0.5f}, {0, 0}, size, kWhite, UIBuild::kRounded,
                                  UIBuild::kRoundedBorder);
-    bg->pixelsPerUnitMultiplier = 0.83f;
+    bg->pixelsPerUnitMultiplier = 0.83f / scale;
     bg->raycastTarget = false;
-    UIImage* coin = UIBuild::Image(o, "Coin", {0, 0.5f}, {10, 0}, {104, 104}, kWhite);
+    UIImage* coin = UIBuild::Image(o, "Coin", {0, 0.5f}, {10 * scale, 0}, Vec2{104, 104} * scale, kWhite);
     coin->SetSprite(CoinSprite());
     coin->raycastTarget = false;
-    UILabel* label = UIBuild::Label(o, "Amount", {0, 0.5f}, {122, 4}, {190, 100}, "0", 66, kInk);
-    label->SetBestFit(true, 24, 66);
+    // The number centred in the room right of the coin.
+    UILabel* label = UIBuild::Label(o, "Amount", {0, 0.5f}, Vec2{118, 4} * scale, Vec2{196, 100} * scale, "0",
+                                    66 * scale, kInk);
+    label->SetBestFit(true, 24 * scale, 66 * scale);
     return {&o, coin, label};
 }
 

@@ -82,7 +82,7 @@ struct CoinPill {
     UIImage* coin;
     UILabel* label;
 };
-CoinPill BalancePill(SceneObject& parent, const std::string& name, Vec2 anchor, Vec2 position);
+CoinPill BalancePill(SceneObject& parent, const std::string& name, Vec2 anchor, Vec2 position, float scale = 1);
 // The text sink of a number label writing into a UI label.
 TextSink LabelSink(UILabel* label);
 // The show's view of UI elements: canvas positions and coin images.

@@ -52,13 +52,21 @@ void BuildCell(SceneObject& root) {
     marker->object().GetBehaviour<UIRect>()->Stretch({-12, -12, -12, -12});
     marker->pixelsPerUnitMultiplier = 1.1f;
     marker->raycastTarget = false;
+    // A finished level's frame: a green ring just outside the cell, under it, clear of the neighbours.
+    UIImage* frame = UIBuild::Image(root, "Done", {0.5f, 0.5f}, {0, 0}, {0, 0}, kGreen, UIBuild::kRounded,
+                                    UIBuild::kRoundedBorder);
+    frame->object().GetBehaviour<UIRect>()->Stretch({-7, -7, -7, -7});
+    frame->pixelsPerUnitMultiplier = 1.1f;
+    frame->raycastTarget = false;
     UIImage* bg = UIBuild::Image(root, "Background", {0.5f, 0.5f}, {0, 0}, {0, 0}, kWhite);
     bg->object().GetBehaviour<UIRect>()->Stretch();
     bg->type = UIImage::Type::Sliced;
     bg->pixelsPerUnitMultiplier = 1.4f;
     bg->raycastTarget = false;
+    // The number above the band where the stars go.
     UILabel* number = UIBuild::Label(bg->object(), "Number", {0.5f, 0.5f}, {0, 0}, {0, 0}, "", 72, kWhite);
-    number->object().GetBehaviour<UIRect>()->Stretch({8, 18, 8, 4});
+    number->object().GetBehaviour<UIRect>()->Stretch({6, 6, 6, 4});
+    number->object().GetBehaviour<UIRect>()->SetAnchors({0, 0.26f}, {1, 1});
     number->SetBestFit(true, 14, 72);
     number->shadowColor = {0.45f, 0.1f, 0.25f, 0.35f};
     UIImage* lock = UIBuild::Image(bg->object(), "Lock", {0.5f, 0.5f}, {0, 0}, {0, 0}, {1, 1, 1, 0.95f});
@@ -66,10 +74,6 @@ void BuildCell(SceneObject& root) {
     lock->SetSprite(LockSprite());
     lock->preserveAspect = true;
     lock->raycastTarget = false;
-    UIImage* frame = UIBuild::Image(root, "Done", {1, 0}, {14, -14}, {62, 62}, kGreen, UIBuild::kCircle);
-    frame->raycastTarget = false;
-    UIBuild::Image(frame->object(), "Icon", {0.5f, 0.5f}, {0, 0}, {46, 46}, kWhite, UIBuild::kIconCheck)->raycastTarget =
-        false;
     UIButton* button = root.AddBehaviour<UIButton>();
     button->SetTargetGraphic(bg);
     root.AddBehaviour<ButtonSound>();

@@ -2,10 +2,13 @@
 #include <memory>
 
 #include "content/game_content.h"
+#include "content/imported_levels.h"
 #include "content/par_marks.h"
 #include "content/screens.h"
 #include "content/screens_looks.h"
+#include "core/play/game.h"
 #include "platform/engine/engine.h"
+#include "progress/skin_data.h"
 #include "services/ad_manager.h"
 #include "ui/panel_manager.h"
 #include "ui/panel_message.h"
@@ -58,6 +61,55 @@ SceneObject& JellyPicture(SceneObject& parent, Vec2 position, float size, Rgba c
 // The card's views start under the title, "Complete!" and the result line.
 constexpr float kViewTop = 345;
 
+// The parts of the completed card that follow what the screen chose when it opened: the stars, the video
+// button naming the coins it pays, the reward filling the room of a video not offered, and the skin reward's
+// picture showing the kind of skin offered in its own colours.
+class CompletedCardLooks : public Behaviour {
+public:
+    Handle<PanelLevelCompleted> screen;
+    Handle<UILabel> doubleText;
+    Handle<UIRect> youGotRect, rewardRect;
+    Handle<UIImage> jellyPicture, tilePicture, tileJelly, boardPicture, boardTile;
+    Handle<UIImage> stars[3];  // left to right
+
+    void OnActivated() override { pending_ = true; }
+    void EachFrame() override {
+        PanelLevelCompleted* s = screen.Get();
+        if (!pending_ || !s) return;
+        pending_ = false;
+        // The stars of the stored best result, as the level select shows them.
+        const bool imported = ImportedLevels::Playing();
+        const Game* game = Game::Spawned() ? Game::Instance() : nullptr;
+        const int32_t earned = StarsOfLevel(imported ? ImportedLevels::Index() : game ? game->levelIndex() : 0, imported);
+        for (int i = 0; i < 3; ++i)
+            if (UIImage* star = stars[i].Get()) star->color = i < earned ? kGold : Rgba{1, 1, 1, 0.55f};
+        UIButton* dbl = s->buttonDouble.Get();
+        const bool offered = dbl && dbl->object().activeSelf();
+        if (UILabel* t = doubleText.Get(); t && offered) t->SetText("GET " + std::to_string(s->GetDoubleReward(s->level)));
+        // Continue and menu keep their places on every card; without the video the reward moves down into the
+        // room it leaves.
+        if (UIRect* r = youGotRect.Get()) r->SetAnchoredPosition({0, offered ? 0.0f : -80.0f});
+        if (UIRect* r = rewardRect.Get()) r->SetAnchoredPosition({0, offered ? -80.0f : -160.0f});
+        const Skin* skin = s->level.rewardType == RewardType::CoinsAndSkin ? PanelLevelCompleted::PickRewardSkin(s->level)
+                                                                             : nullptr;
+        if (!skin) return;
+        auto show = [](const Handle<UIImage>& h, bool on) {
+            if (UIImage* i = h.Get()) i->object().SetActive(on);
+        };
+        show(jellyPicture, skin->type == SkinType::Jellies);
+        show(tilePicture, skin->type == SkinType::Tiles);
+        show(boardPicture, skin->type == SkinType::Boards);
+        if (UIImage* i = jellyPicture.Get()) i->color = skin->jelly.player;
+        if (UIImage* i = tilePicture.Get()) i->color = skin->tile.body;
+        if (UIImage* i = tileJelly.Get()) i->color = skin->jelly.player;
+        if (UIImage* i = boardPicture.Get()) i->color = skin->board.gradientBottom;
+        if (UIImage* i = boardTile.Get()) i->color = skin->board.gradientTop;
+    }
+
+private:
+    bool pending_ = false;
+};
+
 }  // namespace
 
 PanelLevelCompleted* BuildLevelCompletedPanel(SceneObject& canvas) {
@@ -72,10 +124,15 @@ PanelLevelCompleted* BuildLevelCompletedPanel(SceneObject& canvas) {
 
     UILabel* title = nullptr;
     SceneObject& card = Card(root, {0, -60}, {920, 1200}, kGreen, "Level 1", &title);
+    // Left, right, middle (the big one in front); earned left to right.
+    UIImage* stars[3] = {};
+    int starIndex = 0;
     for (auto [x, y, s] : {std::tuple{-190.0f, 625.0f, 150.0f}, {190.0f, 625.0f, 150.0f}, {0.0f, 670.0f, 200.0f}}) {
         UIImage* star = UIBuild::Image(root, "Star", {0.5f, 0.5f}, {x, y}, {s, s}, kGold);
         star->SetSprite(StarSprite());
         star->raycastTarget = false;
+        stars[starIndex == 0 ? 0 : starIndex == 1 ? 2 : 1] = star;
+        ++starIndex;
     }
     auto* levelName = title->object().AddBehaviour<LevelName>();
     levelName->textLevel = Handle<UILabel>(title);
@@ -87,12 +144,13 @@ PanelLevelCompleted* BuildLevelCompletedPanel(SceneObject& canvas) {
     // View 0: the coins.
     UIRect* coinsView = UIBuild::Fill(card, "ViewCoins", {0, 0, 0, kViewTop});
     SceneObject& cv = coinsView->object();
-    UIBuild::Label(cv, "YouGot", {0.5f, 1}, {0, 0}, {600, 80}, "You got", 54, kInkSoft);
+    UILabel* youGotLabel = UIBuild::Label(cv, "YouGot", {0.5f, 1}, {0, 0}, {600, 80}, "You got", 54, kInkSoft);
     UIButton* dbl = CandyButton(cv, kDoubleButton, {0.5f, 1}, {0, -270}, {660, 150}, "x10 COINS", kGold);
     VideoMark(dbl);
     UIButton* cont = CandyButton(cv, content_names::kContinueButton, {0.5f, 1}, {0, -450}, {660, 170}, "CONTINUE",
                                  kGreen);
     UIButton* menu = CandyButton(cv, kCompletedMenuButton, {0.5f, 1}, {0, -650}, {420, 124}, "MENU", kPurple);
+    menu->cancel = true;  // back from the card: the reward is still paid on the way out
     UIRect* row = UIBuild::Rect(cv, "Reward", {0.5f, 1}, {0, -80}, {560, 170});
     UIImage* coin = UIBuild::Image(row->object(), "Coin", {0, 0.5f}, {40, 0}, {150, 150}, kWhite);
     coin->SetSprite(CoinSprite());
@@ -111,18 +169,40 @@ PanelLevelCompleted* BuildLevelCompletedPanel(SceneObject& canvas) {
     UIRect* skinView = UIBuild::Fill(card, "ViewSkin", {0, 0, 0, kViewTop});
     SceneObject& sv = skinView->object();
     UIBuild::Label(sv, "NewSkin", {0.5f, 1}, {0, 0}, {700, 80}, "A new skin for you!", 54, kInkSoft);
-    SceneObject& jelly = JellyPicture(sv, {0, -90}, 240, kPink);
-    UIImage* check = UIBuild::Image(jelly, "Check", {1, 0}, {20, -10}, {110, 110}, kGreen, UIBuild::kCircle);
+    // One picture per kind of skin; the one offered is shown in the skin's colours.
+    UIRect* picture = UIBuild::Rect(sv, "Picture", {0.5f, 1}, {0, -90}, {240, 240});
+    SceneObject& jelly = JellyPicture(picture->object(), {0, 0}, 240, kPink);
+    UIImage* tile = UIBuild::Image(picture->object(), "TileSkin", {0.5f, 0.5f}, {0, 0}, {220, 220}, kPink,
+                                   UIBuild::kRounded, UIBuild::kRoundedBorder);
+    tile->raycastTarget = false;
+    UIImage* tileJelly = UIBuild::Image(tile->object(), "Jelly", {0.5f, 0.5f}, {0, 10}, {120, 108}, kPink,
+                                        UIBuild::kCircle);
+    tileJelly->raycastTarget = false;
+    UIImage* board = UIBuild::Image(picture->object(), "BoardSkin", {0.5f, 0.5f}, {0, 0}, {240, 220}, kPink,
+                                    UIBuild::kRounded, UIBuild::kRoundedBorder);
+    board->raycastTarget = false;
+    UIImage* boardTile = UIBuild::Image(board->object(), "Board", {0.5f, 0.5f}, {0, -30}, {150, 90}, kWhite,
+                                        UIBuild::kRounded, UIBuild::kRoundedBorder);
+    boardTile->raycastTarget = false;
+    tile->object().SetActive(false);
+    board->object().SetActive(false);
+    UIImage* check = UIBuild::Image(picture->object(), "Check", {1, 0}, {20, -10}, {110, 110}, kGreen,
+                                    UIBuild::kCircle);
     check->raycastTarget = false;
     UIBuild::Image(check->object(), "Icon", {0.5f, 0.5f}, {0, 0}, {80, 80}, kWhite, UIBuild::kIconCheck)->raycastTarget =
         false;
     UILabel* skinName = UIBuild::Label(sv, "SkinName", {0.5f, 1}, {0, -335}, {820, 100}, "", 62, kInk);
     skinName->SetBestFit(true, 24, 62);
-    UIButton* unlock = CandyButton(sv, kUnlockSkinButton, {0.5f, 1}, {0, -470}, {740, 170},
+    UIButton* unlock = CandyButton(sv, kUnlockSkinButton, {0.5f, 1}, {0, -470}, {760, 170},
                                    PanelLevelCompleted::TEXT_WATCH_TO_UNLOCK, Rgba::FromHex(0xff9e4d));
     VideoMark(unlock);
+    if (UILabel* t = ButtonText(unlock)) {  // one line, however long the text
+        t->SetWrap(false);
+        t->SetBestFit(true, 24, 62);
+    }
     UIButton* lose = UIBuild::Button(sv, kLoseSkinButton, {0.5f, 1}, {0, -670}, {420, 124}, "No, thanks", kLilac, kInk);
     lose->object().AddBehaviour<ButtonSound>();
+    lose->cancel = true;
 
     // The rate view, over the upper part of the coin view; continue stays in reach below it.
     UIImage* rateBody = UIBuild::Panel(card, "RateUs", {0.5f, 1}, {0, -300}, {840, 420}, kWhite);
@@ -133,6 +213,7 @@ PanelLevelCompleted* BuildLevelCompletedPanel(SceneObject& canvas) {
     UIButton* rateButton = CandyButton(rate, kRateButton, {0.5f, 1}, {0, -205}, {440, 130}, "RATE", kPink);
     auto* rateUs = rateButton->object().AddBehaviour<ButtonRateUs>();
     UIButton* later = UIBuild::Button(rate, kLaterButton, {0.5f, 1}, {0, -340}, {260, 70}, "Later", kCard, kInkSoft);
+    later->cancel = true;
 
     auto* screen = root.AddBehaviour<PanelLevelCompleted>();
     auto* switcher = root.AddBehaviour<UISwitcher>();
@@ -152,6 +233,17 @@ PanelLevelCompleted* BuildLevelCompletedPanel(SceneObject& canvas) {
     rateUs->onRated.AddDesigner(screen, &PanelLevelCompleted::OnRated);
     later->onClick.AddDesigner(screen, &PanelLevelCompleted::OnRated);
     rate.SetActive(false);
+    auto* looks = root.AddBehaviour<CompletedCardLooks>();
+    looks->screen = Handle<PanelLevelCompleted>(screen);
+    looks->doubleText = Handle<UILabel>(ButtonText(dbl));
+    looks->youGotRect = Handle<UIRect>(youGotLabel->GetBehaviour<UIRect>());
+    looks->rewardRect = Handle<UIRect>(row);
+    looks->jellyPicture = Handle<UIImage>(jelly.GetBehaviour<UIImage>());
+    looks->tilePicture = Handle<UIImage>(tile);
+    looks->tileJelly = Handle<UIImage>(tileJelly);
+    looks->boardPicture = Handle<UIImage>(board);
+    looks->boardTile = Handle<UIImage>(boardTile);
+    for (int i = 0; i < 3; ++i) looks->stars[i] = Handle<UIImage>(stars[i]);
     e.EndBatch();
     return screen;
 }
@@ -172,6 +264,7 @@ PanelLevelFailed* BuildLevelFailedPanel(SceneObject& canvas) {
     youGot->textCoins = LabelSink(amount);
     UIButton* restart = CandyButton(card, kFailedRestartButton, {0.5f, 1}, {0, -540}, {620, 170}, "RETRY", kGreen);
     UIButton* menu = CandyButton(card, kFailedMenuButton, {0.5f, 1}, {0, -740}, {420, 124}, "MENU", kPurple);
+    menu->cancel = true;
     auto* screen = root.AddBehaviour<PanelLevelFailed>();
     screen->buttonRestart = Handle<UIButton>(restart);
     screen->buttonMenu = Handle<UIButton>(menu);

@@ -102,6 +102,44 @@ const Sprite* SpeakerSprite() {
     });
 }
 
+// The same speaker, silenced: a cross where the sound waves were.
+const Sprite* SpeakerOffSprite() {
+    return Icon("settings/speaker-off", [] {
+        return PaintWhite(96, 96, [](Vec2 p) {
+            if (Box(p, {17, 48}, {9, 13}, 3) < 0) return true;
+            if (p.x >= 22 && p.x <= 48 && std::fabs(p.y - 48) <= 13 + (p.x - 22) * 0.85f &&
+                Box(p, {35, 48}, {13, 34}, 4) < 0)
+                return true;
+            const Vec2 d = p - Vec2(70, 48);
+            const bool inCross = std::fabs(d.x) <= 15 && std::fabs(d.y) <= 15;
+            return inCross && (std::fabs(d.x - d.y) <= 5.5f || std::fabs(d.x + d.y) <= 5.5f);
+        });
+    });
+}
+
+// Shows one icon while its toggle is on and another while it is off.
+class ToggleIcon : public Behaviour {
+public:
+    Handle<UIToggle> toggle;
+    Handle<UIImage> glyph;
+    const Sprite* iconOn = nullptr;
+    const Sprite* iconOff = nullptr;
+
+    void OnActivated() override {
+        if (UIToggle* t = toggle.Get()) {
+            t->onValueChanged.Add(this, &ToggleIcon::Show);
+            Show(t->isOn());
+        }
+    }
+    void OnDeactivated() override {
+        if (UIToggle* t = toggle.Get()) t->onValueChanged.Remove(this, &ToggleIcon::Show);
+    }
+    void Show(bool on) {
+        if (UIImage* g = glyph.Get())
+            if (const Sprite* s = on ? iconOn : iconOff) g->SetSprite(s);
+    }
+};
+
 const Sprite* NoteSprite() {
     return Icon("settings/note", [] {
         return PaintWhite(96, 96, [](Vec2 p) {
@@ -225,6 +263,14 @@ PanelSettings* BuildSettingsPanel(SceneObject& canvas) {
     });
     const Settings& stored = Settings::Instance();
     UIToggle* sound = Row(card, "RowSound", -220, SpeakerSprite(), kPink, "Sound", kToggleSound, stored.audio);
+    SceneObject* soundRow = card.FindDescendant("RowSound");
+    if (SceneObject* icon = soundRow ? soundRow->FindDescendant("Icon") : nullptr) {
+        auto* swap = icon->AddBehaviour<ToggleIcon>();
+        swap->toggle = Handle<UIToggle>(sound);
+        swap->glyph = Handle<UIImage>(icon->GetBehaviour<UIImage>());
+        swap->iconOn = SpeakerSprite();
+        swap->iconOff = SpeakerOffSprite();
+    }
     UIToggle* music = Row(card, "RowMusic", -410, NoteSprite(), kPurple, "Music", kToggleMusic, stored.music);
     UIToggle* vibration = Row(card, "RowVibration", -600, VibrationSprite(), kGold, "Vibration", kToggleVibration,
                               stored.vibration);

@@ -53,6 +53,7 @@ RewardedVideoView* BuildVideoView(Engine& e) {
     hint->SetBestFit(true, 20, 52);
     UIButton* close = CandyButton(screen, kVideoCloseButton, {0.5f, 0.5f}, {0, -540}, {520, 170},
                                   RewardedVideoView::TEXT_CLOSE, Rgba::FromHex(0xf25c6e));
+    close->cancel = true;
 
     auto* view = c.AddBehaviour<RewardedVideoView>();
     view->screen = Handle<SceneObject>(&screen);

@@ -85,6 +85,7 @@ PanelMessage* PanelMessage::Build(SceneObject& parent) {
     cross->raycastTarget = false;
     UIButton* close = closeObj.AddBehaviour<UIButton>();
     close->SetTargetGraphic(closeFace);
+    close->cancel = true;
     o.AddBehaviour<PanelAnimator>();
     PanelMessage* m = o.AddBehaviour<PanelMessage>();
     m->textMessage = Handle<UILabel>(text);

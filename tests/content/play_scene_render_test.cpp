@@ -68,5 +68,87 @@ TEST(ContentRender, LevelStartFramesTheWholeBoard) {
     std::filesystem::remove(file);
 }
 
+// Where the tile centres land on screen, in pixels.
+struct ScreenBox {
+    float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
+};
+
+ScreenBox TilesOnScreen(Game& game) {
+    ScreenBox b;
+    Camera* camera = Camera::Main();
+    if (!camera) return b;
+    game.grid->EnumerateTiles([&](GridTile& t) {
+        const Vec3 p = camera->WorldToScreenPoint(t.object().position());
+        b.minX = std::min(b.minX, p.x);
+        b.maxX = std::max(b.maxX, p.x);
+        b.minY = std::min(b.minY, p.y);
+        b.maxY = std::max(b.maxY, p.y);
+    });
+    return b;
+}
+
+// A board that fits stays where the level start framed it, however far the player walks; a twelve-wide board
+// fits a portrait phone, and a landscape window frames it again when it turns. Writes play-ten-moves.png.
+TEST(ContentRender, TenMovesLeaveAFittingBoardCentred) {
+    SQ_REQUIRE_GL();
+    auto store = PreferenceStore::OpenInMemory();
+    CurrentPreferenceStoreScope scope(*store);
+    Settings::ForgetShared();
+    const auto file = std::filesystem::temp_directory_path() / "squish-render-ten-moves.txt";
+    std::ofstream(file) << "##############\n#-@----------#\n#----$-----.-#\n#------------#\n#--$-----.---#\n"
+                            "#------------#\n##############\n";
+    {
+        Engine engine;
+        HeadlessLoop loop(engine);
+        SceneRenderer renderer(engine);
+        renderer.SetScreenSize({540, 960});
+        renderer.SetHeadless(true);
+        engine.input().SetScreenSize(540, 960);
+        RegisterGameContent(engine, {file.string()});
+        engine.LoadSceneNow(Game::kPlayScene);
+        loop.Step(150);
+        Game* game = engine.FindActive<Game>();
+        ASSERT_NE(game, nullptr);
+        ASSERT_NE(game->player(), nullptr);
+        const ScreenBox start = TilesOnScreen(*game);
+        const int32_t startX = game->player()->X;
+        // Nine steps toward the screen's right along the empty top row, then one toward the bottom.
+        for (int i = 0; i < 10; ++i) {
+            ASSERT_TRUE(game->player()->MoveTo(i < 9 ? Int2{1, 0} : Int2{0, 1})) << "move " << i + 1;
+            loop.Step(40);
+        }
+        loop.Step(120);
+        EXPECT_EQ(game->player()->X, startX + 9);
+        const ScreenBox after = TilesOnScreen(*game);
+        EXPECT_NEAR(after.minX, start.minX, 1.0f);
+        EXPECT_NEAR(after.maxX, start.maxX, 1.0f);
+        EXPECT_NEAR(after.minY, start.minY, 1.0f);
+        EXPECT_NEAR((after.minX + after.maxX) * 0.5f, 270.0f, 540 * 0.02f);
+        // Whole cells on screen: the outer tile centres sit at least half a cell inside the edges.
+        const float cell = (after.maxX - after.minX) / 11;
+        EXPECT_GT(after.minX, cell * 0.5f);
+        EXPECT_LT(after.maxX, 540 - cell * 0.5f);
+        EXPECT_GT(cell, 540 / 14.0f * 0.8f) << "cells stay big enough to touch";
+        renderer.SetHeadless(false);
+        const Image img = renderer.RenderToImage(4);
+        ASSERT_FALSE(img.empty());
+        if (const char* dir = std::getenv("SQUISH_SCREENSHOT_DIR")) {
+            std::string error;
+            EXPECT_TRUE(WritePng(std::filesystem::path(dir) / "play-ten-moves.png", img, &error)) << error;
+        }
+
+        // Turned to landscape: framed again, still centred and whole.
+        renderer.SetScreenSize({960, 540});
+        engine.input().SetScreenSize(960, 540);
+        loop.Step(3);
+        const ScreenBox turned = TilesOnScreen(*game);
+        EXPECT_NEAR((turned.minX + turned.maxX) * 0.5f, 480.0f, 960 * 0.02f);
+        EXPECT_GT(turned.minY, 0.0f);
+        EXPECT_LT(turned.maxY, 540.0f);
+    }
+    Settings::ForgetShared();
+    std::filesystem::remove(file);
+}
+
 }  // namespace
 }  // namespace sq

@@ -8,10 +8,13 @@
 #include <fstream>
 #include <functional>
 
+#include "board/level_spawner.h"
 #include "content/game_content.h"
 #include "content/lost_notice.h"
+#include "content/par_marks.h"
 #include "content/play_extras.h"
 #include "content/rest_probe.h"
+#include "content/screens_looks.h"
 #include "core/managers/game_events.h"
 #include "core/play/game.h"
 #include "core/progression/levels.h"
@@ -20,13 +23,17 @@
 #include "platform/gfx/scene_rendering.h"
 #include "platform/store/preference_store.h"
 #include "platform/ui/ui_button.h"
+#include "platform/ui/ui_draw_list.h"
 #include "platform/ui/ui_label.h"
 #include "platform/ui/ui_rect.h"
 #include "platform/ui/ui_system.h"
+#include "progress/best_results.h"
+#include "progress/coins_manager.h"
 #include "progress/settings.h"
 #include "ui/panel_manager.h"
 #include "ui/scene_manager.h"
 #include "ui/screens/missions_list.h"
+#include "ui/widgets/ui_confetti.h"
 
 namespace sq {
 namespace {
@@ -169,6 +176,11 @@ TEST(ContentPlay, SwipesMoveThePlayerTheWayTheScreenShowsIt) {
 TEST(ContentPlay, WinOpensTheCompletedPanelWhichAdvancesAndContinues) {
     ContentScene s(std::string(kOneRoom) + "\n#####\n#@$.#\n#####\n");
     s.StartPlay();
+    SceneObject* confettiObject = s.game()->confetti.Get();
+    auto* confetti = confettiObject ? confettiObject->GetBehaviour<UIConfetti>() : nullptr;
+    ASSERT_NE(confetti, nullptr);
+    const Rgba pieceColor = Rgba::FromHex(0x13a5e7);
+    confetti->colors = {pieceColor};
     // Down the screen pushes the obstacle onto the goal below it.
     s.engine->input().PushKey({KeyCode::Down, true});
     s.loop->Step();
@@ -180,6 +192,19 @@ TEST(ContentPlay, WinOpensTheCompletedPanelWhichAdvancesAndContinues) {
     EXPECT_TRUE(panel->activeInHierarchy());
     EXPECT_EQ(s.store->GetInt(Levels::kLevelIndexKey, -1), 1) << "advanced when the panel opened";
     EXPECT_TRUE(s.game()->confetti->activeSelf());
+    // The confetti is drawn over the card's dimming overlay, not under it.
+    {
+        const uint32_t piece = UIDrawList::PackColor(pieceColor);
+        const auto& vertices = s.ui->BuildDrawList().vertices();
+        size_t lastOverlay = 0, firstPiece = vertices.size();
+        for (size_t i = 0; i < vertices.size(); ++i) {
+            if ((vertices[i].color & 0xffffffu) == 0x451b2bu) lastOverlay = i;
+            if (vertices[i].color == piece) firstPiece = std::min(firstPiece, i);
+        }
+        ASSERT_LT(firstPiece, vertices.size()) << "confetti drawn";
+        ASSERT_GT(lastOverlay, 0u) << "the dimming overlay drawn";
+        EXPECT_GT(firstPiece, lastOverlay);
+    }
 
     s.Click(kContinueButton);
     ASSERT_TRUE(s.loop->RunUntil([&] { return s.game() && s.game()->levelIndex() == 1; }, 600));
@@ -212,7 +237,8 @@ TEST(ContentPlay, LevelTitleStaysBetweenTheTopButtons) {
     s.ui->Refresh();
     const Rect2& restart = s.Find(kRestartButton)->GetBehaviour<UIRect>()->rect();
     const Rect2& menu = s.Find(kMenuButton)->GetBehaviour<UIRect>()->rect();
-    for (const char* text : {"LEVEL 1", "LEVEL 62", "LEVEL 155"}) {  // imported sets run past the shipped 62
+    // Imported sets run past the shipped 62, and imported levels are titled by their own set.
+    for (const char* text : {"LEVEL 1", "LEVEL 62", "LEVEL 155", "IMPORTED 1", "IMPORTED 12"}) {
         label->SetText(text);
         s.ui->Refresh();
         const Rect2& box = title->GetBehaviour<UIRect>()->rect();
@@ -226,7 +252,59 @@ TEST(ContentPlay, LevelTitleStaysBetweenTheTopButtons) {
         }
         EXPECT_GE(left, restart.max.x) << text << " at size " << label->appliedSize();
         EXPECT_LE(right, menu.min.x) << text << " at size " << label->appliedSize();
+        float low = 1e9f, high = -1e9f;
+        for (const UILabel::GlyphQuad& q : label->glyphQuads()) {
+            low = std::min(low, q.rect.min.y);
+            high = std::max(high, q.rect.min.y);
+        }
+        EXPECT_LT(high - low, label->appliedSize() * 0.5f) << text << " runs on one line";
     }
+}
+
+// The HUD shows the balance that hints are paid from and the hint's price on its button, every element clear of
+// the others; after a win it stays in sight under the completed card, but nothing on it answers.
+TEST(ContentPlay, HudShowsBalanceAndHintPriceAndStaysInSightAfterAWin) {
+    ContentScene s(std::string(kOneRoom) + "\n#####\n#@$.#\n#####\n");
+    s.store->SetInt(CoinsManager::COINS_KEY, 37);
+    s.StartPlay();
+    s.ui->Refresh();
+    SceneObject* balance = s.Find(extras_names::kHudBalance);
+    SceneObject* price = s.Find(extras_names::kHintPrice);
+    ASSERT_NE(balance, nullptr);
+    ASSERT_NE(price, nullptr);
+    SceneObject* amount = balance->FindChild("Amount");
+    ASSERT_NE(amount, nullptr);
+    EXPECT_EQ(amount->GetBehaviour<UILabel>()->text(), "37");
+    EXPECT_EQ(price->GetBehaviour<UILabel>()->text(), std::to_string(PlayExtras::HINT_PRICE));
+    const char* names[] = {kRestartButton, kMenuButton, kSettingsButton, extras_names::kHudBalance,
+                           extras_names::kCounter, "LevelNumber", extras_names::kUndoButton,
+                           extras_names::kHintButton, extras_names::kRedoButton};
+    for (size_t i = 0; i < std::size(names); ++i)
+        for (size_t j = i + 1; j < std::size(names); ++j) {
+            const char *a = names[i], *b = names[j];
+            const Rect2 ra = s.Find(a)->GetBehaviour<UIRect>()->screenRect();
+            const Rect2 rb = s.Find(b)->GetBehaviour<UIRect>()->screenRect();
+            const bool apart = ra.max.x <= rb.min.x || rb.max.x <= ra.min.x || ra.max.y <= rb.min.y ||
+                               rb.max.y <= ra.min.y;
+            EXPECT_TRUE(apart) << a << " overlaps " << b;
+        }
+    // The price sits inside its button.
+    const Rect2 button = s.Find(extras_names::kHintButton)->GetBehaviour<UIRect>()->screenRect();
+    const Rect2 tag = price->GetBehaviour<UIRect>()->screenRect();
+    EXPECT_TRUE(tag.min.x >= button.min.x && tag.max.x <= button.max.x && tag.min.y >= button.min.y &&
+                tag.max.y <= button.max.y);
+
+    s.engine->input().PushKey({KeyCode::Down, true});
+    s.loop->Step();
+    s.engine->input().PushKey({KeyCode::Down, false});
+    ASSERT_TRUE(s.loop->RunUntil([&] { return s.game()->phase() == Game::Phase::Finished; }, 600));
+    s.loop->Step(60);
+    SceneObject* hud = s.Find("HUD");
+    ASSERT_NE(hud, nullptr);
+    EXPECT_TRUE(hud->activeInHierarchy());
+    EXPECT_GT(hud->GetBehaviour<UIGroup>()->alpha, 0.99f) << "the HUD stays in sight";
+    for (const char* n : {kRestartButton, kMenuButton, extras_names::kHintButton})
+        EXPECT_FALSE(s.Find(n)->GetBehaviour<UIButton>()->IsInteractable()) << n;
 }
 
 // The host stops drawing while the probe says the game is at rest: whatever changes the picture must end the
@@ -320,12 +398,100 @@ TEST(ContentMenu, PlayButtonOpensThePlaySceneOnTheCurrentLevel) {
     EXPECT_EQ(s.game()->levelIndex(), 1);
 }
 
+TEST(ContentStars, StarsFollowTheBestResultAgainstThePar) {
+    struct Case {
+        bool won;
+        int32_t best, par, stars;
+    };
+    const Case cases[] = {{false, 0, 10, 0}, {true, 30, 0, 3}, {true, 10, 10, 3}, {true, 9, 10, 3},
+                          {true, 12, 10, 2}, {true, 13, 10, 1}, {true, 6, 4, 2},  {true, 7, 4, 1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(StarsFor(c.won, c.best, c.par), c.stars) << c.best << " against par " << c.par;
+}
+
+// A won level's cell shows the stars of its stored best inside the cell, under its number; a level not won yet
+// shows none. The completed card reads the same stars.
+TEST(ContentMenu, LevelSelectCellsShowTheirStarsInsideTheCell) {
+    ContentScene s(std::string(kOneRoom) + "\n#####\n#@$.#\n#####\n");
+    s.store->SetInt(Levels::kLastLevelIndexKey, 1);
+    BestResults::Record(0, 4, 1);
+    s.engine->LoadSceneNow(Game::kMenuScene);
+    s.loop->Step(2);
+    s.Click(kPlayButton);
+    s.loop->Step(3);
+    s.ui->Refresh();
+    MissionsList* levels = s.engine->FindActive<MissionsList>();
+    ASSERT_NE(levels, nullptr);
+    ASSERT_EQ(levels->slots.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        SceneObject& cell = levels->slots[i]->object();
+        SceneObject* band = cell.FindChild("Par");
+        ASSERT_NE(band, nullptr);
+        EXPECT_EQ(band->activeSelf(), i == 0) << "cell " << i + 1;
+        if (i != 0) continue;
+        EXPECT_EQ(StarsOfLevel(0), 3);
+        const Rect2 box = cell.GetBehaviour<UIRect>()->screenRect();
+        const Rect2 number = levels->slots[i]->textNumber->GetBehaviour<UIRect>()->screenRect();
+        int gold = 0;
+        for (SceneObject* star : band->children()) {
+            const Rect2 r = star->GetBehaviour<UIRect>()->screenRect();
+            EXPECT_TRUE(r.min.x >= box.min.x && r.max.x <= box.max.x && r.min.y >= box.min.y && r.max.y <= box.max.y)
+                << "a star leaves its cell";
+            EXPECT_LE(r.max.y, number.min.y + 0.5f) << "a star covers the number";
+            if (star->GetBehaviour<UIImage>()->color == screens::kGold) ++gold;
+        }
+        EXPECT_EQ(gold, StarsOfLevel(0));
+    }
+}
+
 TEST(ContentLevels, BrokenLevelFileFallsBackToBuiltInLevelsWithAnError) {
     LogCapture capture;
     ContentScene s("#####\n#@@.#\n#####\n");
     s.StartPlay();
     ASSERT_NE(s.player(), nullptr) << "still a level to play";
     EXPECT_TRUE(capture.Contains(s.levelsFile.filename().string(), LogLevel::Error)) << "the error names the file";
+}
+
+// The shipped boards sweep in: every tile starts at its own distance along the wave (rows from the far edge,
+// columns out from the middle), not at the largest delay of the rows listed before it.
+TEST(ContentWave, ShippedBoardsGrowInAsAWave) {
+    auto store = PreferenceStore::OpenInMemory();
+    CurrentPreferenceStoreScope scope(*store);
+    Settings::ForgetShared();
+    Settings::Instance().tutorial1Complete = true;
+    for (int32_t index : {0, 2, 3, 61}) {
+        SCOPED_TRACE("level " + std::to_string(index + 1));
+        Engine engine;
+        HeadlessLoop loop(engine);
+        engine.input().SetScreenSize(540, 960);
+        RegisterGameContent(engine, {});
+        store->SetInt(Levels::kLevelIndexKey, index);
+        engine.LoadSceneNow(Game::kPlayScene);
+        loop.Step(1);
+        auto* spawner = engine.FindActive<LevelSpawner>();
+        ASSERT_NE(spawner, nullptr);
+        const Level& level = Levels::Instance()->GetLevelByIndex(index);
+        std::vector<float> raw;
+        int32_t minX = 1000, maxX = -1000, maxY = -1000;
+        for (const LevelEntity& e : level.entities) {
+            minX = std::min(minX, e.position.x);
+            maxX = std::max(maxX, e.position.x);
+            maxY = std::max(maxY, e.position.y);
+        }
+        for (const LevelEntity& e : level.entities)
+            if (IsFloor(e.type))
+                raw.push_back(float(EntranceWaveDistance(e.position, (maxX - minX) / 2, maxY)) *
+                              LevelSpawner::SPAWN_SPEED);
+        std::vector<float> got = spawner->tileDelays();
+        ASSERT_EQ(got.size(), raw.size());
+        std::sort(raw.begin(), raw.end());
+        std::sort(got.begin(), got.end());
+        for (size_t i = 0; i < raw.size(); ++i) EXPECT_NEAR(got[i], raw[i], 1e-5f) << "tile " << i;
+        std::vector<float> distinct = got;
+        distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+        EXPECT_GE(distinct.size(), 4u) << "start times spread over the board";
+    }
+    Settings::ForgetShared();
 }
 
 // A stored index outside a two-level set (left by a longer set, or written raw) is the nearest level for

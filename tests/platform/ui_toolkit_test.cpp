@@ -223,6 +223,115 @@ TEST_F(UIButtons, ClickByTouchAndByEnterOrGamepadAWhenFocused) {
     EXPECT_EQ(clicks, 3) << "a disabled button ignores taps and keys";
 }
 
+class UIFocus : public UiTest {
+protected:
+    // Presses a key with Shift as given and says whether the UI took it.
+    bool Press(KeyCode k, bool shift = false) {
+        engine.input().PushKey({k, true, shift});
+        engine.input().PushKey({k, false, shift});
+        bool used = false;
+        ListenerId id = engine.onInputPhase.Add([&] {
+            for (const KeyEvent& e : engine.input().keyEvents()) used = used || e.used;
+        });
+        loop.Step();
+        engine.onInputPhase.Remove(id);
+        return used;
+    }
+    std::string Focused() { return ui.focus() ? ui.focus()->object().name() : "-"; }
+};
+
+TEST_F(UIFocus, KeysReachWhatAClickCouldReachInReadingOrder) {
+    UICanvas* canvas = UIBuild::Canvas(engine, "Canvas");
+    SceneObject& root = canvas->object();
+    std::string pressed;
+    auto button = [&](const char* name, Vec2 at) {
+        UIButton* b = UIBuild::Button(root, name, {0.5f, 0.5f}, at, {200, 120}, name, {1, 1, 1, 1});
+        b->onClick.Add([&pressed, name] { pressed += name; });
+        return b;
+    };
+    // Made out of reading order on purpose: the order comes from where they are.
+    button("C", {0, 0});
+    button("B", {300, 600});
+    button("A", {-300, 620});  // a little higher, still the same row
+    UIImage* t = UIBuild::Image(root, "T", {0.5f, 0.5f}, {0, -600}, {200, 120}, {1, 1, 1, 1});
+    UIToggle* toggle = t->object().AddBehaviour<UIToggle>();
+    // Covers B the way a panel covers what is behind it.
+    UIImage* cover = UIBuild::Image(root, "Cover", {0.5f, 0.5f}, {300, 600}, {400, 300}, {0, 0, 0, 1});
+
+    std::string order;
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_TRUE(Press(KeyCode::Tab)) << "Tab is the UI's";
+        order += Focused();
+    }
+    EXPECT_EQ(order, "ACTAC") << "B is under the cover";
+    EXPECT_TRUE(Press(KeyCode::Tab, true));
+    EXPECT_EQ(Focused(), "A") << "Shift+Tab steps back";
+
+    // Arrows go to the nearest control that way and stay at an edge.
+    const struct {
+        KeyCode key;
+        const char* expected;
+    } moves[] = {{KeyCode::Right, "A"}, {KeyCode::Down, "C"}, {KeyCode::PadDown, "T"}, {KeyCode::Up, "C"},
+                 {KeyCode::Up, "A"}, {KeyCode::Left, "A"}};
+    for (const auto& m : moves) {
+        Press(m.key);
+        EXPECT_EQ(Focused(), m.expected) << "after key " << int(m.key);
+    }
+    cover->object().SetActive(false);
+    Press(KeyCode::Right);
+    EXPECT_EQ(Focused(), "B") << "uncovered, B is reachable";
+
+    Press(KeyCode::Enter);
+    Press(KeyCode::Down);
+    Press(KeyCode::Down);
+    Press(KeyCode::Space);
+    EXPECT_EQ(pressed, "B");
+    EXPECT_TRUE(toggle->isOn()) << "Space pressed the focused toggle";
+
+    // Where the arrows are someone else's (the jelly in play), the UI leaves them alone but still takes Tab.
+    ui.arrowsMoveFocus = [] { return false; };
+    EXPECT_FALSE(Press(KeyCode::Up));
+    EXPECT_EQ(Focused(), "T");
+    EXPECT_TRUE(Press(KeyCode::Tab));
+    ui.arrowsMoveFocus = nullptr;
+
+    // The focus ring is drawn only while the focused control can be reached; a pointer press hides it.
+    Rect2 ring;
+    EXPECT_TRUE(ui.FocusRect(&ring));
+    Tap({10, 10});
+    EXPECT_EQ(Focused(), "-");
+    EXPECT_FALSE(ui.FocusRect(&ring));
+}
+
+TEST_F(UIFocus, EscapePressesTheTopmostCancelButtonElseTellsTheListeners) {
+    UICanvas* canvas = UIBuild::Canvas(engine, "Canvas");
+    SceneObject& root = canvas->object();
+    std::string pressed;
+    int unhandled = 0;
+    ui.onCancel.Add([&] { ++unhandled; });
+    UIButton* back = UIBuild::Button(root, "Back", {0.5f, 0.5f}, {0, 800}, {200, 120}, "", {1, 1, 1, 1});
+    back->cancel = true;
+    back->onClick.Add([&] { pressed += "back "; });
+    UIImage* panel = UIBuild::Image(root, "Panel", {0.5f, 0.5f}, {0, 0}, {900, 1200}, {1, 1, 1, 1});
+    UIButton* close = UIBuild::Button(panel->object(), "Close", {1, 1}, {-60, -60}, {100, 100}, "", {1, 0, 0, 1});
+    close->cancel = true;
+    close->onClick.Add([&] { pressed += "close "; });
+    UIButton* other = UIBuild::Button(panel->object(), "Other", {0.5f, 0.5f}, {0, 0}, {200, 100}, "", {1, 0, 0, 1});
+    other->onClick.Add([&] { pressed += "other "; });
+
+    EXPECT_TRUE(Press(KeyCode::Escape));
+    EXPECT_EQ(pressed, "close ") << "the panel's close is drawn later, so on top";
+    panel->object().SetActive(false);
+    EXPECT_TRUE(Press(KeyCode::GamepadB));
+    EXPECT_EQ(pressed, "close back ");
+    // Covered by a full-screen layer, the back button is out of reach: the listeners hear it instead.
+    UIBuild::Image(root, "Cover", {0.5f, 0.5f}, {0, 0}, {0, 0}, {0, 0, 0, 0.5f})
+        ->object().GetBehaviour<UIRect>()->Stretch();
+    EXPECT_TRUE(Press(KeyCode::Escape));
+    EXPECT_EQ(pressed, "close back ");
+    EXPECT_EQ(unhandled, 1);
+}
+
 TEST_F(UIButtons, ToggleFlipsOnClickAndReportsOnlyChanges) {
     UICanvas* canvas = UIBuild::Canvas(engine, "Canvas");
     UIImage* bg = UIBuild::Image(canvas->object(), "Toggle", {0.5f, 0.5f}, {0, 0}, {200, 100}, {1, 1, 1, 1});

@@ -100,5 +100,27 @@ TEST(SettingsScreenshot, MusicSwitchedOff) {
     }
 }
 
+// The sound row's speaker loses its waves, crossed out, while sound is off, and gets them back when it is on.
+TEST(SettingsScreenshot, SoundOffShowsTheSilencedSpeaker) {
+    Device device;
+    SettingsWorld w(device);
+    w.engine.input().SetScreenSize(W, H);
+    w.loop.Step();
+    w.Open();
+    SceneObject* row = w.canvas->FindDescendant("RowSound");
+    ASSERT_NE(row, nullptr);
+    SceneObject* icon = row->FindDescendant("Icon");
+    ASSERT_NE(icon, nullptr);
+    auto sprite = [&] {
+        const Sprite* s = icon->GetBehaviour<UIImage>()->sprite();
+        return s ? s->name : std::string();
+    };
+    EXPECT_EQ(sprite(), "settings/speaker");
+    w.Tap(kToggleSound);
+    EXPECT_EQ(sprite(), "settings/speaker-off");
+    w.Tap(kToggleSound);
+    EXPECT_EQ(sprite(), "settings/speaker");
+}
+
 }  // namespace
 }  // namespace sq

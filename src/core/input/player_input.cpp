@@ -42,7 +42,7 @@ void PlayerInput::EachFrame() {
     const Input& input = engine().input();
     for (const KeyEvent& k : input.keyEvents()) {
         std::optional<Int2> d = DirectionOfKey(k.key);
-        if (!d) continue;
+        if (!d || k.used) continue;  // an arrow that moved the UI's focus
         std::erase_if(held_, [&](const Held& h) { return h.key == k.key; });
         if (!k.down || k.ctrl) continue;  // Ctrl+S and the like are not steps
         // Queued after the previous frame, so no earlier than that (a queue fed without times says 0).

@@ -46,6 +46,13 @@ struct Level {
     std::optional<LevelEntity> GetTile(int32_t x, int32_t y) const { return GetTile(Int2{x, y}); }
 };
 
+// The entrance wave's distance of a cell: rows down from the largest y, plus columns out from centerX, where
+// centerX is half the x range and maxY the largest y over all entities (the builder's own rule).
+int32_t EntranceWaveDistance(Int2 cell, int32_t centerX, int32_t maxY);
+// Orders the entities by that distance, keeping the list order among equals. The builder starts each tile no
+// earlier than the tiles listed before it, so a list in reading order gives most of a board one start time.
+void OrderForEntranceWave(std::vector<LevelEntity>& entities);
+
 struct LevelSet {
     std::vector<Level> levels;
 };

@@ -43,6 +43,7 @@ void Game::OnDeactivated() {
 void Game::StartLevel(int32_t levelIndex) {
     _levelIndex = levelIndex;
     phase_ = Phase::Playing;
+    framedFor_ = {};
     _needsToCheckForGoals = false;
     player_.Reset();
 
@@ -55,8 +56,13 @@ void Game::StartLevel(int32_t levelIndex) {
     if (services.applySkinColours) services.applySkinColours(skin.backgroundColor, skin.lightColor);
 
     LevelGrid* board = grid.Get();
-    if (LevelBuilder* builder = spawner.Get())
-        builder->BuildLevel(level, skin.tileTemplate, skin.goalTemplate, skin.playerTemplate, skin.obstacleTemplate);
+    if (LevelBuilder* builder = spawner.Get()) {
+        // Level files list their cells in reading order; built in the wave's order, the board sweeps in.
+        Level ordered = level;
+        OrderForEntranceWave(ordered.entities);
+        builder->BuildLevel(ordered, skin.tileTemplate, skin.goalTemplate, skin.playerTemplate,
+                            skin.obstacleTemplate);
+    }
     if (!board) {
         Log::Error("Game: no level grid in the play scene");
         return;
@@ -106,6 +112,10 @@ void Game::FrameCamera(const Level& level) {
     if (SceneObject* marker = cameraTarget.Get(); marker && p) marker->SetPosition(p->object().position());
     CameraRig* rig = virtualCamera.get();
     if (!rig) return;
+    if (const BoardScreen screen = rig->screen(); screen.known()) {
+        FrameToScreen(screen);
+        return;
+    }
     const Vec3 size = _levelBounds.size;
     const float width = std::sqrt(size.x * size.x + size.z * size.z);
     const float distance = width / (2.0f * std::tan(rig->fieldOfView() * 0.5f * 0.017453292f));
@@ -115,6 +125,22 @@ void Game::FrameCamera(const Level& level) {
     rig->SetPosition(placed);
     rig->Follow(p ? &p->object() : nullptr);
     if (rig->hasFraming()) rig->SetCameraDistance(distance * level.distanceMultiplier);
+}
+
+void Game::FrameToScreen(const BoardScreen& screen) {
+    CameraRig* rig = virtualCamera.get();
+    if (!rig) return;
+    framedFor_ = screen;
+    // A board that fits is framed whole and centred in the free part of the screen, and stays put; only a
+    // board too big for the screen follows the player. The box reaches up to the jellies' tops.
+    GridMovement* p = player_.Get();
+    Vec3 hi = _levelBounds.max();
+    hi.y += 1.0f;
+    const Vec3 focus = p ? p->object().position() : _levelBounds.center;
+    const BoardView view = FrameBoard(_levelBounds.min(), hi, rig->forward(), rig->fieldOfView(), screen, focus);
+    rig->SetPosition(view.position);
+    rig->Follow(view.fits || !p ? nullptr : &p->object());
+    if (rig->hasFraming()) rig->SetCameraDistance(view.distance);
 }
 
 // ---- Win check ----
@@ -127,6 +153,11 @@ void Game::OnObstacleChangedPosition(GridEntity* entity) {
 }
 
 void Game::EachFrame() {
+    // A resized or turned window frames the board again.
+    if (phase_ == Phase::Playing && framedFor_.known())
+        if (CameraRig* rig = virtualCamera.get())
+            if (const BoardScreen screen = rig->screen(); screen.known() && !(screen == framedFor_))
+                FrameToScreen(screen);
     if (!_needsToCheckForGoals) return;
     LevelGrid* board = grid.Get();
     bool allFilled = true;

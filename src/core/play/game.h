@@ -76,11 +76,13 @@ private:
     FrameTask WinSequence();
     FrameTask OutroSound();
     void FrameCamera(const Level& level);
+    void FrameToScreen(const BoardScreen& screen);
     void LoadScene(int32_t buildIndex);
 
     std::vector<Goal> _goals;
     int32_t _levelIndex = 0;
     LevelBounds _levelBounds;
+    BoardScreen framedFor_;  // the screen the camera was last framed for
     bool _needsToCheckForGoals = false;
     bool listening_ = false;
     Phase phase_ = Phase::Playing;

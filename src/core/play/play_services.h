@@ -4,6 +4,7 @@
 #include <functional>
 #include <string_view>
 
+#include "core/play/board_framing.h"
 #include "platform/base/math.h"
 #include "platform/engine/object_template.h"
 
@@ -33,6 +34,9 @@ public:
     virtual void Follow(SceneObject* target) = 0;  // null stops following
     virtual bool hasFraming() const = 0;
     virtual void SetCameraDistance(float distance) = 0;
+    // The screen the rig's camera draws on and the part of it the HUD leaves to the board; unknown by default,
+    // and then the board is placed from its diagonal alone and followed.
+    virtual BoardScreen screen() const { return {}; }
 };
 
 struct PlayServices {

@@ -35,6 +35,7 @@ struct KeyEvent {
     bool shift = false;
     bool ctrl = false;
     double time = 0;  // real seconds on the engine's clock when the key changed, not when the frame read it
+    bool used = false;  // taken by the UI (focus moved, a control pressed): steering leaves it alone
 };
 
 class Input {
@@ -56,6 +57,9 @@ public:
     const std::vector<KeyEvent>& keyEvents() const { return frameKeys_; }
     const std::vector<std::string>& textEvents() const { return frameText_; }
     bool KeyPressedThisFrame(KeyCode key) const;
+    void MarkKeyUsed(size_t frameIndex) {
+        if (frameIndex < frameKeys_.size()) frameKeys_[frameIndex].used = true;
+    }
     // Down after this frame's events: a press and release within one frame reads as a press this frame and
     // not held.
     bool KeyHeld(KeyCode key) const;

@@ -15,9 +15,11 @@ public:
     bool interactable = true;
     Rgba normalTint{1, 1, 1, 1};
     Rgba pressedTint{0.86f, 0.86f, 0.9f, 1};
-    Rgba disabledTint{0.7f, 0.7f, 0.7f, 0.6f};
+    Rgba disabledTint{0.74f, 0.74f, 0.74f, 1};  // opaque: what passes behind stays hidden
     float pressedScale = 0.93f;  // 1: no squash
     float scaleSpeed = 18;       // how fast the squash follows the press, per second (real time)
+    // A close or back button: Escape, the gamepad's B and the phone's back press it while it is on top.
+    bool cancel = false;
 
     Callback onClick;
 

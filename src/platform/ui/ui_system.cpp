@@ -2,10 +2,12 @@
 #include "platform/ui/ui_system.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/base/files.h"
 #include "platform/base/log.h"
 #include "platform/engine/engine.h"
+#include "platform/ui/ui_button.h"
 #include "platform/ui/ui_canvas.h"
 #include "platform/ui/ui_font.h"
 #include "platform/ui/ui_graphic.h"
@@ -200,10 +202,175 @@ void UISystem::DispatchInput() {
         Refresh();  // handlers of the previous event may have changed the UI
         HandlePointer(e);
     }
-    for (const KeyEvent& k : keys) {
-        if (!k.down || (k.key != KeyCode::Enter && k.key != KeyCode::GamepadA)) continue;
-        if (Behaviour* b = focus_.Get(); b && focusH_ && b->isActiveAndEnabled()) focusH_->OnSubmit();
+    for (size_t i = 0; i < keys.size(); ++i)
+        if (keys[i].down && HandleKey(keys[i])) engine_.input().MarkKeyUsed(i);
+}
+
+// ---- Focus ----
+
+bool UISystem::HandleKey(const KeyEvent& k) {
+    switch (k.key) {
+        case KeyCode::Tab: return !k.ctrl && MoveFocus(k.shift ? -1 : 1);
+        case KeyCode::Left: case KeyCode::PadLeft:
+        case KeyCode::Right: case KeyCode::PadRight:
+        case KeyCode::Up: case KeyCode::PadUp:
+        case KeyCode::Down: case KeyCode::PadDown: {
+            if (arrowsMoveFocus && !arrowsMoveFocus()) return false;
+            const Vec2 dir = k.key == KeyCode::Left || k.key == KeyCode::PadLeft     ? Vec2(-1, 0)
+                             : k.key == KeyCode::Right || k.key == KeyCode::PadRight ? Vec2(1, 0)
+                             : k.key == KeyCode::Up || k.key == KeyCode::PadUp       ? Vec2(0, 1)
+                                                                                     : Vec2(0, -1);
+            return MoveFocusToward(dir);
+        }
+        case KeyCode::Enter: case KeyCode::Space: case KeyCode::GamepadA: {
+            Behaviour* b = focus_.Get();
+            if (!b || !focusH_ || !b->isActiveAndEnabled()) return false;
+            focusH_->OnSubmit();
+            return true;
+        }
+        case KeyCode::Escape: case KeyCode::GamepadB: return Cancel();
+        default: return false;
     }
+}
+
+bool UISystem::Reachable(size_t node, Behaviour* control) {
+    const Node& n = nodes_[node];
+    if (!n.interactable || n.alpha <= 0.05f) return false;
+    const Rect2 r = n.toScreen.Apply(n.layout);
+    if (r.width() < 1 || r.height() < 1) return false;
+    // Where a click on its middle would land: anything over it (a panel, the dimming overlay) takes it instead.
+    const int hit = HitIndex(r.center());
+    if (hit < 0) return false;
+    Handle<Behaviour> owner;
+    FindHandler<PointerClickHandler>(nodes_[size_t(hit)].object, owner);
+    return owner.Get() == control;
+}
+
+void UISystem::CollectFocusable(bool cancelOnly) {
+    Refresh();
+    focusable_.clear();
+    for (size_t i = 0; i < nodes_.size(); ++i) {
+        SceneObject* o = nodes_[i].object;
+        Behaviour* control = nullptr;
+        if (UIButton* b = EnabledBehaviour<UIButton>(o); b && b->IsInteractable() && (!cancelOnly || b->cancel))
+            control = b;
+        else if (UIToggle* t = EnabledBehaviour<UIToggle>(o); !cancelOnly && t && t->IsInteractable())
+            control = t;
+        if (control && Reachable(i, control))
+            focusable_.push_back({control, nodes_[i].toScreen.Apply(nodes_[i].layout)});
+    }
+    // Rows: controls whose middles lie within half the smaller height of each other read left to right.
+    std::stable_sort(focusable_.begin(), focusable_.end(),
+                     [](const Focusable& a, const Focusable& b) { return a.rect.center().y > b.rect.center().y; });
+    size_t row = 0;
+    for (size_t i = 1; i <= focusable_.size(); ++i) {
+        if (i < focusable_.size()) {
+            const Focusable& first = focusable_[row];
+            const Focusable& f = focusable_[i];
+            const float tolerance = 0.5f * std::min(first.rect.height(), f.rect.height());
+            if (first.rect.center().y - f.rect.center().y <= tolerance) continue;
+        }
+        std::stable_sort(focusable_.begin() + std::ptrdiff_t(row), focusable_.begin() + std::ptrdiff_t(i),
+                         [](const Focusable& a, const Focusable& b) { return a.rect.center().x < b.rect.center().x; });
+        row = i;
+    }
+}
+
+void UISystem::Focus(Behaviour* control) {
+    if (control == focus_.Get()) return;
+    SetFocus(control);
+    if (control) Log::Info("Focus: " + control->object().name());
+}
+
+bool UISystem::MoveFocus(int step) {
+    CollectFocusable(false);
+    if (focusable_.empty()) return false;
+    const int n = int(focusable_.size());
+    int at = -1;
+    for (int i = 0; i < n; ++i)
+        if (focusable_[size_t(i)].control == focus_.Get()) at = i;
+    const int next = at < 0 ? (step > 0 ? 0 : n - 1) : ((at + step) % n + n) % n;
+    Focus(focusable_[size_t(next)].control);
+    return true;
+}
+
+bool UISystem::MoveFocusToward(Vec2 dir) {
+    CollectFocusable(false);
+    if (focusable_.empty()) return false;
+    const Focusable* from = nullptr;
+    for (const Focusable& f : focusable_)
+        if (f.control == focus_.Get()) from = &f;
+    if (!from) {
+        Focus(focusable_.front().control);
+        return true;
+    }
+    const Vec2 p = from->rect.center();
+    const Focusable* best = nullptr;
+    float bestScore = 0;
+    for (const Focusable& f : focusable_) {
+        const Vec2 d = f.rect.center() - p;
+        const float along = d.x * dir.x + d.y * dir.y;
+        if (&f == from || along <= 1) continue;
+        const float across = std::fabs(d.x * dir.y - d.y * dir.x);
+        if (across > 1.5f * along) continue;  // more beside than ahead: not that way
+        const float score = along + 2 * across;
+        if (!best || score < bestScore) {
+            best = &f;
+            bestScore = score;
+        }
+    }
+    // At the edge the focus stays; the key is still the UI's.
+    if (best) Focus(best->control);
+    return true;
+}
+
+bool UISystem::Cancel() {
+    CollectFocusable(true);
+    if (!focusable_.empty()) {
+        // The topmost: the last in draw order among those a click reaches. Reading order lost that, so ask the nodes.
+        Behaviour* top = nullptr;
+        for (const Node& n : nodes_)
+            for (const Focusable& f : focusable_)
+                if (&f.control->object() == n.object) top = f.control;
+        if (auto* b = dynamic_cast<UIButton*>(top)) {
+            Log::Info("Back: " + b->object().name());
+            b->Press();
+            return true;
+        }
+    }
+    if (onCancel.Count() == 0) return false;
+    onCancel.Raise();
+    return true;
+}
+
+bool UISystem::FocusRect(Rect2* out) {
+    Behaviour* b = focus_.Get();
+    if (!b || !b->isActiveAndEnabled()) return false;
+    for (size_t i = 0; i < nodes_.size(); ++i) {
+        if (nodes_[i].object != &b->object()) continue;
+        if (!Reachable(i, b)) return false;
+        if (out) *out = nodes_[i].toScreen.Apply(nodes_[i].layout);
+        return true;
+    }
+    return false;
+}
+
+void UISystem::EmitFocusRing() {
+    Rect2 r;
+    if (!focus_.Get() || !FocusRect(&r)) return;
+    const Vec2 uv = atlas_.whiteUv();
+    auto ring = [&](float gap, float width, Rgba color) {
+        const Rect2 o{r.min - Vec2(gap + width), r.max + Vec2(gap + width)};
+        const Rect2 i{r.min - Vec2(gap), r.max + Vec2(gap)};
+        list_.BeginElement();
+        list_.AddQuad({o.min, {o.max.x, i.min.y}}, uv, uv, color, UIQuadMode::Sprite);
+        list_.AddQuad({{o.min.x, i.max.y}, o.max}, uv, uv, color, UIQuadMode::Sprite);
+        list_.AddQuad({{o.min.x, i.min.y}, {i.min.x, i.max.y}}, uv, uv, color, UIQuadMode::Sprite);
+        list_.AddQuad({{i.max.x, i.min.y}, {o.max.x, i.max.y}}, uv, uv, color, UIQuadMode::Sprite);
+    };
+    // Dark round light, so it reads on the pale cards and on the dim overlay alike.
+    ring(4, 10, {0.17f, 0.11f, 0.27f, 0.95f});
+    ring(7, 5, {1, 1, 1, 1});
 }
 
 void UISystem::HandlePointer(const PointerEvent& e) {
@@ -215,6 +382,8 @@ void UISystem::HandlePointer(const PointerEvent& e) {
     d.time = e.time;
     switch (e.type) {
         case PointerEventType::Down: {
+            focus_.Reset();  // the pointer is in use: no ring
+            focusH_ = nullptr;
             ps = PointerState{};
             ps.pressed = true;
             ps.pressPosition = ps.lastPosition = e.position;
@@ -278,6 +447,7 @@ const UIDrawList& UISystem::BuildDrawList() {
         UIDrawContext ctx{&list_, &atlas_, n.toScreen, n.layout, n.alpha};
         n.graphic->Emit(ctx);
     }
+    EmitFocusRing();
     return list_;
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,9 +59,20 @@ public:
     // under an opacity group that does not block raycasts are skipped.
     UIGraphic* HitTest(Vec2 screen);
 
-    // Enter and the gamepad's A go to the focused control.
+    // Keyboard and gamepad focus. Tab and Shift+Tab step through the controls a click could reach (on top,
+    // interactable, visible) in reading order; the arrows and the d-pad move to the nearest one that way while
+    // arrowsMoveFocus says so (null: always; in play the arrows steer the jelly). Enter, Space and the gamepad's A
+    // press the focused control; Escape, the gamepad's B and the phone's back press the topmost cancel button,
+    // else raise onCancel. Keys the UI takes are marked used. A pointer press hides the focus.
     void SetFocus(Behaviour* submitHandler);
     Behaviour* focus() const { return focus_.Get(); }
+    std::function<bool()> arrowsMoveFocus;
+    ListenerList<> onCancel;
+    bool MoveFocus(int step);         // +1 next, -1 previous in reading order
+    bool MoveFocusToward(Vec2 dir);   // screen direction, y up
+    bool Cancel();
+    // The focused control's screen rectangle while it can be reached; what the highlight is drawn around.
+    bool FocusRect(Rect2* out);
 
     // Step 8: builds the draw list and hands it to the renderer. Called by the engine's render phase.
     void Render();
@@ -111,6 +123,17 @@ private:
     void UpdateTransforms();
     int HitIndex(Vec2 screen);
     void HandlePointer(const struct PointerEvent& e);
+    bool HandleKey(const struct KeyEvent& k);
+    struct Focusable {
+        Behaviour* control;
+        Rect2 rect;
+    };
+    // Controls a click could reach now, in reading order (rows from the top, then left to right).
+    void CollectFocusable(bool cancelOnly);
+    bool Reachable(size_t node, Behaviour* control);
+    void Focus(Behaviour* control);
+    void EmitFocusRing();
+    std::vector<Focusable> focusable_;
 
     Engine& engine_;
     UISystem* previous_ = nullptr;

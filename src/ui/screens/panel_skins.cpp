@@ -56,6 +56,16 @@ void SkinSlot::UpdateState(bool active, bool isSelectedNow) {
     }
 }
 
+namespace {
+
+// Further from white: the colour's distance from white grows by the factor 1 + amount * 3.
+Rgba Deepen(Rgba c, float amount) {
+    auto d = [amount](float v) { return std::clamp(1 - (1 - v) * (1 + amount * 3), 0.0f, 1.0f); };
+    return {d(c.r), d(c.g), d(c.b), c.a};
+}
+
+}  // namespace
+
 void SkinSlot::ShowSkin(const Skin& skin) {
     _hasSkin = true;
     Rgba base{1, 1, 1, 1}, dot{1, 1, 1, 1};
@@ -69,8 +79,9 @@ void SkinSlot::ShowSkin(const Skin& skin) {
             dot = skin.jelly.player;
             break;
         case SkinType::Boards:
-            base = skin.board.gradientBottom;
-            dot = skin.board.gradientTop;
+            // The backdrop's pastels, deepened so the thumbnail reads as a colour and not as an empty cell.
+            base = Deepen(skin.board.gradientBottom, 0.3f);
+            dot = Deepen(skin.board.gradientTop, 0.15f);
             break;
     }
     if (UIImage* product = imageProduct.Get()) {
@@ -431,9 +442,11 @@ void Balance(SceneObject& parent, Vec2 position) {
                                    UIBuild::kRounded, UIBuild::kRoundedBorder);
     pill->pixelsPerUnitMultiplier = 1.0f;
     pill->raycastTarget = false;
-    Coin(pill->object(), {-100, 0}, 70);
-    UILabel* label = UIBuild::Label(pill->object(), "Coins", {0.5f, 0.5f}, {35, 2}, {190, 80}, "0", 54, kInk);
-    label->SetAlignment(UILabel::HAlign::Left, UILabel::VAlign::Middle);
+    // The coin and the number as one group in the middle of the pill: the number right after the coin,
+    // centred on the room it has.
+    Coin(pill->object(), {-90, 0}, 70);
+    UILabel* label = UIBuild::Label(pill->object(), "Coins", {0.5f, 0.5f}, {30, 2}, {180, 80}, "0", 54, kInk);
+    label->SetBestFit(true, 24, 54);
     auto* coins = label->object().AddBehaviour<Coins>();
     Handle<UILabel> ref(label);
     coins->textCoins = [ref](const std::string& text) {
@@ -464,6 +477,7 @@ PanelSkins* PanelSkins::Build(SceneObject& parent) {
 
     // Close: back to whatever was open before.
     UIButton* close = RoundButton(card, "ButtonClose", {400, 700}, "", Rgba::FromHex(0xf25c72));
+    close->cancel = true;
     if (SceneObject* face = close->object().FindChild("Face"))
         UIBuild::Image(*face, "Icon", {0.5f, 0.5f}, {0, 0}, {84, 84}, {1, 1, 1, 1}, UIBuild::kIconClose)->raycastTarget =
             false;
@@ -491,6 +505,9 @@ PanelSkins* PanelSkins::Build(SceneObject& parent) {
         UIImage* ghost = UIBuild::Image(*space, "Ghost", {0.5f, 0.5f}, {0, 0}, {120, 120}, Rgba::FromHex(0xeee6f7),
                                         UIBuild::kCircle);
         ghost->raycastTarget = false;
+        // The arrow stays, faded: the end of the pages, not a missing button.
+        UILabel* arrow = UIBuild::Label(ghost->object(), "Text", {0.5f, 0.5f}, {0, 4}, {100, 100},
+                                        n[5] == 'P' ? "<" : ">", 72, Rgba::FromHex(0xc9bce3));
         (n[5] == 'P' ? pager->spacePrev : pager->spaceNext) = Handle<SceneObject>(space);
     }
 
