@@ -189,6 +189,7 @@ int RunGame(const AppOptions& options) {
         r->sceneRenderer.reset();
     };
     host.persist = [s] { s->store->Flush(); };
+    host.paused = [s](bool paused) { s->device.SetPaused(paused); };  // the music stops with the game
     host.settled = [r] { return r->engine.tasks().RunningCount() == 0; };
     const int code = RunHost(r->engine, host);
 

@@ -26,6 +26,7 @@ FrameTask AdManager::LoadAds() {
 }
 
 void AdManager::OnDeactivated() {
+    engine().onApplicationPause.Remove(this, &AdManager::OnApplicationPause);
     _detachedForGood = true;
     Detach();
 }
@@ -38,6 +39,8 @@ void AdManager::Detach() {
     provider->onEnded.Remove(this, &AdManager::OnRVAdEnded);
     _attached = false;
 }
+
+void AdManager::OnActivated() { engine().onApplicationPause.Add(this, &AdManager::OnApplicationPause); }
 
 void AdManager::OnApplicationPause(bool paused) {
     if (provider) provider->OnPause(paused);

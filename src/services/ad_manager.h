@@ -42,6 +42,7 @@ public:
     bool showing() const { return _showing; }
 
     void BeforeFirstFrame() override;
+    void OnActivated() override;
     void OnDeactivated() override;
 
 protected:

@@ -173,6 +173,30 @@ TEST(ContentPlay, SwipesMoveThePlayerTheWayTheScreenShowsIt) {
     }
 }
 
+TEST(ContentPlay, TheFrameThatReadsAKeyOrASwipeAlreadyDrawsTheJellyMoved) {
+    for (bool swipe : {false, true}) {
+        ContentScene s(kOneRoom);
+        s.StartPlay();
+        GridMovement* p = s.player();
+        ASSERT_NE(p, nullptr);
+        uint64_t startedIn = 0;
+        p->onStarted.Add([&](Int2) { startedIn = s.engine->frameCount(); });
+        const Vec3 before = p->object().position();
+        Input& in = s.engine->input();
+        if (swipe) {
+            in.PushPointer({PointerEventType::Down, 1, {270, 480}, s.engine->realTime()});
+            s.loop->Step();
+            in.PushPointer({PointerEventType::Move, 1, {470, 480}, s.engine->realTime()});
+        } else {
+            in.PushKey({KeyCode::Right, true, false, false, s.engine->realTime()});
+        }
+        s.loop->Step();
+        ASSERT_EQ(startedIn, s.engine->frameCount()) << (swipe ? "swipe" : "key") << ": read in the frame just run";
+        EXPECT_GT(glm::distance(p->object().position(), before), 1e-3f)
+            << (swipe ? "swipe" : "key") << ": the frame that read it drew the jelly where it stood";
+    }
+}
+
 TEST(ContentPlay, WinOpensTheCompletedPanelWhichAdvancesAndContinues) {
     ContentScene s(std::string(kOneRoom) + "\n#####\n#@$.#\n#####\n");
     s.StartPlay();

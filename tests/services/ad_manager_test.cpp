@@ -185,11 +185,11 @@ TEST(AdManagerTest, PauseStopsTheCountdownAndDeactivationDetachesForGood) {
     Calls calls;
     ads->ShowRewardedAd(calls.Rewarded(), calls.NotRewarded());
     w.loop.Step(60);
-    ads->OnApplicationPause(true);
+    w.engine.SetApplicationPaused(true);  // as the host says when the window goes away
     const double left = w.provider.secondsLeft();
     w.loop.Step(600);
     EXPECT_DOUBLE_EQ(w.provider.secondsLeft(), left) << "paused in the background";
-    ads->OnApplicationPause(false);
+    w.engine.SetApplicationPaused(false);
     ASSERT_TRUE(w.loop.RunUntil([&] { return calls.order.size() == 2; }, 1000)) << calls.Text();
 
     ads->object().SetActive(false);

@@ -106,9 +106,12 @@ FrameTask GridMovement::MoveToCo(Int2 direction, float moveSeconds, bool back) {
     stepStartRotation_ = self.rotation();
 
     const float T = moveSeconds * std::sqrt(float(direction.x * direction.x + direction.y * direction.y));
+    // The request came in during this frame's time, so this frame already draws the step under way; the poses run
+    // that much ahead while the frames counted to the grid update stay as they are.
+    const float lead = engine().deltaTime();
     float f = 0;
     while (f < T) {
-        float u = Clamp01(f / T);
+        float u = Clamp01((f + lead) / T);
         float s = 3 * u * u - 2 * u * u * u;
         float hop = 0.4f * offsetY * std::fabs(std::sin(3.14159265358979f * s));
         self.SetPosition(p0 + (p1 - p0) * s + Vec3(0, hop, 0));

@@ -54,6 +54,10 @@ bool AudioDevice::Open(AudioMixer* mixer) {
     return true;
 }
 
+void AudioDevice::SetPaused(bool paused) {
+    if (device_) SDL_PauseAudioDevice(device_, paused ? 1 : 0);
+}
+
 void AudioDevice::Close() {
     if (device_ != 0) {
         SDL_CloseAudioDevice(device_);  // waits for a running callback to return

@@ -19,6 +19,8 @@ public:
     // Stops the callback; the mixer goes back to the frame clock. Call before destroying the mixer.
     void Close();
     bool isOpen() const { return device_ != 0; }
+    // Silence while the app is in the background; the mixer's state is kept for the resume.
+    void SetPaused(bool paused);
     const std::string& failure() const { return failure_; }
 
 private:

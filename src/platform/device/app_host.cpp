@@ -102,6 +102,7 @@ public:
         // Woken by an event, wait a moment more so that a burst (a key's press and release) is taken in one go,
         // as a frame boundary would take it.
         if (frame_.resting() && SDL_WaitEventTimeout(nullptr, config_.restWaitMilliseconds)) SDL_Delay(8);
+        if (paused_) SDL_WaitEventTimeout(nullptr, 250);
         Int2 winSize = window_->size();
         Int2 drawSize = window_->drawableSize();
         bool hadEvents = false;
@@ -111,11 +112,11 @@ public:
             switch (e.type) {
                 case SDL_QUIT: quit = true; break;
                 case SDL_APP_WILLENTERBACKGROUND:
-                case SDL_APP_DIDENTERBACKGROUND: persist(); break;
+                case SDL_APP_DIDENTERBACKGROUND:
+                case SDL_APP_DIDENTERFOREGROUND:
                 case SDL_WINDOWEVENT:
-                    if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_HIDDEN)
-                        persist();
-                    if (e.window.event == SDL_WINDOWEVENT_CLOSE) quit = true;
+                    TrackBackground(e);
+                    if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE) quit = true;
                     break;
                 case SDL_KEYDOWN:
                     if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) window_->ToggleFullscreen();
@@ -127,9 +128,13 @@ public:
         }
         if (g_stopRequested) quit = true;
         if (quit) return false;
+        uint64_t now = SDL_GetPerformanceCounter();
+        if (paused_) {
+            last_ = now;  // the time away is not played on the return
+            return true;
+        }
         input_.UpdateAxes(engine_.input());
 
-        uint64_t now = SDL_GetPerformanceCounter();
         double delta = double(now - last_) / freq_;
         last_ = now;
         HostFrame::Outcome out = frame_.Run(delta, hadEvents, drawSize);
@@ -142,6 +147,7 @@ public:
     }
 
     int Close() {
+        input_.CloseGamepads();
         persist();
         if (!failed_) frame_.LogSummary();
         engine_.DestroyAll();
@@ -155,6 +161,35 @@ private:
         if (config_.persist) config_.persist();
     }
 
+    // Minimised, hidden, unfocused or sent to the background: the game, its timers and its sound stop, what
+    // must not be lost is flushed, and held keys are let go; all of it comes back when the window does.
+    void TrackBackground(const SDL_Event& e) {
+        if (e.type == SDL_APP_WILLENTERBACKGROUND || e.type == SDL_APP_DIDENTERBACKGROUND) background_ = true;
+        if (e.type == SDL_APP_DIDENTERFOREGROUND) background_ = false;
+        if (e.type == SDL_WINDOWEVENT) switch (e.window.event) {
+                case SDL_WINDOWEVENT_MINIMIZED: minimised_ = true; break;
+                case SDL_WINDOWEVENT_RESTORED: case SDL_WINDOWEVENT_MAXIMIZED: minimised_ = false; break;
+                case SDL_WINDOWEVENT_HIDDEN: hidden_ = true; break;
+                case SDL_WINDOWEVENT_SHOWN: hidden_ = false; break;
+                case SDL_WINDOWEVENT_FOCUS_LOST: unfocused_ = true; break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED: unfocused_ = false; break;
+                default: break;
+            }
+        const bool paused = background_ || minimised_ || hidden_ || unfocused_;
+        if (paused == paused_) return;
+        paused_ = paused;
+        if (paused) {
+            Log::Info(std::string("Paused: ") + (background_ ? "in the background" : minimised_ ? "window minimised"
+                                                  : hidden_ ? "window hidden" : "window lost focus"));
+            input_.ReleaseAll(engine_.input(), engine_.realTime());
+            persist();
+        } else {
+            Log::Info("Resumed");
+        }
+        engine_.SetApplicationPaused(paused);
+        if (config_.paused) config_.paused(paused);
+    }
+
     Engine& engine_;
     const HostConfig& config_;
     HostFrame frame_;
@@ -163,6 +198,7 @@ private:
     uint64_t last_ = 0;
     const double freq_ = double(SDL_GetPerformanceFrequency());
     bool failed_ = false;
+    bool paused_ = false, background_ = false, minimised_ = false, hidden_ = false, unfocused_ = false;
 };
 
 }  // namespace

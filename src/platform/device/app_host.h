@@ -23,6 +23,8 @@ struct HostConfig {
     std::function<void()> shutdown;    // before the window goes: destroy what holds GL objects
     std::function<bool()> settled;     // for --screenshot: the scene has finished animating in
     std::function<void()> persist;     // flush what must not be lost
+    // The window was minimised, hidden or lost focus (true), or came back (false); no frames run meanwhile.
+    std::function<void(bool)> paused;
     std::function<void(const std::string&)> log;  // what the headless run did, one line each
     // Saving the battery: atRest says the frame just run showed nothing new and nothing is under way; after a
     // run of such frames the host stops drawing (setDrawing(false)), skips presenting and waits for events with a

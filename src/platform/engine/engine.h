@@ -122,6 +122,16 @@ public:
     Input& input() { return input_; }
     TaskScheduler& tasks() { return tasks_; }
 
+    // The app went to the background (window minimised, hidden or unfocused) or came back. The host stops
+    // running frames while paused; listeners hear each change once, outside any frame.
+    void SetApplicationPaused(bool paused) {
+        if (paused == applicationPaused_) return;
+        applicationPaused_ = paused;
+        onApplicationPause.Raise(paused);
+    }
+    bool applicationPaused() const { return applicationPaused_; }
+    ListenerList<bool> onApplicationPause;
+
     ListenerList<> onInputPhase;  // step 3
     ListenerList<> onRender;      // step 8
 
@@ -214,6 +224,7 @@ private:
     double deltaTime_ = 0, realDeltaTime_ = 0, scaledTime_ = 0, realTime_ = 0;
     float timeScale_ = 1;
     uint64_t frame_ = 0;
+    bool applicationPaused_ = false;
     Engine* previous_ = nullptr;
 };
 
