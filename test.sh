@@ -2,7 +2,7 @@
 # Installs what is missing, builds the release and the sanitizer builds and runs every test in both.
 set -euo pipefail
 cd "$(dirname "$0")"
-scripts/deps.sh
+scripts/deps.sh --web
 jobs=$(nproc 2>/dev/null || echo 2)
 export SDL_AUDIODRIVER=dummy
 
@@ -13,6 +13,9 @@ scripts/build.sh build -DCMAKE_BUILD_TYPE=Release -DSQUISH_SANITIZE=OFF "${test_
 echo "== sanitizer build (address, undefined)"
 scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DSQUISH_SANITIZE=ON \
   "${test_build[@]}"
+
+echo "== browser build"
+scripts/build-web.sh
 
 status=0
 echo "== fuzz harnesses (smoke)"

@@ -1,5 +1,6 @@
 // Start-up and memory of the real game binary: the time from starting the process to its first presented frame
-// of the menu, next to an empty SDL window with a GL context started the same way in the same run; and the peak
+// of the menu, next to an empty SDL window with a GL context started the same way in the same run, with each phase
+// the game logs (window and context, menu built, first scene render, first UI render); and the peak
 // resident memory (VmHWM) of the game over a few levels of headless autoplay, next to that of the empty window.
 // Both programs run offscreen with silent audio, so the figures compare the same window system and driver.
 // Also the painting of the screens' sprites, which the game does on threads while its window opens.
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -41,7 +43,23 @@ struct Run {
     double reportedMs = 0;     // the figure the program logged itself
     double peakKb = 0;         // the highest VmHWM read while it ran, or its rusage peak after exit
     int levelsWon = 0;
+    // The phases the program logged ("Start-up: NAME at|took N ms"): window and context, menu built, first scene
+    // render, first UI render.
+    std::vector<std::pair<std::string, double>> phases;
 };
+
+constexpr const char* kPhase = "Start-up: ";
+
+void ReadPhase(const std::string& line, Run& run) {
+    if (line.rfind(kPhase, 0) != 0) return;
+    const std::string rest = line.substr(std::char_traits<char>::length(kPhase));
+    for (const char* sep : {" at ", " took "}) {
+        const size_t at = rest.find(sep);
+        if (at == std::string::npos) continue;
+        run.phases.emplace_back(rest.substr(0, at), std::atof(rest.c_str() + at + std::strlen(sep)));
+        return;
+    }
+}
 
 long VmHwmKb(pid_t pid) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/status");
@@ -109,6 +127,7 @@ Run RunProgram(const std::vector<std::string>& args, bool stopAtFirstFrame, doub
                 }
             }
             if (line.rfind("Autoplay: won level", 0) == 0) ++run.levelsWon;
+            ReadPhase(line, run);
         }
     }
     close(fds[0]);
@@ -141,6 +160,15 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
     const std::string game = (build / "squish").string(), empty = (build / "bench-empty-window").string();
     double gameMs = 0, gameReported = 0, emptyMs = 0, emptyReported = 0;
     int runs = 0;
+    std::vector<double> gameRuns, emptyRuns;
+    std::vector<std::pair<std::string, double>> gamePhases, emptyPhases;  // summed over the runs
+    auto add = [](std::vector<std::pair<std::string, double>>& sums, const Run& r) {
+        for (const auto& [name, ms] : r.phases) {
+            auto it = std::find_if(sums.begin(), sums.end(), [&](const auto& p) { return p.first == name; });
+            if (it == sums.end()) sums.emplace_back(name, ms);
+            else it->second += ms;
+        }
+    };
     for (auto _ : state) {
         Scratch data;
         Run g = RunProgram({game, "--headless", "--mute", "--verbose", "--data-dir", data.dir.string()}, true, 60);
@@ -150,6 +178,10 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
             return;
         }
         state.SetIterationTime(g.firstFrameMs / 1000.0);
+        gameRuns.push_back(g.firstFrameMs);
+        emptyRuns.push_back(b.firstFrameMs);
+        add(gamePhases, g);
+        add(emptyPhases, b);
         gameMs += g.firstFrameMs;
         gameReported += g.reportedMs;
         emptyMs += b.firstFrameMs;
@@ -163,6 +195,26 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
     state.counters["empty_window_logged_ms"] = emptyReported / runs;
     state.counters["game_vs_empty_ratio"] = emptyMs > 0 ? gameMs / emptyMs : 0;
     state.counters["target_ratio"] = 1.5;
+    std::sort(gameRuns.begin(), gameRuns.end());
+    std::sort(emptyRuns.begin(), emptyRuns.end());
+    state.counters["game_first_frame_ms_min"] = gameRuns.front();
+    state.counters["game_first_frame_ms_median"] = gameRuns[gameRuns.size() / 2];
+    state.counters["game_first_frame_ms_max"] = gameRuns.back();
+    state.counters["empty_window_first_frame_ms_min"] = emptyRuns.front();
+    state.counters["empty_window_first_frame_ms_median"] = emptyRuns[emptyRuns.size() / 2];
+    state.counters["empty_window_first_frame_ms_max"] = emptyRuns.back();
+    state.counters["median_ratio"] = gameRuns[gameRuns.size() / 2] / emptyRuns[emptyRuns.size() / 2];
+    // Each phase as the programs logged it (means): "at" phases from the process start, "took" phases their length.
+    auto counterName = [](const std::string& who, std::string phase) {
+        for (char& c : phase) c = c == ' ' ? '_' : c;
+        return who + "_" + phase + "_ms";
+    };
+    for (const auto& [name, sum] : gamePhases) state.counters[counterName("game", name)] = sum / runs;
+    for (const auto& [name, sum] : emptyPhases) {
+        state.counters[counterName("empty", name)] = sum / runs;
+        for (const auto& [gname, gsum] : gamePhases)
+            if (gname == name && sum > 0) state.counters[counterName("game_over_empty", name)] = gsum / sum;
+    }
 }
 BENCHMARK(BM_StartupToFirstFrame)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -45,9 +45,16 @@
   }
 
   var started = performance.now();
-  window.squish = { firstFrameMs: 0, frames: 0, ready: false };
+  // For the benchmark and the test: the first frame's time after the page started, and the latest frames' step
+  // times in milliseconds.
+  window.squish = { firstFrameMs: 0, frames: 0, ready: false, stepMs: [] };
+
+  // "?verbose" prints every log line to the console (the tests wait for them); nothing else is read from the
+  // address.
+  var args = /(^|[?&])verbose(=|&|$)/.test(location.search.slice(1)) ? ['--verbose'] : [];
 
   window.Module = {
+    arguments: args,
     canvas: document.getElementById('canvas'),
     print: function (line) { console.log(line); },
     printErr: function (line) {
@@ -64,9 +71,11 @@
       }
     },
     squishStarted: function () { window.squish.ready = true; },
-    squishFrame: function (presented) {
+    squishFrame: function (presented, stepMs) {
       var s = window.squish;
       s.frames++;
+      s.stepMs.push(stepMs);
+      if (s.stepMs.length > 2000) s.stepMs.splice(0, 1000);
       if (presented && !s.firstFrameMs) {
         s.firstFrameMs = performance.now() - started;
         progress.style.width = '100%';

@@ -7,13 +7,15 @@ Module.preRun.push(function () {
   FS.mkdir('/data');
   FS.mount(IDBFS, {}, '/data');
   var store = Module.squishStore;
-  // Every change under /data marks the folder for the next write to IndexedDB.
+  // Every change under /data marks the folder for the next write to IndexedDB; the log file's lines alone do
+  // not (they go along with the next real change).
   ['write', 'unlink', 'rename', 'truncate', 'ftruncate', 'mkdir', 'rmdir', 'symlink'].forEach(function (name) {
     var original = FS[name];
     FS[name] = function (a, b) {
       var path = (a && typeof a === 'object') ? a.path : a;
-      if (typeof path !== 'string' || path.indexOf('/data') === 0 || (typeof b === 'string' && b.indexOf('/data') === 0))
-        store.dirty = true;
+      var underData = typeof path !== 'string' || path.indexOf('/data') === 0 ||
+                      (typeof b === 'string' && b.indexOf('/data') === 0);
+      if (underData && !(name === 'write' && /\.log$/.test(path))) store.dirty = true;
       return original.apply(this, arguments);
     };
   });

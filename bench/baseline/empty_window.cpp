@@ -29,6 +29,10 @@ int main(int, char**) {
         SDL_Quit();
         return 1;
     }
+    std::printf("Start-up: window and context at %lld ms\n",
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                           std::chrono::steady_clock::now() - g_programStart)
+                                           .count()));
     glClearColor(0.99f, 0.91f, 0.94f, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     SDL_GL_SwapWindow(window);

@@ -33,9 +33,11 @@ class Browser:
         # The child's fd 3 reads commands, its fd 4 writes answers (moved out of the way first, so that neither
         # dup2 overwrites the other's source).
         def setup():
-            r, w = os.dup(to_child_r) if to_child_r < 5 else to_child_r, os.dup(from_child_w)
-            r = os.dup(r) if r < 5 else r
-            w = os.dup(w) if w < 5 else w
+            r, w = to_child_r, from_child_w
+            while r < 5:
+                r = os.dup(r)
+            while w < 5:
+                w = os.dup(w)
             os.dup2(r, 3)
             os.dup2(w, 4)
         self.log = open(os.path.join(self.profile, "chromium.log"), "wb")
@@ -72,7 +74,8 @@ class Browser:
                         self.events.append((msg.get("sessionId"), msg["method"], msg.get("params", {})))
                     self._cond.notify_all()
 
-    def send(self, method, params=None, session=True, timeout=120):
+    def post(self, method, params=None, session=True):
+        """Sends a command without waiting for its answer; returns its id for wait()."""
         with self._lock:
             self._next += 1
             ident = self._next
@@ -83,6 +86,12 @@ class Browser:
         while data:
             n = os.write(self._out, data)
             data = data[n:]
+        return ident
+
+    def send(self, method, params=None, session=True, timeout=120):
+        return self.wait(self.post(method, params, session), method, timeout)
+
+    def wait(self, ident, method="", timeout=120):
         deadline = time.monotonic() + timeout
         with self._cond:
             while ident not in self._replies:
@@ -160,13 +169,17 @@ class Browser:
         self.send("Input.dispatchTouchEvent", {"type": kind, "touchPoints": [
             {"x": x, "y": y, "id": i} for i, (x, y) in enumerate(points)]})
 
-    def swipe(self, x0, y0, x1, y1, steps=8):
-        self.touch("touchStart", [(x0, y0)])
+    def swipe(self, x0, y0, x1, y1, steps=4):
+        """A quick flick: the events go out together, as a finger's would within a frame or two of a phone's,
+        even when software rendering makes each frame slow."""
+        ids = [self.post("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [{"x": x0, "y": y0}]})]
         for i in range(1, steps + 1):
             t = i / steps
-            self.touch("touchMove", [(x0 + (x1 - x0) * t, y0 + (y1 - y0) * t)])
-            time.sleep(0.016)
-        self.send("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+            ids.append(self.post("Input.dispatchTouchEvent", {"type": "touchMove", "touchPoints": [
+                {"x": x0 + (x1 - x0) * t, "y": y0 + (y1 - y0) * t}]}))
+        ids.append(self.post("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []}))
+        for i in ids:
+            self.wait(i, "Input.dispatchTouchEvent")
 
     def tap(self, x, y):
         self.touch("touchStart", [(x, y)])

@@ -84,10 +84,12 @@ public:
             return false;
         }
         Log::Info("Graphics: " + window_->glDescription() + (window_->offscreen() ? " (offscreen)" : ""));
+        Log::Info("Start-up: window and context at " + std::to_string(MillisecondsSinceStart()) + " ms");
         // Below this the HUD's text gets too small to read; 540 high still lets a 960x540 landscape window open.
         if (SDL_Window* w = SDL_GL_GetCurrentWindow(); w && !config_.headless) SDL_SetWindowMinimumSize(w, 360, 540);
 
         if (config_.ready) config_.ready();
+        Log::Info("Start-up: menu built at " + std::to_string(MillisecondsSinceStart()) + " ms");
         g_stopRequested = false;
         std::signal(SIGINT, OnSignal);
         std::signal(SIGTERM, OnSignal);

@@ -2,7 +2,9 @@
 
 #include <chrono>
 #include <cstdio>
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 
 #include "platform/base/log.h"
 #include "platform/engine/engine.h"
@@ -49,7 +51,10 @@ HostFrame::Outcome HostFrame::Run(double delta, bool hadInput, Int2 drawSize) {
     if (config_.fixedStep) delta = 1.0 / 60.0;
     if (delta > 0.1) delta = 0.1;  // a stall (debugger, window drag, a hidden tab) must not fast-forward the game
     if (delta < 0) delta = 0;
+    const auto stepStart = std::chrono::steady_clock::now();
     engine_.Frame(delta);
+    lastStep_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - stepStart).count();
+    steps_[frames_ % kSteps] = float(lastStep_);
     ++frames_;
     ran_ += delta;
     const bool drawn = !resting_;
@@ -88,6 +93,11 @@ HostFrame::Outcome HostFrame::Run(double delta, bool hadInput, Int2 drawSize) {
     return out;
 }
 
+long long MillisecondsSinceStart() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - g_programStart)
+        .count();
+}
+
 void HostFrame::Presented() {
     if (presentedOnce_) return;
     presentedOnce_ = true;
@@ -98,11 +108,20 @@ void HostFrame::Presented() {
 
 void HostFrame::LogSummary() const {
     if (!config_.log) return;
-    char line[160];
+    char line[200];
     std::snprintf(line, sizeof(line), "Ran %d frames (%.1f s of game time)%s", frames_, ran_,
                   written_ ? (", wrote " + std::to_string(written_) + " PNG frames to " + config_.framesDir).c_str()
                            : "");
     config_.log(line);
+    // The median of the latest frames' engine step, for comparing hosts on the same board.
+    const int n = std::min(frames_, kSteps);
+    if (n > 0) {
+        std::vector<float> sorted(steps_, steps_ + n);
+        std::nth_element(sorted.begin(), sorted.begin() + n / 2, sorted.end());
+        std::snprintf(line, sizeof(line), "Frame step median %.2f ms over the last %d frames", sorted[n / 2] * 1000.0,
+                      n);
+        config_.log(line);
+    }
 }
 
 }  // namespace sq

@@ -32,6 +32,8 @@ public:
     bool resting() const { return resting_; }
     // "Ran N frames ..." to config.log.
     void LogSummary() const;
+    // Seconds the last Run took on this thread (the engine's frame, drawing commands included).
+    double lastStepSeconds() const { return lastStep_; }
 
 private:
     void SetResting(bool on);
@@ -39,7 +41,9 @@ private:
     Engine& engine_;
     const HostConfig& config_;
     const bool canRest_;
-    double ran_ = 0;
+    double ran_ = 0, lastStep_ = 0;
+    static constexpr int kSteps = 1024;  // the latest step times, for the median in the summary
+    float steps_[kSteps] = {};
     int frames_ = 0, written_ = 0, settledFrames_ = 0, restFrames_ = 0;
     bool resting_ = false, restedBefore_ = false, presentedOnce_ = false;
     std::string screenshotPending_;
@@ -47,5 +51,8 @@ private:
 
 // Reads the back buffer and writes it as a PNG (making its folder); logs and returns false on failure.
 bool SaveFramebuffer(Int2 size, const std::string& path);
+
+// Milliseconds since the process started, the moment the first-frame figure counts from.
+long long MillisecondsSinceStart();
 
 }  // namespace sq

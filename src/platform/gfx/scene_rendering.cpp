@@ -2,7 +2,10 @@
 #include "platform/gfx/scene_rendering.h"
 
 #include <algorithm>
+#include <chrono>
+#include <string>
 
+#include "platform/base/log.h"
 #include "platform/engine/engine.h"
 #include "platform/gfx/gl.h"
 #include "platform/gfx/material.h"
@@ -147,6 +150,19 @@ void SceneRenderer::Render() {
         g_screen = screen_;
     }
     if (headless_ || gl::ContextGeneration() == 0) return;
+    const bool first = !renderedOnce_;
+    renderedOnce_ = true;
+    const auto started = first ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
+    DrawCameras();
+    if (first)
+        Log::Info("Start-up: first scene render took " +
+                  std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     std::chrono::steady_clock::now() - started)
+                                     .count()) +
+                  " ms");
+}
+
+void SceneRenderer::DrawCameras() {
     cameras_.assign(g_cameras.begin(), g_cameras.end());
     std::sort(cameras_.begin(), cameras_.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
     renderer_.SetTime(float(engine_.realTime()));

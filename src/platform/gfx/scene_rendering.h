@@ -108,7 +108,10 @@ private:
     DrawList list_;
     Int2 screen_{540, 960};
     RenderStats stats_;
+    void DrawCameras();
+
     bool headless_ = false;
+    bool renderedOnce_ = false;  // the first drawn frame's time goes to the log (start-up figures)
     std::vector<Camera*> cameras_;
     uint64_t renderListener_ = 0;
 };

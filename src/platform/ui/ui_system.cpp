@@ -2,6 +2,7 @@
 #include "platform/ui/ui_system.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "platform/base/files.h"
@@ -452,8 +453,17 @@ const UIDrawList& UISystem::BuildDrawList() {
 }
 
 void UISystem::Render() {
+    const bool first = renderer_ && !renderedOnce_;
+    const auto started = first ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
     BuildDrawList();
     if (renderer_) renderer_->Draw(list_, atlas_, screenSize());
+    if (!first) return;
+    renderedOnce_ = true;
+    Log::Info("Start-up: first UI render took " +
+              std::to_string(
+                  std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
+                      .count()) +
+              " ms");
 }
 
 }  // namespace sq

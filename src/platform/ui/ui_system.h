@@ -151,6 +151,7 @@ private:
     UIDrawList list_;
     UIRenderer* renderer_ = nullptr;
     uint64_t listBuilds_ = 0;
+    bool renderedOnce_ = false;  // the first render's time goes to the log (start-up figures)
     bool renderEachFrame_ = true;
     ListenerId inputListener_ = 0, renderListener_ = 0;
 };
