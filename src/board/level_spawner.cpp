@@ -2,6 +2,7 @@
 #include "board/level_spawner.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <cstdlib>
 
 #include "board/jelly_shader_effect.h"
@@ -58,13 +59,21 @@ void LevelSpawner::BuildLevel(const Level& level, const ObjectTemplate*, const O
     std::vector<Handle<GridEntity>> jellies;
     float MaxT = 0;
 
+    // The floor cells once, so each tile's four neighbour questions are lookups rather than walks of the list
+    // (which made a large board quadratic).
+    std::unordered_set<uint64_t> floors;
+    floors.reserve(level.entities.size());
+    auto cellKey = [](int32_t x, int32_t y) { return (uint64_t(uint32_t(x)) << 32) | uint32_t(y); };
+    for (const LevelEntity& e : level.entities)
+        if (IsFloor(e.type)) floors.insert(cellKey(e.position.x, e.position.y));
+    auto floorAt = [&](int32_t x, int32_t y) { return floors.count(cellKey(x, y)) != 0; };
+
     for (const LevelEntity& e : level.entities) {
         const int32_t x = e.position.x, y = e.position.y;
         const ObjectTemplate* objectTemplate = nullptr;
         const ObjectTemplate* goalTileTemplate = nullptr;
         auto shapeByLevel = [&]() -> const ObjectTemplate* {
-            return &GetTileTemplateByCousins(level.GetTile(x - 1, y).has_value(), level.GetTile(x + 1, y).has_value(),
-                                             level.GetTile(x, y - 1).has_value(), level.GetTile(x, y + 1).has_value());
+            return &GetTileTemplateByCousins(floorAt(x - 1, y), floorAt(x + 1, y), floorAt(x, y - 1), floorAt(x, y + 1));
         };
         switch (e.type) {
             case LevelEntityType::Player: objectTemplate = entityPlayer; break;

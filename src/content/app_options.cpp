@@ -2,9 +2,19 @@
 #include "content/app_options.h"
 
 #include <charconv>
+#include <cmath>
+
+#include "platform/base/printable.h"
 
 namespace sq {
 namespace {
+
+constexpr int64_t kMaxLevelOption = 100000;
+constexpr int64_t kMinWindowSide = 64, kMaxWindowSide = 8192, kMaxWindowPixels = int64_t(7680) * 4320;
+constexpr double kMaxSeconds = 1e6;
+
+// An argument quoted back in a message, short and with its control characters escaped.
+std::string Shown(const std::string& v) { return Printable(v.substr(0, 80)); }
 
 bool ParseInt(const std::string& s, int64_t& out) {
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
@@ -68,19 +78,27 @@ ParseOutcome ParseAppOptions(const std::vector<std::string>& args) {
             o.verbose = true;
         } else if (a == "--level") {
             int64_t n = 0;
-            if (!value(v) || !ParseInt(v, n) || n < 1 || n > 100000) return fail("--level needs a level number of 1 or more");
+            if (!value(v)) return fail("--level needs a level number");
+            if (!ParseInt(v, n)) return fail("--level needs a level number (1, 2, ...), got '" + Shown(v) + "'");
+            if (n < 1 || n > kMaxLevelOption)
+                return fail("--level needs a level number from 1 to " + std::to_string(kMaxLevelOption) + ", got " + v);
             o.level = int32_t(n);
         } else if (a == "--levels") {
             if (!value(o.levelsFile)) return fail("--levels needs a file");
+            if (o.levelsFile.empty()) return fail("--levels needs a file, got an empty name");
         } else if (a == "--data-dir") {
             if (!value(o.dataDir)) return fail("--data-dir needs a folder");
+            if (o.dataDir.empty()) return fail("--data-dir needs a folder, got an empty name");
         } else if (a == "--window") {
             if (!value(v)) return fail("--window needs a size like 540x960");
             size_t x = v.find('x');
             int64_t w = 0, h = 0;
-            if (x == std::string::npos || !ParseInt(v.substr(0, x), w) || !ParseInt(v.substr(x + 1), h) || w < 64 ||
-                h < 64 || w > 16384 || h > 16384)
-                return fail("--window needs a size like 540x960, got '" + v + "'");
+            if (x == std::string::npos || !ParseInt(v.substr(0, x), w) || !ParseInt(v.substr(x + 1), h))
+                return fail("--window needs a size like 540x960, got '" + Shown(v) + "'");
+            // Each buffer of the window is width x height x 4 bytes, and there are several.
+            if (w < kMinWindowSide || h < kMinWindowSide || w > kMaxWindowSide || h > kMaxWindowSide ||
+                w * h > kMaxWindowPixels)
+                return fail("--window " + v + " is outside 64x64 to 8192 on a side and 7680x4320 in all");
             o.windowWidth = int32_t(w);
             o.windowHeight = int32_t(h);
         } else if (a == "--fullscreen") {
@@ -92,15 +110,19 @@ ParseOutcome ParseAppOptions(const std::vector<std::string>& args) {
             if (!value(v) || !ParseInt(v, n) || n < 0) return fail("--seed needs a non-negative number");
             o.seed = uint64_t(n);
         } else if (a == "--screenshot") {
-            if (!value(o.screenshot)) return fail("--screenshot needs a file");
+            if (!value(o.screenshot) || o.screenshot.empty()) return fail("--screenshot needs a file");
         } else if (a == "--autoplay") {
             o.autoplay = true;
         } else if (a == "--headless") {
             o.headless = true;
         } else if (a == "--frames") {
-            if (!value(o.framesDir)) return fail("--frames needs a folder");
+            if (!value(o.framesDir) || o.framesDir.empty()) return fail("--frames needs a folder");
         } else if (a == "--seconds") {
-            if (!value(v) || !ParseDouble(v, o.seconds) || o.seconds < 0) return fail("--seconds needs a number");
+            if (!value(v)) return fail("--seconds needs a number");
+            // Not a number, infinite, or so large that adding a frame's time no longer moves it: never ends.
+            if (!ParseDouble(v, o.seconds) || !std::isfinite(o.seconds) || o.seconds < 0 || o.seconds > kMaxSeconds)
+                return fail("--seconds needs a number of seconds from 0 to " + std::to_string(int64_t(kMaxSeconds)) +
+                            ", got '" + Shown(v) + "'");
         } else if (a == "--events") {
             o.events = true;
         } else if (a == "--progress") {
@@ -108,7 +130,7 @@ ParseOutcome ParseAppOptions(const std::vector<std::string>& args) {
         } else if (a == "--no-ads") {
             o.noAds = true;
         } else {
-            return fail("unknown option '" + a + "'");
+            return fail("unknown option '" + Shown(a) + "'");
         }
     }
     return out;

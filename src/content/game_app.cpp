@@ -1,6 +1,7 @@
 // The game's start-up, shared by the window and the headless runs.
 #include "content/game_app.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include <iostream>
@@ -12,8 +13,10 @@
 #include "content/imported_levels.h"
 #include "content/rest_probe.h"
 #include "content/screens_looks.h"
+#include "core/level/level_file.h"
 #include "core/progression/levels.h"
 #include "progress/coins_manager.h"
+#include "progress/economy.h"
 #include "progress/settings.h"
 #include "platform/gfx/scene_rendering.h"
 #include "platform/ui/ui_renderer.h"
@@ -46,11 +49,68 @@ public:
     void EachFrame() override { AudioSystem::AdvanceFrame(engine().realDeltaTime()); }
 };
 
+// The level set to play and whose progress it keeps: the shipped set under its own keys, another file's set
+// under keys named by its LevelSetId (the shipped set's id when the file holds the same boards).
+struct ChosenLevels {
+    std::shared_ptr<const LevelSet> set;  // null: the shipped set, loaded by the content
+    std::string progressId;
+    std::string error;
+};
+
+ChosenLevels ChooseLevels(const std::string& file) {
+    ChosenLevels out;
+    if (file.empty()) {
+        // A broken shipped file is the content's to replace with its built-in boards (and say so).
+        if (LoadResult shipped = LoadLevelFile(AssetPath("levels/levels.json")); shipped.ok() && !shipped.set->levels.empty())
+            out.set = std::make_shared<LevelSet>(std::move(*shipped.set));
+        return out;
+    }
+    LoadResult r = LoadLevelFile(file);
+    if (!r.ok()) {
+        for (size_t i = 0; i < r.errors.size() && i < 5; ++i) out.error += (i ? "\n" : "") + r.errors[i];
+        if (r.errors.size() > 5) out.error += "\n(" + std::to_string(r.errors.size() - 5) + " more)";
+        return out;
+    }
+    if (r.set->levels.empty()) {
+        out.error = file + ": no level found in it";
+        return out;
+    }
+    out.progressId = LevelSetId(*r.set);
+    LoadResult shipped = LoadLevelFile(AssetPath("levels/levels.json"));
+    if (shipped.ok() && LevelSetId(*shipped.set) == out.progressId) out.progressId.clear();
+    out.set = std::make_shared<LevelSet>(std::move(*r.set));
+    return out;
+}
+
+// The stored progress as the player would read it: levels counted from 1, clamped to the set.
+void PrintProgress(const PreferenceStore& store, const ChosenLevels& chosen) {
+    const int64_t count = chosen.set ? int64_t(chosen.set->levels.size()) : 0;
+    auto report = [&](const char* key, int64_t stored, int64_t shown) {
+        if (stored != shown)
+            std::cerr << "squish: " << store.Backend().Describe() << ": \"" << key << "\" holds " << stored
+                      << ", outside the " << count << " levels; shown as " << shown + 1 << "\n";
+    };
+    const std::string levelKey = Levels::ProgressKey(Levels::kLevelIndexKey);
+    const std::string lastKey = Levels::ProgressKey(Levels::kLastLevelIndexKey);
+    const int64_t level = store.GetInt(levelKey, 0), last = store.GetInt(lastKey, 0);
+    const int64_t levelShown = count > 0 ? std::clamp<int64_t>(level, 0, count - 1) : std::max<int64_t>(level, 0);
+    // "reached" may equal the count: every level finished.
+    const int64_t lastShown = count > 0 ? std::clamp<int64_t>(last, 0, count) : std::max<int64_t>(last, 0);
+    report(levelKey.c_str(), level, levelShown);
+    report(lastKey.c_str(), last, lastShown);
+    // Only the player's own progress: the store's settings may hold keys, which are never shown.
+    std::cout << "coins " << Economy::Balance() << "\n";
+    if (Economy::Owed() > 0) std::cout << "owed " << Economy::Owed() << "\n";
+    std::cout << "level " << levelShown + 1 << "\n"
+              << "reached " << std::min(lastShown + 1, std::max<int64_t>(count, 1)) << "\n";
+}
+
 // What a running game holds, destroyed in the reverse order of these lines. Audio outlives the engine: sources
 // release their slots into the mixer when destroyed.
 struct GameSession {
     GameSession(const AppOptions& o, std::unique_ptr<PreferenceStore> s) : options(o), store(std::move(s)) {}
     AppOptions options;
+    std::unique_ptr<DataDirLock> lock;  // let go last, after the store's final flush
     std::unique_ptr<PreferenceStore> store;
     AudioMixer mixer;
     AudioDevice device;
@@ -86,32 +146,62 @@ void StartLog(const AppOptions& options, const std::filesystem::path& dataDir) {
 int RunGame(const AppOptions& options) {
     if (options.seed) Random::Shared().Seed(*options.seed);
     std::filesystem::path dataDir = options.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(options.dataDir);
+    // The level file first: a file that can't be played is an error, not a quiet switch to other levels.
+    ChosenLevels chosen = ChooseLevels(options.levelsFile);
+    if (!chosen.error.empty()) {
+        std::cerr << "squish: " << chosen.error << "\n";
+        return 1;
+    }
+    if (options.level > 0 && chosen.set && size_t(options.level) > chosen.set->levels.size()) {
+        std::cerr << "squish: --level " << options.level << " is past the last level; "
+                  << (options.levelsFile.empty() ? std::string("the game has ") : options.levelsFile + " has ")
+                  << chosen.set->levels.size() << "\n";
+        return 2;
+    }
+    std::string problem;
+    if (!PrepareDataDir(dataDir, &problem)) {
+        std::cerr << "squish: " << problem << "\n";
+        return 1;
+    }
+    // One game per data folder: a second one would write the same store from a stale copy. Printing what is
+    // stored writes nothing and may run beside a game.
     const bool query = options.progress || options.events;
+    std::unique_ptr<DataDirLock> lock = query ? nullptr : DataDirLock::Acquire(dataDir, &problem);
+    if (!lock && !query) {
+        std::cerr << "squish: " << problem << "\n";
+        return 1;
+    }
+    // Only the folder's holder writes its log.
     if (!query) StartLog(options, dataDir);
     // The store is current before anything reads settings, coins or progress.
     std::unique_ptr<PreferenceStore> store = PreferenceStore::OpenInFolder(dataDir);
     ImportedLevels::SetFolder(dataDir);
     PreferenceStore::SetCurrent(store.get());
+    // For the whole run, which may go on after this function returns (the browser's host).
+    Levels::UseProgressOf(chosen.progressId);
     if (options.progress) {
-        // Only the player's own progress: the store's settings may hold keys, which are never shown.
-        std::cout << "coins " << store->GetInt(CoinsManager::COINS_KEY, 10) << "\n"
-                  << "level " << store->GetInt(Levels::kLevelIndexKey, 0) + 1 << "\n"
-                  << "reached " << store->GetInt(Levels::kLastLevelIndexKey, 0) + 1 << "\n";
+        PrintProgress(*store, chosen);
         PreferenceStore::SetCurrent(nullptr);
+        Levels::UseProgressOf({});
         return 0;
     }
     if (options.events) {
         size_t n = PrintRecordedEvents(*store, std::cout);
         if (n == 0) std::cout << "No events recorded in " << dataDir.string() << "\n";
         PreferenceStore::SetCurrent(nullptr);
+        Levels::UseProgressOf({});
         return 0;
     }
 
     if (!CheckAssetsForStart()) {
         PreferenceStore::SetCurrent(nullptr);
         Log::CloseFile();
+        Levels::UseProgressOf({});
         return 1;
     }
+
+    // A game killed after a win still owed its reward.
+    Economy::PayOwed();
 
     // The music and the effects are read and decoded on another thread while the window and the menu are made.
     std::vector<std::filesystem::path> clips{AssetPath(Bgm::kMusicClip)};
@@ -133,10 +223,11 @@ int RunGame(const AppOptions& options) {
 
     Clipboard::Install(&s->clipboard);
 
+    s->lock = std::move(lock);
     s->running = std::make_unique<GameSession::Running>();
     GameSession::Running* r = s->running.get();
     r->content.levelsFile = options.levelsFile;
-    RegisterGameContent(r->engine, r->content);
+    RegisterGameContent(r->engine, r->content, chosen.set);
 
     HostConfig& host = r->host;
     host.window.width = options.windowWidth;
@@ -201,6 +292,7 @@ int RunGame(const AppOptions& options) {
     s->device.Close();
     AudioSystem::Install(nullptr);
     PreferenceStore::SetCurrent(nullptr);
+    Levels::UseProgressOf({});
     delete s;
     Log::CloseFile();
     return code;

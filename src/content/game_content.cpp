@@ -478,7 +478,11 @@ void BuildMenuScene(Engine& e) {
 // ---- Entry point ----
 
 void RegisterGameContent(Engine& engine, const GameContentOptions& options) {
-    RegisterManagers(engine, LoadLevels(options.levelsFile));
+    RegisterGameContent(engine, options, nullptr);
+}
+
+void RegisterGameContent(Engine& engine, const GameContentOptions& options, std::shared_ptr<const LevelSet> levels) {
+    RegisterManagers(engine, levels ? std::move(levels) : LoadLevels(options.levelsFile));
     RegisterBoardTemplates(engine);
     RegisterScreenTemplates(engine);
     engine.RegisterScene({Game::kMenuScene, "Menu", BuildMenuScene});

@@ -1,7 +1,10 @@
 // The designer's wiring: the menu scene (build index 0), the play scene (build index 1), the managers' templates,
 // and the jelly and tile templates of every tile skin.
 #pragma once
+#include <memory>
 #include <string>
+
+#include "core/level/level.h"
 
 namespace sq {
 
@@ -16,6 +19,8 @@ struct GameContentOptions {
 
 // Registers scenes and templates; loads nothing on the GPU. Call once per engine, before loading a scene.
 void RegisterGameContent(Engine& engine, const GameContentOptions& options = {});
+// The same with a level set already loaded, which takes the place of options.levelsFile.
+void RegisterGameContent(Engine& engine, const GameContentOptions& options, std::shared_ptr<const LevelSet> levels);
 
 // Scene object names the tests and the attract mode look for.
 namespace content_names {

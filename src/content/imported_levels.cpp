@@ -103,6 +103,8 @@ ImportOutcome ImportedLevels::ImportText(std::string_view text, std::string_view
         out.errors.push_back(std::string(sourceName) + ": no level in the text");
         return out;
     }
+    // Read again from disk: the file may have changed since it was loaded, and what is there now is kept.
+    ForgetLoaded();
     Load();
     State& s = S();
     if (s.broken) {
@@ -136,7 +138,7 @@ ImportOutcome ImportedLevels::ImportText(std::string_view text, std::string_view
         }
         std::string error;
         if (!WriteFileAtomically(File(), written, &error)) {
-            out.errors.push_back(File().string() + ": " + error);
+            out.errors.push_back(error);
             return out;
         }
         s.set = std::make_shared<LevelSet>(std::move(*check.set));
@@ -148,9 +150,12 @@ ImportOutcome ImportedLevels::ImportText(std::string_view text, std::string_view
 
 ImportOutcome ImportedLevels::ImportFile(const std::filesystem::path& path) {
     std::string error;
-    std::optional<std::string> text = ReadTextFile(path, &error);
+    std::optional<std::string> text = ReadTextFile(path, &error, kMaxTextBytes);
     if (!text) {
         ImportOutcome out;
+        // The player sees the file's name; the reason follows it.
+        const std::string full = path.string() + ": ";
+        if (error.rfind(full, 0) == 0) error = error.substr(full.size());
         out.errors.push_back(path.filename().string() + ": " + (error.empty() ? "could not be read" : error));
         return out;
     }

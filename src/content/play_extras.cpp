@@ -2,6 +2,7 @@
 #include "content/play_extras.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 
@@ -25,6 +26,7 @@
 #include "platform/ui/ui_builder.h"
 #include "platform/ui/ui_system.h"
 #include "progress/best_results.h"
+#include "progress/economy.h"
 #include "progress/coins_manager.h"
 #include "progress/settings.h"
 #include "services/ad_manager.h"
@@ -166,10 +168,31 @@ void BoardTap::OnPointerClick(const PointerEventData& e) {
 
 // ---- Imports ----
 
+// The path in a "file://" address as file managers copy it: an optional "localhost", then the path with
+// %XX escapes; only the first address of a list counts.
+std::string PathFromFileAddress(std::string_view address) {
+    address.remove_prefix(std::string_view("file://").size());
+    if (address.substr(0, 9) == "localhost") address.remove_prefix(9);
+    address = address.substr(0, address.find_first_of("\r\n"));
+    std::string out;
+    for (size_t i = 0; i < address.size(); ++i) {
+        auto hex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+        if (address[i] == '%' && i + 2 < address.size() && hex(address[i + 1]) && hex(address[i + 2])) {
+            out += char(std::stoi(std::string(address.substr(i + 1, 2)), nullptr, 16));
+            i += 2;
+        } else {
+            out += address[i];
+        }
+    }
+    return out;
+}
+
 ImportOutcome ImportFromInputText(const std::string& text) {
     static constexpr std::string_view kFile = "file:";
     if (text.rfind(kFile, 0) == 0) {
-        const std::filesystem::path path = text.substr(kFile.size());
+        // A dropped file arrives as "file:" and its path; a pasted address as "file:///...".
+        const std::filesystem::path path =
+            text.rfind("file://", 0) == 0 ? PathFromFileAddress(text) : text.substr(kFile.size());
         if (!ImportedLevels::IsLevelFileName(path)) {
             ImportOutcome out;
             out.errors.push_back(path.filename().string() + ": not a level file (.sok, .txt or .xsb)");
@@ -225,6 +248,8 @@ void PlayExtras::ApplyReducedMotion() {
 
 void PlayExtras::OnDeactivated() {
     hints_.Cancel();
+    // A win no completed screen showed (the scene went first) is stored already; only its display is dropped.
+    Economy::ForgetWin();
     if (fastOutro_ && engine().timeScale() == 2.0f) engine().SetTimeScale(1);
     if (fastIntro_ && engine().timeScale() == 2.5f) engine().SetTimeScale(1);
     fastOutro_ = fastIntro_ = false;
@@ -271,7 +296,8 @@ void PlayExtras::CopySolution() {
 void PlayExtras::Paste() {
     std::optional<std::string> text = Clipboard::Current().GetText();
     if (!text) {
-        ShowToast("The clipboard holds no text");
+        ShowToast(Clipboard::Current().HasText() ? "The clipboard's text could not be read (too large to paste?)"
+                                                 : "The clipboard holds no text");
         return;
     }
     ImportOutcome out = ImportFromInputText(*text);
@@ -402,10 +428,15 @@ void PlayExtras::OnWon() {
     PlayUndo* u = undo.Get();
     Game* g = game.Get();
     if (u && g) {
-        const bool imported = ImportedLevels::Playing();
-        const int32_t index = imported ? ImportedLevels::Index() : g->levelIndex();
-        BestResults::Record(index, int32_t(u->Moves()), int32_t(u->Pushes()), imported);
-        Log::Info(Log::Format("Won in {0} moves, {1} pushes", {std::to_string(u->Moves()), std::to_string(u->Pushes())}));
+        const int32_t moves = int32_t(u->Moves()), pushes = int32_t(u->Pushes());
+        if (ImportedLevels::Playing()) {
+            BestResults::Record(ImportedLevels::Index(), moves, pushes, true);
+        } else if (Levels::Spawned()) {
+            // Stored now, not when the completed screen is left: a game killed in between keeps the win and
+            // still owes its reward.
+            Economy::RecordWin(Levels::Instance()->CurrentLevel(), moves, pushes);
+        }
+        Log::Info(Log::Format("Won in {0} moves, {1} pushes", {std::to_string(moves), std::to_string(pushes)}));
     }
     // A shorter outro for reduced motion: the whole sequence at double speed.
     if (Settings::Instance().reducedMotion && engine().timeScale() == 1.0f) {
@@ -677,7 +708,9 @@ public:
         for (const KeyEvent& k : in.keyEvents())
             if (k.down && k.ctrl && k.key == KeyCode::V) {
                 if (std::optional<std::string> text = Clipboard::Current().GetText()) Take(ImportFromInputText(*text));
-                else Say("The clipboard holds no text");
+                else
+                    Say(Clipboard::Current().HasText() ? "The clipboard's text could not be read (too large to paste?)"
+                                                       : "The clipboard holds no text");
             }
         for (const std::string& text : in.textEvents()) Take(ImportFromInputText(text));
     }

@@ -12,6 +12,7 @@
 #include "core/walk/tap_walk.h"
 #include "platform/engine/behaviour.h"
 #include "platform/ui/ui_events.h"
+#include "progress/economy.h"
 
 namespace sq {
 
@@ -45,7 +46,7 @@ ImportOutcome ImportFromInputText(const std::string& text);
 
 class PlayExtras : public Behaviour {
 public:
-    static constexpr int32_t HINT_PRICE = 5;
+    static constexpr int32_t HINT_PRICE = Economy::PRICE_HINT;
     static constexpr double HINT_TIME_LIMIT = 3.0;
 
     Handle<Game> game;

@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+#include "progress/economy.h"
+
 namespace sq {
 
 class ButtonSkins;
@@ -10,8 +12,8 @@ class PanelSkins;
 class SceneObject;
 
 namespace skins_screen {
-inline constexpr int32_t kPriceUnlockRandom = 300;  // a random skin
-inline constexpr int32_t kRewardWatchAdd = 300;     // the coin video
+inline constexpr int32_t kPriceUnlockRandom = Economy::PRICE_UNLOCK_RANDOM;  // a random skin
+inline constexpr int32_t kRewardWatchAdd = Economy::REWARD_WATCH_ADD;        // the coin video
 inline constexpr const char* kOpenButton = "Button-Skins";
 }  // namespace skins_screen
 

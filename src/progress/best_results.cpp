@@ -1,12 +1,14 @@
 // Best results in the preference store.
 #include "progress/best_results.h"
 
+#include "core/progression/levels.h"
 #include "platform/store/preference_store.h"
 
 namespace sq {
 namespace {
 std::string Prefix(int32_t levelIndex, bool imported) {
-    return std::string(imported ? "best.imported." : "best.") + std::to_string(levelIndex);
+    if (imported) return "best.imported." + std::to_string(levelIndex);
+    return Levels::ProgressKey("best.") + std::to_string(levelIndex);
 }
 }  // namespace
 

@@ -1,5 +1,6 @@
 // The player's best result per level: fewest moves, then fewest pushes, kept in the preference store under
-// "best.<levelIndex>.moves" and "best.<levelIndex>.pushes" (imported levels under "best.imported.<index>...").
+// "best.<levelIndex>.moves" and "best.<levelIndex>.pushes" (imported levels under "best.imported.<index>...",
+// another level set's under "set.<id>.best..." as Levels::ProgressKey names them).
 // The level-completed screen and the level select read it, with the level's par, for their marks.
 #pragma once
 #include <cstdint>

@@ -1,45 +1,29 @@
 // Coins: balance, announcements and the balance labels.
 #include "progress/coins_manager.h"
 
-#include <limits>
-
 #include "audio/sfx.h"
 #include "core/managers/game_events.h"
 #include "platform/base/log.h"
-#include "platform/store/preference_store.h"
+#include "progress/economy.h"
 
 namespace sq {
 
-int32_t CoinsManager::StoredBalance() { return PreferenceStore::Current().GetInt(COINS_KEY, DEFAULT_COINS); }
+int32_t CoinsManager::StoredBalance() { return Economy::Balance(); }
 
-void CoinsManager::SetCoins(int32_t coins) {
-    PreferenceStore& store = PreferenceStore::Current();
-    store.SetInt(COINS_KEY, coins);
-    store.Flush();
-}
+void CoinsManager::SetCoins(int32_t coins) { Economy::SetBalance(coins); }
 
 void CoinsManager::Announce(int32_t coins) {
     if (GameEvents* events = GameEvents::Instance()) events->onCoinsChanged.Raise(coins);
 }
 
 void CoinsManager::AddCoins(int32_t coins) {
-    int64_t next = int64_t(Coins()) + coins;
-    if (next > std::numeric_limits<int32_t>::max()) next = std::numeric_limits<int32_t>::max();
-    if (next < 0) next = 0;
-    SetCoins(int32_t(next));
-    Announce(int32_t(next));
+    GameEvents::Instance();  // the hub hears the change even when this is the first thing to need it
+    Economy::Earn(coins);
 }
 
 bool CoinsManager::RemoveCoins(int32_t coins) {
-    const int32_t balance = Coins();
-    if (coins < 0 || coins > balance) {
-        Log::Error(Log::Format("Can't spend {0} coins with a balance of {1}",
-                               {std::to_string(coins), std::to_string(balance)}));
-        return false;
-    }
-    const int32_t next = balance - coins;
-    SetCoins(next);
-    Announce(next);
+    GameEvents::Instance();
+    if (!Economy::Spend(coins)) return false;
     Sfx::Play(SfxID::CoinsRemoved);
     return true;
 }

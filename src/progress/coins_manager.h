@@ -1,19 +1,21 @@
 // Coins: the balance in the preference store ("_coins", 10 when absent), written through and flushed on every
-// change and announced on the event hub; CoinsText shows a number through a format, Coins shows the balance.
+// change and announced on the event hub, all by the economy (progress/economy.h); CoinsText shows a number
+// through a format, Coins shows the balance.
 #pragma once
 #include <cstdint>
 #include <functional>
 #include <string>
 
 #include "core/managers/singleton_component.h"
+#include "progress/economy.h"
 
 namespace sq {
 
 class CoinsManager : public SingletonComponent<CoinsManager> {
 public:
     static constexpr const char* kTypeName = "CoinsManager";
-    static constexpr const char* COINS_KEY = "_coins";
-    static constexpr int32_t DEFAULT_COINS = 10;
+    static constexpr const char* COINS_KEY = Economy::COINS_KEY;
+    static constexpr int32_t DEFAULT_COINS = Economy::DEFAULT_COINS;
 
     // Designer tuning.
     int32_t rewardCoinsForFailed = 0;  // shown on the level-failed screen

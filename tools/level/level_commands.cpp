@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "core/grid/headless_board.h"
@@ -9,6 +10,7 @@
 #include "core/rules/lurd.h"
 #include "level/commands.h"
 #include "platform/base/files.h"
+#include "platform/store/data_dir.h"
 
 namespace sq::level_tool {
 
@@ -30,6 +32,19 @@ bool Emit(const std::string* path, const std::string& text) {
         return true;
     }
     std::string error;
+    // Writing into a game's data folder: only while no game runs on it, which would write its own copy back.
+    std::filesystem::path folder = std::filesystem::path(*path).parent_path();
+    if (folder.empty()) folder = ".";
+    std::unique_ptr<DataDirLock> lock;
+    std::error_code ec;
+    if (std::filesystem::exists(PreferenceFilePath(folder), ec) ||
+        std::filesystem::exists(folder / DataDirLock::kFileName, ec)) {
+        lock = DataDirLock::Acquire(folder, &error);
+        if (!lock) {
+            std::fprintf(stderr, "%s: not written: %s\n", path->c_str(), error.c_str());
+            return false;
+        }
+    }
     if (!WriteFileAtomically(*path, text, &error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return false;

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/level/level_file.h"
 #include "level/commands.h"
 #include "platform/base/log.h"
 #include "platform/base/version.h"
@@ -67,6 +68,10 @@ void PrintHelp(FILE* to) {
     for (const auto& c : sq::level_tool::LevelCommands())
         std::fprintf(to, "  %-58.*s %.*s\n", int(c.usage.size()), c.usage.data(), int(c.summary.size()),
                      c.summary.data());
+    std::fprintf(to,
+                 "\nBoards may be at most %d x %d cells (floor and jellies; walls around them do not count), as the "
+                 "game plays them;\nlevel files at most %zu MB.\n",
+                 sq::kMaxBoardSide, sq::kMaxBoardSide, sq::kMaxLevelFileBytes >> 20);
 }
 
 }  // namespace

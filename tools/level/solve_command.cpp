@@ -6,6 +6,7 @@
 #include "core/level/level_file.h"
 #include "core/solver/solver.h"
 #include "level/commands.h"
+#include "platform/base/printable.h"
 
 namespace sq::level_tool {
 
@@ -68,7 +69,7 @@ int Solve(CommandArgs args) {
         const Level& level = r.set->levels[i];
         SolveResult s = sq::Solve(level, options);
         std::string name = "level " + std::to_string(i + 1);
-        if (!level.title.empty()) name += " \"" + level.title + "\"";
+        if (!level.title.empty()) name += " \"" + Printable(level.title) + "\"";
         char stats[160];
         std::snprintf(stats, sizeof stats, "%llu states expanded, %llu stored, %.3f s",
                       static_cast<unsigned long long>(s.statesExpanded),

@@ -11,11 +11,23 @@
 #include "core/level/level_file.h"
 #include "core/solver/generator.h"
 #include "level/commands.h"
+#include "platform/base/printable.h"
 #include "platform/base/files.h"
 
 namespace sq::level_tool {
 
 namespace {
+
+// A title as a table cell: control characters escaped, and a '|' that would end the cell escaped too.
+std::string TableCell(const std::string& title) {
+    std::string out;
+    for (char c : Printable(title)) {
+        if (c == '|') out += '\\';
+        out += c;
+    }
+    return out;
+}
+
 
 constexpr std::string_view kTableUsage = "table FILE [-o PAGE.md] [--csv FILE]";
 constexpr std::string_view kMarker = "<!-- Written by squish-level table from here on; text above this line is kept. -->";
@@ -67,7 +79,7 @@ std::string Page(const std::string& file, const LevelSet& set, const std::vector
     for (size_t i = 0; i < rows.size(); ++i) {
         const Row& r = rows[i];
         const Level& level = set.levels[i];
-        out += "| " + std::to_string(i + 1) + " | " + (level.title.empty() ? "-" : level.title) + " | " +
+        out += "| " + std::to_string(i + 1) + " | " + (level.title.empty() ? "-" : TableCell(level.title)) + " | " +
                std::to_string(r.width) + "x" + std::to_string(r.height) + " | " + std::to_string(r.obstacles) + " | " +
                std::to_string(r.score.moves) + " | " + std::to_string(r.score.pushes) + " | " +
                std::to_string(r.score.obstacleChanges) + " | " + std::to_string(r.score.deadCells) + " | " +

@@ -169,6 +169,18 @@ std::string CheckLayout(std::span<const LevelEntity> entities) {
         if (cell.floors > 1) return "two tiles at " + where(e.position);
         if (cell.jellies > 1) return "two jellies at " + where(e.position);
     }
+    if (!entities.empty()) {
+        Int2 lo = entities[0].position, hi = lo;
+        for (const LevelEntity& e : entities) {
+            lo = {std::min(lo.x, e.position.x), std::min(lo.y, e.position.y)};
+            hi = {std::max(hi.x, e.position.x), std::max(hi.y, e.position.y)};
+        }
+        const int64_t w = int64_t(hi.x) - lo.x + 1, h = int64_t(hi.y) - lo.y + 1;
+        if (w > kMaxBoardSide || h > kMaxBoardSide)
+            return "the board is " + std::to_string(w) + " x " + std::to_string(h) +
+                   " cells; the game plays boards of at most " + std::to_string(kMaxBoardSide) + " x " +
+                   std::to_string(kMaxBoardSide);
+    }
     for (const LevelEntity& e : entities)
         if (IsJelly(e.type) && cells[e.position].floors == 0) return "jelly without a tile at " + where(e.position);
     if (players == 0) return "no player";

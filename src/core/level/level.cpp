@@ -2,7 +2,9 @@
 #include "core/level/level.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <tuple>
 
 namespace sq {
 
@@ -10,6 +12,40 @@ std::optional<LevelEntity> Level::GetTile(Int2 coord) const {
     for (const LevelEntity& e : entities)
         if (IsFloor(e.type) && e.position == coord) return e;
     return std::nullopt;
+}
+
+std::string LevelSetId(const LevelSet& set) {
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](uint32_t v) {
+        for (int i = 0; i < 4; ++i) {
+            h ^= (v >> (8 * i)) & 0xffu;
+            h *= 1099511628211ull;
+        }
+    };
+    for (const Level& level : set.levels) {
+        std::vector<LevelEntity> e = level.entities;
+        int32_t minX = 0, minY = 0;
+        if (!e.empty()) {
+            minX = e[0].position.x;
+            minY = e[0].position.y;
+        }
+        for (const LevelEntity& x : e) {
+            minX = std::min(minX, x.position.x);
+            minY = std::min(minY, x.position.y);
+        }
+        std::sort(e.begin(), e.end(), [](const LevelEntity& a, const LevelEntity& b) {
+            return std::tie(a.position.y, a.position.x, a.type) < std::tie(b.position.y, b.position.x, b.type);
+        });
+        mix(uint32_t(e.size()));
+        for (const LevelEntity& x : e) {
+            mix(uint32_t(x.position.x - minX));
+            mix(uint32_t(x.position.y - minY));
+            mix(uint32_t(x.type));
+        }
+    }
+    char out[17];
+    std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(h));
+    return out;
 }
 
 int32_t EntranceWaveDistance(Int2 cell, int32_t centerX, int32_t maxY) {

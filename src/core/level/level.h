@@ -24,6 +24,9 @@ struct LevelEntity {
 
 // Cells must lie within this range on both axes.
 inline constexpr int32_t kLevelCellLimit = 1000;
+// The largest board the game plays, in cells across and down (floor and jellies): larger boards are refused by
+// the loader, the import and the level tool, since building and drawing one would stall the game.
+inline constexpr int32_t kMaxBoardSide = 64;
 
 struct Level {
     std::vector<LevelEntity> entities;
@@ -56,5 +59,9 @@ void OrderForEntranceWave(std::vector<LevelEntity>& entities);
 struct LevelSet {
     std::vector<Level> levels;
 };
+
+// A stable name for a set's progress: a hash of its boards (each sorted and moved to start at (0, 0)), in
+// play order. Titles, rewards and the file it came from do not change it; 16 hex digits.
+std::string LevelSetId(const LevelSet& set);
 
 }  // namespace sq

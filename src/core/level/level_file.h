@@ -39,6 +39,9 @@ enum class LevelFileFormat { Json, Text };
 // Json for a ".json" name or text opening with '{'; Text otherwise.
 LevelFileFormat DetectLevelFormat(const std::filesystem::path& path, std::string_view text);
 
+// Level files are read up to this size; a larger one is refused before it is read.
+inline constexpr size_t kMaxLevelFileBytes = size_t(8) << 20;
+
 // Reads and parses a file of either format; a missing or unreadable file is one error naming it.
 LoadResult LoadLevelFile(const std::filesystem::path& path);
 

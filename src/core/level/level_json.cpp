@@ -146,6 +146,7 @@ std::string FloatText(float f) {
 }  // namespace
 
 LoadResult ParseLevelsJson(std::string_view text, std::string_view fileName) {
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     LoadResult result;
     std::string file(fileName);
     Json root;
@@ -234,13 +235,14 @@ std::string WriteLevelsJson(const LevelSet& set, std::vector<std::string>* error
 LevelFileFormat DetectLevelFormat(const std::filesystem::path& path, std::string_view text) {
     if (path.extension() == ".json") return LevelFileFormat::Json;
     size_t first = text.find_first_not_of(" \t\r\n");
-    if (first != std::string_view::npos && text[first] == '{') return LevelFileFormat::Json;
+    if (first != std::string_view::npos && text.substr(first, 3) == "\xEF\xBB\xBF") first += 3;
+    if (first != std::string_view::npos && first < text.size() && text[first] == '{') return LevelFileFormat::Json;
     return LevelFileFormat::Text;
 }
 
 LoadResult LoadLevelFile(const std::filesystem::path& path) {
     std::string error;
-    std::optional<std::string> text = ReadTextFile(path, &error);
+    std::optional<std::string> text = ReadTextFile(path, &error, kMaxLevelFileBytes);
     if (!text) {
         LoadResult result;
         result.errors.push_back(error);

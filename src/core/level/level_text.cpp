@@ -161,6 +161,8 @@ bool StartsWithKey(std::string_view line, std::string_view key, std::string* val
 }  // namespace
 
 LoadResult ParseTextLevels(std::string_view text, std::string_view fileName) {
+    // A byte-order mark is how some editors start a UTF-8 file; it is not part of the first row.
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     LoadResult result;
     std::string file(fileName);
     LevelSet set;

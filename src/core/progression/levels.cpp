@@ -12,10 +12,26 @@ namespace {
 // as well. None without an engine or a template: then the stored value is all there is.
 const Levels* LiveLevels() { return Levels::Instance(); }
 
+std::string& ProgressIdSlot() {
+    static std::string id;
+    return id;
+}
+
 }  // namespace
 
-int32_t Levels::StoredLevelIndex() { return PreferenceStore::Current().GetInt(kLevelIndexKey, 0); }
-int32_t Levels::StoredLastLevelIndex() { return PreferenceStore::Current().GetInt(kLastLevelIndexKey, 0); }
+void Levels::UseProgressOf(std::string setId) { ProgressIdSlot() = std::move(setId); }
+const std::string& Levels::ProgressId() { return ProgressIdSlot(); }
+
+std::string Levels::ProgressKey(std::string_view baseKey) {
+    const std::string& id = ProgressIdSlot();
+    if (id.empty()) return std::string(baseKey);
+    return "set." + id + "." + std::string(baseKey);
+}
+
+int32_t Levels::StoredLevelIndex() { return PreferenceStore::Current().GetInt(ProgressKey(kLevelIndexKey), 0); }
+int32_t Levels::StoredLastLevelIndex() {
+    return PreferenceStore::Current().GetInt(ProgressKey(kLastLevelIndexKey), 0);
+}
 
 int32_t Levels::LevelIndex() {
     int32_t stored = StoredLevelIndex();
@@ -34,13 +50,13 @@ int32_t Levels::LastLevelIndex() {
 void Levels::SetLevelIndex(int32_t value) {
     if (value >= LastLevelIndex()) SetLastLevelIndex(value);
     PreferenceStore& store = PreferenceStore::Current();
-    store.SetInt(kLevelIndexKey, value);
+    store.SetInt(ProgressKey(kLevelIndexKey), value);
     store.Flush();
 }
 
 void Levels::SetLastLevelIndex(int32_t value) {
     PreferenceStore& store = PreferenceStore::Current();
-    store.SetInt(kLastLevelIndexKey, value);
+    store.SetInt(ProgressKey(kLastLevelIndexKey), value);
     store.Flush();
 }
 

@@ -1,8 +1,12 @@
 // Level progression: the level set and the player's place in it, kept in the preference store as
 // "_levelIndex" (the level to play next) and "_lastLevelIndex" (the highest reached). Every write flushes.
+// Each level set keeps its own place: the shipped set under those two keys, any other set under the same names
+// after "set.<its LevelSetId>.", so playing one set never moves another.
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "core/level/level.h"
 #include "core/managers/singleton_component.h"
@@ -16,6 +20,13 @@ public:
     static constexpr const char* kLastLevelIndexKey = "_lastLevelIndex";
 
     std::shared_ptr<const LevelSet> levels;  // designer-set
+
+    // Whose progress the stored properties reach: empty for the shipped set (the default), else the set's
+    // LevelSetId. Process-wide, like the store; set once at start-up.
+    static void UseProgressOf(std::string setId);
+    static const std::string& ProgressId();
+    // A progress key of the set in use: baseKey itself for the shipped set, "set.<id>." + baseKey otherwise.
+    static std::string ProgressKey(std::string_view baseKey);
 
     // The level to play next. A stored value outside the set (a longer set before, a corrupt store, -1 from
     // going back at level 0) reads as the nearest valid index whenever a Levels with a set can be had (it is

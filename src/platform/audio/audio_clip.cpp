@@ -41,6 +41,7 @@ struct Decoded {
     std::vector<float> samples;
     const unsigned char* pcm16 = nullptr;  // 16-bit WAV data in the file's bytes; samples stays empty then
     size_t pcm16Count = 0;
+    std::string warning;  // decoded, but something is wrong with the file (it was cut short)
     std::vector<int16_t> decoded16;  // an Ogg stream decoded to 16 bits; samples stays empty then
 };
 
@@ -71,6 +72,9 @@ bool DecodeWav(std::string_view bytes, Decoded* out, std::string* error) {
         } else if (std::memcmp(b + pos, "data", 4) == 0) {
             data = body;
             dataSize = avail;
+            if (avail < size)
+                out->warning = "cut short: its data chunk says " + std::to_string(size) + " bytes, the file holds " +
+                               std::to_string(avail) + "; the part there plays";
         }
         pos += 8 + size_t(size) + (size & 1);
     }
@@ -327,7 +331,7 @@ namespace {
 // Decodes bytes into a clip. When file holds those very bytes (a file read in whole), a streamed 16-bit clip keeps
 // it as its source rather than copying the samples out.
 std::shared_ptr<const AudioClip> DecodeBytes(std::string name, std::string_view bytes, std::vector<int16_t>* file,
-                                             std::string* error) {
+                                             std::string* error, std::string* warning = nullptr) {
     Decoded d;
     std::string reason;
     bool ok;
@@ -343,6 +347,7 @@ std::shared_ptr<const AudioClip> DecodeBytes(std::string name, std::string_view 
         if (error) *error = reason;
         return nullptr;
     }
+    if (warning) *warning = d.warning;
     const size_t count = d.pcm16 ? d.pcm16Count : !d.decoded16.empty() ? d.decoded16.size() : d.samples.size();
     const double seconds = double(count / size_t(d.channels)) / d.rate;
     if (d.rate != kMixRate && seconds > kStreamedClipSeconds) {
@@ -372,6 +377,17 @@ std::shared_ptr<const AudioClip> DecodeBytes(std::string name, std::string_view 
 
 // The whole file in one read, into 16-bit words so that a WAV's samples can stay where they are.
 bool ReadWholeFile(const std::filesystem::path& path, std::vector<int16_t>* words, size_t* size, std::string* error) {
+    // Only a regular file of a sensible size: a folder or a pipe in the sound's place must not hang start-up.
+    std::error_code ec;
+    const auto st = std::filesystem::status(path, ec);
+    if (!ec && st.type() != std::filesystem::file_type::regular) {
+        *error = path.string() + ": not a regular file";
+        return false;
+    }
+    if (!ec && std::filesystem::file_size(path, ec) > (size_t(256) << 20) && !ec) {
+        *error = path.string() + ": too large for a sound clip (over 256 MB)";
+        return false;
+    }
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) {
         *error = path.string() + ": " + std::strerror(errno);
@@ -408,12 +424,14 @@ std::shared_ptr<const AudioClip> AudioClip::LoadQuietly(const std::filesystem::p
         return std::make_shared<const AudioClip>(name, 1, std::vector<float>{});
     }
     const std::string_view bytes(reinterpret_cast<const char*>(file.data()), size);
-    auto clip = DecodeBytes(name, bytes, &file, &error);
+    std::string warning;
+    auto clip = DecodeBytes(name, bytes, &file, &error, &warning);
     if (!clip) {
         *errorLine = "Audio clip " + path.string() + ": " + error + "; it plays as silence";
         return std::make_shared<const AudioClip>(name, 1, std::vector<float>{});
     }
     errorLine->clear();
+    if (!warning.empty()) *errorLine = "Audio clip " + path.string() + ": " + warning;
     return clip;
 }
 

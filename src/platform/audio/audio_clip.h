@@ -73,7 +73,8 @@ public:
     // Decodes a .wav (16-bit or 32-bit float PCM) or .ogg file. On failure logs one error naming the file
     // and returns an empty clip carrying the file's name, so callers never test for null.
     static std::shared_ptr<const AudioClip> Load(const std::filesystem::path& path);
-    // Load without logging: the error line it would log goes to errorLine (left empty on success).
+    // Load without logging: the error line it would log goes to errorLine (left empty on success; set also for
+    // a clip that decodes but was cut short, which then plays the part there is).
     static std::shared_ptr<const AudioClip> LoadQuietly(const std::filesystem::path& path, std::string* errorLine);
 
     // Decodes from memory; on failure returns null and sets error to the reason (without the name). Clips longer

@@ -4,44 +4,111 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <algorithm>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace sq {
 
-std::optional<std::string> ReadTextFile(const std::filesystem::path& path, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (error) *error = path.string() + ": " + std::strerror(errno);
+std::string FileKindName(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a named pipe";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "not a regular file";
+}
+
+std::optional<std::string> ReadTextFile(const std::filesystem::path& path, std::string* error, size_t maxBytes) {
+    auto fail = [&](const std::string& what) -> std::optional<std::string> {
+        if (error) *error = path.string() + ": " + what;
         return std::nullopt;
+    };
+    // Non-blocking, so that a named pipe with no writer can't hold the caller; only regular files are read.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return fail(std::strerror(errno));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int why = errno;
+        ::close(fd);
+        return fail(std::strerror(why));
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) {
-        if (error) *error = path.string() + ": read failed";
-        return std::nullopt;
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        const std::string kind = FileKindName(st.st_mode);
+        return fail(kind == "not a regular file" ? kind : "is " + kind + ", not a file");
     }
-    return ss.str();
+    if (uint64_t(st.st_size) > maxBytes) {
+        ::close(fd);
+        return fail("too large (" + std::to_string(st.st_size) + " bytes; at most " + std::to_string(maxBytes) +
+                    " are read)");
+    }
+    std::string out;
+    out.resize(size_t(st.st_size));
+    size_t done = 0;
+    // A file that grows while it is read is cut at the limit rather than followed.
+    for (;;) {
+        if (done == out.size()) {
+            if (out.size() >= maxBytes + 1) break;
+            out.resize(std::min(maxBytes + 1, out.size() + 65536));
+        }
+        const ssize_t n = ::read(fd, out.data() + done, out.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int why = errno;
+            ::close(fd);
+            return fail(std::string("read failed: ") + std::strerror(why));
+        }
+        if (n == 0) break;
+        done += size_t(n);
+    }
+    ::close(fd);
+    if (done > maxBytes) return fail("too large (more than " + std::to_string(maxBytes) + " bytes)");
+    out.resize(done);
+    return out;
 }
 
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view data, std::string* error) {
+    // Messages name the file the caller asked for, not the temporary beside it.
+    auto fail = [&](const std::string& what) {
+        if (error) *error = path.string() + ": " + what;
+        return false;
+    };
     std::filesystem::path tmp = path;
     tmp += ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out || !out.write(data.data(), std::streamsize(data.size())) || !out.flush()) {
-            if (error) *error = tmp.string() + ": " + std::strerror(errno);
-            std::error_code ec;
-            std::filesystem::remove(tmp, ec);
-            return false;
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return fail(std::string("could not be written: ") + std::strerror(errno));
+    size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            const int why = errno;
+            ::close(fd);
+            ::unlink(tmp.c_str());
+            return fail(std::string("could not be written: ") + std::strerror(why));
         }
+        done += size_t(n);
     }
+    // On disk before it takes the old file's place, and the rename on disk before it counts as done.
+    if (::fsync(fd) != 0) {
+        const int why = errno;
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        return fail(std::string("could not be written to disk: ") + std::strerror(why));
+    }
+    ::close(fd);
     std::error_code ec;
     std::filesystem::rename(tmp, path, ec);
     if (ec) {
-        if (error) *error = path.string() + ": " + ec.message();
-        return false;
+        ::unlink(tmp.c_str());
+        return fail("could not be replaced: " + ec.message());
+    }
+    std::filesystem::path folder = path.parent_path();
+    if (folder.empty()) folder = ".";
+    if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
     }
     return true;
 }

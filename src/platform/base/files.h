@@ -7,10 +7,17 @@
 
 namespace sq {
 
-// Reads a whole file; on failure returns nothing and sets error to "PATH: reason".
-std::optional<std::string> ReadTextFile(const std::filesystem::path& path, std::string* error = nullptr);
+// Files the game reads are at most this large unless the caller says otherwise.
+inline constexpr size_t kMaxReadBytes = size_t(64) << 20;
 
-// Writes a whole file through a temporary and a rename, so a crash never leaves half a file.
+// Reads a whole regular file of at most maxBytes; on failure returns nothing and sets error to "PATH: reason".
+// A folder, a named pipe or a device is refused at once (never waited on), and so is a larger file, before
+// anything is read.
+std::optional<std::string> ReadTextFile(const std::filesystem::path& path, std::string* error = nullptr,
+                                        size_t maxBytes = kMaxReadBytes);
+
+// Writes a whole file through a temporary and a rename, so a crash never leaves half a file; the file and its
+// folder are synced to disk before this returns true. Errors name path, not the temporary.
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view data, std::string* error = nullptr);
 
 // Where the game's assets are, in this order: the installed layout (../share/squish beside the executable), the

@@ -13,6 +13,8 @@ public:
     // Nothing when the clipboard holds no text (or cannot be read).
     virtual std::optional<std::string> GetText() = 0;
     virtual bool SetText(std::string_view text) = 0;
+    // Whether the clipboard says it holds text, even when GetText can't read it (a very large text).
+    virtual bool HasText() { return GetText().has_value(); }
 
     // The installed clipboard, else a process-wide one in memory.
     static Clipboard& Current();
@@ -36,6 +38,7 @@ private:
 class SdlClipboard : public Clipboard {
 public:
     std::optional<std::string> GetText() override;
+    bool HasText() override;
     bool SetText(std::string_view text) override;
 };
 

@@ -77,8 +77,11 @@ HostFrame::Outcome HostFrame::Run(double delta, bool hadInput, Int2 drawSize) {
     if (!config_.screenshot.empty()) {
         bool settled = !config_.settled || config_.settled();
         settledFrames_ = settled ? settledFrames_ + 1 : 0;
-        // A few quiet frames in a row, or a generous limit, then the picture.
-        if (settledFrames_ >= 10 || ran_ > 20.0) {
+        // A few quiet frames in a row, or a generous limit, then the picture; a time limit that comes first
+        // takes it as the scene stands, so a picture asked for is always written (or the run fails).
+        const bool outOfTime = config_.maxSeconds > 0 && ran_ >= config_.maxSeconds;
+        if (settledFrames_ >= 10 || ran_ > 20.0 || outOfTime) {
+            if (outOfTime && settledFrames_ < 10) Log::Info("The time limit came before the scene settled");
             out.stop = true;
             if (!SaveFramebuffer(drawSize, config_.screenshot)) {
                 out.failed = true;

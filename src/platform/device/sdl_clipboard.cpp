@@ -17,6 +17,8 @@ std::optional<std::string> SdlClipboard::GetText() {
     return out;
 }
 
+bool SdlClipboard::HasText() { return SDL_HasClipboardText() == SDL_TRUE; }
+
 bool SdlClipboard::SetText(std::string_view text) {
     const std::string copy(text);
     if (SDL_SetClipboardText(copy.c_str()) != 0) {

@@ -12,6 +12,7 @@ PreferenceLoadResult MemoryPreferenceBackend::Load(PreferenceMap& values) {
 }
 
 bool MemoryPreferenceBackend::Write(const PreferenceBatch& batch, std::string&) {
+    ++data_->writes;
     if (batch.replaceAll) data_->values.clear();
     for (const auto& [key, value] : batch.changes) {
         if (value) {

@@ -10,6 +10,7 @@ namespace sq {
 struct MemoryPreferenceData {
     PreferenceMap values;
     std::vector<EventRecord> events;
+    int32_t writes = 0;  // transactions written
 };
 
 class MemoryPreferenceBackend final : public PreferenceBackend {

@@ -107,6 +107,7 @@ bool PreferenceStore::HasPendingChanges() const {
 }
 
 bool PreferenceStore::Flush() {
+    if (flushHolds_ > 0) return true;
     if (!HasPendingChanges()) return true;
     PreferenceBatch batch;
     if (pendingReplaceAll_ || backend_->WantsFullState()) {
@@ -202,6 +203,12 @@ PreferenceStore* PreferenceStore::SetCurrent(PreferenceStore* store) {
     PreferenceStore* previous = g_current;
     g_current = store;
     return previous;
+}
+
+PreferenceOneWrite::PreferenceOneWrite(PreferenceStore& store) : store_(store) { ++store_.flushHolds_; }
+
+PreferenceOneWrite::~PreferenceOneWrite() {
+    if (--store_.flushHolds_ == 0) store_.Flush();
 }
 
 CurrentPreferenceStoreScope::CurrentPreferenceStoreScope(PreferenceStore& store)

@@ -39,7 +39,8 @@ public:
     void DeleteKey(std::string_view key);
     void DeleteAll();  // every key; the events table is kept
 
-    // Writes everything pending in one durable transaction. True when nothing is left pending.
+    // Writes everything pending in one durable transaction. True when nothing is left pending. Inside a
+    // OneWrite scope it only notes the wish; the scope's end writes.
     bool Flush();
     bool HasPendingChanges() const;
 
@@ -59,6 +60,9 @@ public:
     static PreferenceStore* SetCurrent(PreferenceStore* store);
 
 private:
+    friend class PreferenceOneWrite;
+    int32_t flushHolds_ = 0;
+
     void ReportFailure(const std::string& line);
     void ReportSuccess();
 
@@ -69,6 +73,19 @@ private:
     std::vector<EventRecord> pendingEvents_;
     bool eventOverflowReported_ = false;
     std::vector<std::string> streakFailures_;  // lines logged since the last good flush, each logged once
+};
+
+// Holds the store's flushes back for a scope, so that several changes, each of which would flush on its own,
+// reach storage in one transaction at the scope's end: all of them or none. Scopes nest.
+class PreferenceOneWrite {
+public:
+    explicit PreferenceOneWrite(PreferenceStore& store);
+    ~PreferenceOneWrite();
+    PreferenceOneWrite(const PreferenceOneWrite&) = delete;
+    PreferenceOneWrite& operator=(const PreferenceOneWrite&) = delete;
+
+private:
+    PreferenceStore& store_;
 };
 
 // Makes store current for a scope, then restores whatever was current before (for tests and tools).

@@ -8,24 +8,12 @@
 #include "core/progression/levels.h"
 #include "core/skin_type.h"
 #include "platform/base/log.h"
-#include "platform/store/preference_store.h"
 #include "progress/coins_manager.h"
+#include "progress/economy.h"
 #include "progress/skin_manager.h"
 #include "services/ad_manager.h"
 
 namespace sq {
-
-void CreditCoins(int32_t coins, bool mayCreateManager) {
-    if (coins == 0) return;
-    CoinsManager* manager = mayCreateManager || CoinsManager::HasInstance() ? CoinsManager::Instance() : nullptr;
-    if (manager) {
-        manager->AddCoins(coins);
-        return;
-    }
-    PreferenceStore& store = PreferenceStore::Current();
-    store.SetInt(CoinsManager::COINS_KEY, YouGotAnimation::ProspectiveBalance(coins));
-    store.Flush();
-}
 
 namespace {
 
@@ -41,14 +29,11 @@ void SetInteractable(const Handle<UIButton>& b, bool on) {
 }  // namespace
 
 int32_t PanelLevelCompleted::GetBaseReward(const Level& l) const {
-    int32_t r = isFirstTime ? l.rewardData : l.rewardData * REPEAT_COINS_PERCENT / 100;
-    return AllLevelsFinished() ? r * NG_COINS_MULT : r;
+    return Economy::BaseReward(l.rewardData, isFirstTime, AllLevelsFinished());
 }
 
 int32_t PanelLevelCompleted::GetDoubleReward(const Level& l) const {
-    int32_t r = isFirstTime ? l.rewardData * DOUBLE_COINS_MULTIPLIER
-                            : l.rewardData * DOUBLE_COINS_MULTIPLIER * REPEAT_COINS_PERCENT / 100;
-    return AllLevelsFinished() ? r * NG_COINS_MULT : r;
+    return Economy::DoubleReward(l.rewardData, isFirstTime, AllLevelsFinished());
 }
 
 const Skin* PanelLevelCompleted::PickRewardSkin(const Level& l) {
@@ -75,11 +60,17 @@ void PanelLevelCompleted::OnCreated() {
 
 void PanelLevelCompleted::OnActivated() {
     Levels* levels = Levels::Instance();
-    level = levels ? levels->CurrentLevel() : Level{};
-    const int32_t i = Levels::LevelIndex();
-    isFirstTime = i >= Levels::LastLevelIndex();
-    if (LevelName* name = levelName.Get()) name->SetLevel(i + 1);
-    if (levels) levels->AdvanceLevel();
+    // The win was stored when it happened (the indices advanced, the reward owed); shown without one (a preview,
+    // a test), the screen stores it now.
+    std::optional<Economy::Win> won = Economy::TakeWin();
+    if (!won) {
+        won = Economy::RecordWin(levels ? levels->CurrentLevel() : Level{}, 0, 0);
+        Economy::ForgetWin();
+    }
+    win_ = *won;
+    level = levels ? levels->GetLevelByIndex(win_.levelIndex) : Level{};
+    isFirstTime = win_.firstTime;
+    if (LevelName* name = levelName.Get()) name->SetLevel(win_.levelIndex + 1);
 
     _coinsToGive = 0;
     _rateUsShown = false;
@@ -90,8 +81,8 @@ void PanelLevelCompleted::OnActivated() {
     SetButtonsInteractable(true);
     SetInteractable(buttonDouble, true);
 
-    if (level.rewardType == RewardType::Coins || level.rewardType == RewardType::CoinsAndSkin) {
-        _coinsToGive = GetBaseReward(level);
+    if (Economy::PaysCoins(level)) {
+        _coinsToGive = win_.reward;
         if (YouGotAnimation* label = textYouGot.Get()) label->SetValue(_coinsToGive);
         if (UISwitcher* s = switcher.Get()) s->SetView(0, true);
     }
@@ -109,21 +100,15 @@ void PanelLevelCompleted::OnActivated() {
 }
 
 void PanelLevelCompleted::OnDeactivated() {
-    // However the screen goes away (a scene load, a hide), what is pending is paid now, once.
-    if (_coinsToGive > 0 && ledger_) {
-        ledger_->credited += _coinsToGive;
-        CreditCoins(_coinsToGive, false);
-    }
-    _coinsToGive = 0;
+    // However the screen goes away (a scene load, a hide), what is owed is paid now, once.
+    CreditPending();
     if (ledger_) ledger_->over = true;
 }
 
 void PanelLevelCompleted::CreditPending() {
-    if (_coinsToGive > 0) {
-        if (ledger_) ledger_->credited += _coinsToGive;
-        CreditCoins(_coinsToGive, true);
-    }
+    if (_coinsToGive > 0 && ledger_) ledger_->credited += _coinsToGive;
     _coinsToGive = 0;
+    Economy::PayOwed();
 }
 
 void PanelLevelCompleted::SetButtonsInteractable(bool on) {
@@ -172,7 +157,8 @@ void PanelLevelCompleted::OnDouble() {
     SetButtonsInteractable(false);
     Handle<PanelLevelCompleted> self(this);
     std::shared_ptr<Ledger> ledger = ledger_;
-    const int32_t doubled = GetDoubleReward(level);
+    const int32_t doubled = win_.doubled;
+    const int32_t extra = std::max(0, win_.doubled - win_.reward);
     auto restore = [self, ledger] {
         PanelLevelCompleted* p = self.Get();
         if (p && p->ledger_ == ledger && !p->leaving_) p->SetButtonsInteractable(true);
@@ -183,18 +169,19 @@ void PanelLevelCompleted::OnDouble() {
         return;
     }
     ads->ShowRewardedAd(
-        [self, ledger, doubled, restore] {
-            // The doubled amount replaces the base one, including any part already paid (the rate-us continue).
-            const int32_t due = std::max(0, doubled - ledger->credited);
+        [self, ledger, doubled, extra, restore] {
+            // The doubled amount replaces the base one, including any part already paid (the rate-us continue):
+            // what it adds is owed at once, durably, and paid with the rest.
+            Economy::Owe(extra);
             PanelLevelCompleted* p = self.Get();
             if (p && p->ledger_ == ledger && !ledger->over) {
-                p->_coinsToGive = due;
-                if (YouGotAnimation* label = p->textYouGot.Get()) label->StartAnimation(doubled, due);
+                p->_coinsToGive += extra;
+                if (YouGotAnimation* label = p->textYouGot.Get()) label->StartAnimation(doubled, p->_coinsToGive);
                 restore();
-            } else if (due > 0) {
-                // The screen was left while the video ran: pay the rest now.
-                ledger->credited += due;
-                CreditCoins(due, true);
+            } else {
+                // The screen was left while the video ran: pay it now.
+                ledger->credited += extra;
+                Economy::PayOwed();
             }
         },
         restore);

@@ -1,6 +1,7 @@
-// The level-completed screen "Panel-LevelCompleted": records the win, works out the coin reward, offers a video
-// to multiply it and one to unlock the level's skin reward, may ask for a rating, then leads on to the next
-// level or the menu. Coins are credited when the player leaves, exactly once however the screen is left.
+// The level-completed screen "Panel-LevelCompleted": shows the win the economy stored when it happened (the
+// indices advanced, the reward owed), offers a video to multiply the reward and one to unlock the level's skin
+// reward, may ask for a rating, then leads on to the next level or the menu. What is owed is paid when the
+// player leaves, exactly once however the screen is left; a killed game pays it at its next start.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -11,6 +12,7 @@
 #include "platform/ui/ui_button.h"
 #include "platform/ui/ui_image.h"
 #include "platform/ui/ui_label.h"
+#include "progress/economy.h"
 #include "progress/you_got_animation.h"
 #include "ui/widgets/small_widgets.h"
 #include "ui/widgets/ui_pager.h"
@@ -21,9 +23,9 @@ struct Skin;
 
 class PanelLevelCompleted : public Behaviour {
 public:
-    static constexpr int32_t DOUBLE_COINS_MULTIPLIER = 10;
-    static constexpr int32_t REPEAT_COINS_PERCENT = 10;
-    static constexpr int32_t NG_COINS_MULT = 2;
+    static constexpr int32_t DOUBLE_COINS_MULTIPLIER = Economy::DOUBLE_COINS_MULTIPLIER;
+    static constexpr int32_t REPEAT_COINS_PERCENT = Economy::REPEAT_COINS_PERCENT;
+    static constexpr int32_t NG_COINS_MULT = Economy::NG_COINS_MULT;
     static constexpr const char* TEXT_WATCH_TO_UNLOCK = "Watch Video To Unlock";
     static constexpr const char* TEXT_SKIN_UNLOCKED = "Skin Unlocked";
     static constexpr const char* SKIN_NAME_FORMAT = "{0} : {1}";
@@ -87,12 +89,9 @@ private:
     void Leave(const std::function<void()>& hook, bool nextLevel);
 
     std::shared_ptr<Ledger> ledger_;
+    Economy::Win win_;
     bool doubleUsed_ = false;
     bool leaving_ = false;
 };
-
-// Adds coins through the coin manager, or straight to the store (flushed) while the scene is torn down and
-// the manager is gone already, so a reward is never lost.
-void CreditCoins(int32_t coins, bool mayCreateManager);
 
 }  // namespace sq
