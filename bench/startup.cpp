@@ -254,7 +254,7 @@ void BM_PeakMemory(benchmark::State& state) {
     const char* seconds = std::getenv("SQUISH_BENCH_AUTOPLAY_SECONDS");
     for (auto _ : state) {
         Scratch data;
-        Run g = RunProgram({(build / "squish").string(), "--headless", "--mute", "--autoplay", "--seconds",
+        Run g = RunProgram({(build / "squish").string(), "--headless", "--mute", "--verbose", "--autoplay", "--seconds",
                             seconds ? seconds : "12", "--data-dir", data.dir.string()},
                            false, 120);
         Run b = RunProgram({(build / "bench-empty-window").string()}, false, 60);
