@@ -3,7 +3,9 @@
 // Index: shared assets | manager templates | tile and jelly templates | play scene | menu scene | entry point
 #include "content/game_content.h"
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "audio/bgm.h"
 #include "audio/sfx.h"
@@ -253,6 +255,55 @@ constexpr float kHudTopBand = 460;
 constexpr float kHudBottomBand = 215;
 constexpr float kHudSideBand = 24;
 
+// In landscape the HUD keeps its portrait size (the reference turns on its side) and moves into two columns
+// beside the board: the counter under the balance, the hint over redo. Portrait is the layout as built.
+constexpr float kLandscapeColumn = 500;  // canvas units from each side kept for the columns
+constexpr float kLandscapeTop = 240;     // the title row
+constexpr float kLandscapeBottom = 30;
+
+bool IsLandscape(Vec2 px) { return px.x > px.y; }
+
+Vec2 ScreenPixels(Engine& e) { return {float(e.input().screenWidth()), float(e.input().screenHeight())}; }
+
+class HudLayout : public Behaviour {
+public:
+    struct Place {
+        Handle<UIRect> rect;
+        Vec2 anchor, position, size;  // portrait, as built
+        Vec2 wideAnchor, widePosition, wideSize;
+    };
+    Handle<UICanvas> canvas;
+    std::vector<Place> places;
+
+    void Add(SceneObject* o, Vec2 wideAnchor, Vec2 widePosition, Vec2 wideSize = {0, 0}) {
+        UIRect* r = o ? o->GetBehaviour<UIRect>() : nullptr;
+        if (!r) return;
+        places.push_back({Handle<UIRect>(r), r->anchorMin(), r->anchoredPosition(), r->sizeDelta(), wideAnchor,
+                          widePosition, wideSize.x > 0 ? wideSize : r->sizeDelta()});
+    }
+    void EachFrame() override {
+        UICanvas* hud = canvas.Get();
+        if (!hud) return;
+        const Vec2 px = ScreenPixels(engine());
+        if (px.x <= 0 || px.y <= 0) return;
+        const int wide = IsLandscape(px) ? 1 : 0;
+        if (wide == applied_) return;
+        applied_ = wide;
+        hud->referenceResolution = wide ? Vec2{1920, 1080} : Vec2{1080, 1920};
+        for (const Place& p : places)
+            if (UIRect* r = p.rect.Get()) {
+                r->SetAnchors(wide ? p.wideAnchor : p.anchor, wide ? p.wideAnchor : p.anchor);
+                r->SetPivot(wide ? p.wideAnchor : p.anchor);
+                r->SetAnchoredPosition(wide ? p.widePosition : p.position);
+                r->SetSizeDelta(wide ? p.wideSize : p.size);
+            }
+        MarkUILayoutDirty();
+    }
+
+private:
+    int applied_ = -1;
+};
+
 class VirtualCameraRig : public CameraRig {
 public:
     VirtualCameraRig(VirtualCamera* camera, Camera* screenCamera, UICanvas* hud)
@@ -272,13 +323,21 @@ public:
     }
     BoardScreen screen() const override {
         Camera* camera = screenCamera_.Get();
-        UICanvas* hud = hud_.Get();
-        if (!camera || !hud) return {};
-        const Vec2 px = camera->screenSize();
+        if (!camera || !hud_.Get()) return {};
+        const Vec2 px = ScreenPixels(camera->engine());
         if (px.x <= 0 || px.y <= 0) return {};
-        const float k = hud->ScaleFor(px);
         BoardScreen s;
         s.aspect = px.x / px.y;
+        if (IsLandscape(px)) {
+            // The HUD's columns may not have turned yet this frame: the scale of the turned reference.
+            const float k = std::min(px.x / 1920, px.y / 1080);
+            s.areaX = kLandscapeColumn * k / px.x;
+            s.areaWidth = 1 - 2 * s.areaX;
+            s.areaY = kLandscapeBottom * k / px.y;
+            s.areaHeight = 1 - s.areaY - kLandscapeTop * k / px.y;
+            return s;
+        }
+        const float k = std::min(px.x / 1080, px.y / 1920);
         s.areaX = kHudSideBand * k / px.x;
         s.areaWidth = 1 - 2 * s.areaX;
         s.areaY = kHudBottomBand * k / px.y;
@@ -439,6 +498,12 @@ void BuildPlayScene(Engine& e, bool tutorial) {
     };
     // Undo, counters, hints, tap-to-walk and imported levels.
     AddPlayExtras(hud->object(), *game, *gestures, swipe->object());
+
+    auto* layout = hudCanvas->object().AddBehaviour<HudLayout>();
+    layout->canvas = Handle<UICanvas>(hudCanvas);
+    SceneObject& h = hud->object();
+    layout->Add(h.FindDescendant(extras_names::kCounter), {0, 1}, {150, -395}, {360, 64});
+    layout->Add(h.FindDescendant(extras_names::kHintButton), {1, 0}, {-150, 260});
 }
 
 // ---- Menu scene ----

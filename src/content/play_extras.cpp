@@ -637,7 +637,8 @@ void AddPlayExtras(SceneObject& hud, Game& game, GestureRecogniser& gestures, Sc
 
     UILabel* counter = UIBuild::Label(*root, kCounter, {0.5f, 1}, {0, -410}, {600, 64}, "MOVES 0   PUSHES 0", 44,
                                       kTextColor);
-    counter->SetBestFit(true, 36, 44);  // under the top row of buttons, clear of them
+    counter->SetBestFit(true, 28, 44);  // under the top row of buttons, clear of them
+    counter->SetWrap(false);            // one line, also in the narrower landscape column
     extras->counter = Handle<UILabel>(counter);
 
     UIImage* arrow = UIBuild::Image(*root, kHintArrow, {0, 0}, {0, 0}, {140, 140}, {1, 1, 1, 1});

@@ -128,7 +128,7 @@ TEST(ContentRender, TenMovesLeaveAFittingBoardCentred) {
         const float cell = (after.maxX - after.minX) / 11;
         EXPECT_GT(after.minX, cell * 0.5f);
         EXPECT_LT(after.maxX, 540 - cell * 0.5f);
-        EXPECT_GT(cell, 540 / 14.0f * 0.8f) << "cells stay big enough to touch";
+        EXPECT_GT(cell, 540 / kMostCellsAcross * 0.8f) << "cells stay big enough to touch";
         renderer.SetHeadless(false);
         const Image img = renderer.RenderToImage(4);
         ASSERT_FALSE(img.empty());

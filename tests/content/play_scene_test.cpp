@@ -387,6 +387,44 @@ TEST(ContentRest, WhatChangesThePictureEndsRestAndNothingElseDoes) {
     }
 }
 
+// Turned to landscape, the HUD keeps the size it has in portrait and stands in two columns beside the board,
+// nothing overlapping; turned back it is as built.
+TEST(ContentPlay, LandscapeHudKeepsItsSizeInColumnsBesideTheBoard) {
+    ContentScene s(kOneRoom);
+    s.StartPlay();
+    s.ui->Refresh();
+    const Vec2 portraitRetry = s.Find(kRestartButton)->GetBehaviour<UIRect>()->screenRect().size();
+    const Vec2 portraitHint = s.Find(extras_names::kHintButton)->GetBehaviour<UIRect>()->screenRect().center();
+    s.engine->input().SetScreenSize(960, 540);
+    s.loop->Step(2);
+    s.ui->Refresh();
+    const Vec2 wideRetry = s.Find(kRestartButton)->GetBehaviour<UIRect>()->screenRect().size();
+    EXPECT_NEAR(wideRetry.x, portraitRetry.x, 1.0f) << "the same size as in portrait";
+    EXPECT_NEAR(wideRetry.y, portraitRetry.y, 1.0f);
+    const char* names[] = {kRestartButton, kMenuButton, kSettingsButton, extras_names::kHudBalance,
+                           extras_names::kCounter, "LevelNumber", extras_names::kUndoButton,
+                           extras_names::kHintButton, extras_names::kRedoButton};
+    for (size_t i = 0; i < std::size(names); ++i)
+        for (size_t j = i + 1; j < std::size(names); ++j) {
+            const Rect2 a = s.Find(names[i])->GetBehaviour<UIRect>()->screenRect();
+            const Rect2 b = s.Find(names[j])->GetBehaviour<UIRect>()->screenRect();
+            EXPECT_TRUE(a.max.x <= b.min.x || b.max.x <= a.min.x || a.max.y <= b.min.y || b.max.y <= a.min.y)
+                << names[i] << " overlaps " << names[j];
+        }
+    // The columns leave the middle to the board: only the title sits above it, nothing below.
+    for (const char* n : names) {
+        if (std::string(n) == "LevelNumber") continue;
+        const Rect2 r = s.Find(n)->GetBehaviour<UIRect>()->screenRect();
+        EXPECT_TRUE(r.max.x <= 960 * 0.27f || r.min.x >= 960 * 0.73f) << n << " is in the board's column";
+    }
+    s.engine->input().SetScreenSize(540, 960);
+    s.loop->Step(2);
+    s.ui->Refresh();
+    const Vec2 back = s.Find(extras_names::kHintButton)->GetBehaviour<UIRect>()->screenRect().center();
+    EXPECT_NEAR(back.x, portraitHint.x, 0.5f);
+    EXPECT_NEAR(back.y, portraitHint.y, 0.5f);
+}
+
 TEST(ContentManagers, TemplatesExistAndTheRightOnesSurviveSceneLoads) {
     ContentScene s(kOneRoom);
     s.engine->LoadSceneNow(Game::kMenuScene);

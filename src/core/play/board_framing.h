@@ -23,7 +23,7 @@ struct BoardView {
 // Fewest and most cells across the screen's shorter side: smaller boards are not blown up past the first,
 // larger ones are not shrunk past the second (cells stay big enough to read and touch).
 inline constexpr float kFewestCellsAcross = 5.0f;
-inline constexpr float kMostCellsAcross = 14.0f;
+inline constexpr float kMostCellsAcross = 16.0f;
 
 // The camera looks along `forward` (world up stays up on screen) with vertical field of view `fovDegrees`.
 // Finds the nearest distance at which the box [lo, hi] projects inside the screen's area, and the position
