@@ -506,8 +506,8 @@ PanelSkins* PanelSkins::Build(SceneObject& parent) {
                                         UIBuild::kCircle);
         ghost->raycastTarget = false;
         // The arrow stays, faded: the end of the pages, not a missing button.
-        UIBuild::Label(ghost->object(), "Text", {0.5f, 0.5f}, {0, 4}, {100, 100}, n[5] == 'P' ? "<" : ">", 72,
-                       Rgba::FromHex(0xc9bce3));
+        UIBuild::Label(ghost->object(), "Text", {0.5f, 0.5f}, {0, 4}, {100, 100},
+                       n[5] == 'P' ? "<" : ">", 72, Rgba::FromHex(0xc9bce3));
         (n[5] == 'P' ? pager->spacePrev : pager->spaceNext) = Handle<SceneObject>(space);
     }
 
