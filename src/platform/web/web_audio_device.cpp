@@ -59,6 +59,15 @@ bool AudioDevice::Open(AudioMixer* mixer) {
     return true;
 }
 
+void AudioDevice::SetPaused(bool paused) {
+    if (device_ == 0) return;
+    if (paused) {
+        EM_ASM({ if (Module.squishAudio) Module.squishAudio.pause(); });
+    } else {
+        EM_ASM({ if (Module.squishAudio) Module.squishAudio.resume(); });
+    }
+}
+
 void AudioDevice::Close() {
     if (device_ != 0) {
         EM_ASM({ if (Module.squishAudio) Module.squishAudio.close(); });

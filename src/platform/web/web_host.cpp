@@ -80,6 +80,7 @@ public:
     }
 
     void Step() {
+        if (paused_) return;  // browsers stop animation frames for hidden pages; some run them slowly instead
         FitCanvas();
         Int2 drawSize = window_->drawableSize();
         UpdateAxes();
@@ -204,16 +205,26 @@ private:
 
     static EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* user) {
         auto* self = static_cast<WebHost*>(user);
-        if (e->hidden) {
-            self->Persist();
-            self->ReleaseAll();
-            EM_ASM({ if (Module.squishAudio) Module.squishAudio.pause(); });
-        } else {
-            self->resumed_ = true;
-            self->hadInput_ = true;
-            EM_ASM({ if (Module.squishAudio) Module.squishAudio.resume(); });
-        }
+        self->SetPaused(e->hidden != 0);
         return false;
+    }
+
+    // Another tab, a minimised browser or a locked phone: the game, its timers and its sound stop and the store
+    // is flushed; all of it comes back with the page.
+    void SetPaused(bool paused) {
+        if (paused == paused_) return;
+        paused_ = paused;
+        if (paused) {
+            Log::Info("Paused: the page is hidden");
+            ReleaseAll();
+            Persist();
+        } else {
+            Log::Info("Resumed");
+            resumed_ = true;
+            hadInput_ = true;
+        }
+        engine_.SetApplicationPaused(paused);
+        if (config_.paused) config_.paused(paused);
     }
 
     static const char* OnUnload(int, const void*, void* user) {
@@ -242,7 +253,7 @@ private:
     HostFrame frame_;
     std::unique_ptr<Window> window_;
     double last_ = 0;
-    bool hadInput_ = false, mouseDown_ = false, resumed_ = false;
+    bool hadInput_ = false, mouseDown_ = false, resumed_ = false, paused_ = false;
     uint32_t held_ = 0;
 };
 
