@@ -6,7 +6,7 @@
 
 #include "core/managers/game_events.h"
 #include "platform/engine/engine.h"
-#include "progress/test_store.h"
+#include "support/memory_test_store.h"
 #include "services/ad_manager.h"
 #include "services/analytics_manager.h"
 #include "services/local_analytics_sinks.h"
