@@ -20,22 +20,15 @@
 #include "platform/base/printable.h"
 #include "platform/store/data_dir.h"
 #include "platform/store/preference_store.h"
+#include "support/scratch.h"
 
 namespace sq {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        char pattern[] = "/tmp/squish-hostile-XXXXXX";
-        path = mkdtemp(pattern);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
+struct TempDir : testing::TempDir {
+    TempDir() : testing::TempDir("squish-hostile") {}
 };
 
 void Write(const fs::path& p, const std::string& bytes) {

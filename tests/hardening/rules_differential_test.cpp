@@ -18,14 +18,12 @@
 #include "platform/base/log.h"
 #include "platform/base/random.h"
 #include "support/test_data.h"
+#include "support/scratch.h"
 
 namespace sq {
 namespace {
 
-bool LongMode() {
-    const char* v = std::getenv("SQUISH_LONG");
-    return v && *v && std::string(v) != "0";
-}
+using testing::LongMode;
 
 // The jellies as one comparable text: the player's cell, then every obstacle's cell in sorted order.
 struct Jellies {

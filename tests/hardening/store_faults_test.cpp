@@ -33,27 +33,17 @@
 #include "platform/store/preference_store.h"
 #include "progress/coins_manager.h"
 #include "progress/settings.h"
+#include "support/scratch.h"
 
 namespace sq {
 namespace {
 
+using testing::LongMode;
+
 namespace fs = std::filesystem;
 
-bool LongMode() {
-    const char* v = std::getenv("SQUISH_LONG");
-    return v && *v && std::string(v) != "0";
-}
-
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        char pattern[] = "/tmp/squish-hard-XXXXXX";
-        path = mkdtemp(pattern);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
+struct TempDir : testing::TempDir {
+    TempDir() : testing::TempDir("squish-hard") {}
 };
 
 // A tmpfs visible to this process only. Mounting needs CAP_SYS_ADMIN; ok() says whether it worked.

@@ -17,16 +17,14 @@
 #include "hardening/soak_driver.h"
 #include "progress/best_results.h"
 #include "progress/economy.h"
+#include "support/scratch.h"
 
 namespace sq {
 namespace {
 
-namespace fs = std::filesystem;
+using testing::LongMode;
 
-bool LongMode() {
-    const char* v = std::getenv("SQUISH_LONG");
-    return v && *v && std::string(v) != "0";
-}
+namespace fs = std::filesystem;
 
 struct Moment {
     const char* line;  // the log line that arms the kill
