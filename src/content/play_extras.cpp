@@ -269,7 +269,7 @@ FrameTask PlayExtras::HideToastLater(float seconds, uint32_t serial) {
 }
 
 void PlayExtras::RememberBeforeRestart() {
-    if (PlayUndo* u = undo.Get(); u && u->grid && !won_) PlayUndo::RememberBeforeRestart(levelKey(), u->grid->moveHistory.Steps());
+    if (PlayUndo* u = undo.Get(); u && u->grid && !won_) PlayUndo::RememberBeforeRestart(levelKey(), u->grid->board().history().Steps());
 }
 
 void PlayExtras::CopyLevel() {
@@ -285,7 +285,7 @@ void PlayExtras::CopyLevel() {
 void PlayExtras::CopySolution() {
     PlayUndo* u = undo.Get();
     if (!u || !u->grid) return;
-    const std::string lurd = u->grid->moveHistory.ToLurd();
+    const std::string lurd = u->grid->board().history().ToLurd();
     if (lurd.empty()) {
         ShowToast("No moves to copy yet");
         return;

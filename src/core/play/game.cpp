@@ -160,17 +160,13 @@ void Game::EachFrame() {
                 FrameToScreen(screen);
     if (!_needsToCheckForGoals) return;
     LevelGrid* board = grid.Get();
-    bool allFilled = true;
+    // The goals' jellies as the scene shows them; whether that wins is the board's to say.
     for (Goal& goal : _goals) {
         GridEntity* e = board ? board->GetEntity(goal.pos) : nullptr;
-        if (e && e->type == LevelEntityType::Obstacle) {
-            goal.entity = Handle<GridEntity>(e);
-        } else {
-            goal.entity.Reset();
-            allFilled = false;
-        }
+        if (e && e->type == LevelEntityType::Obstacle) goal.entity = Handle<GridEntity>(e);
+        else goal.entity.Reset();
     }
-    if (allFilled) FinishLevel(true);
+    if (board && board->board().IsWon()) FinishLevel(true);
     _needsToCheckForGoals = false;
 }
 
