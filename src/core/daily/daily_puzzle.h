@@ -25,8 +25,8 @@ const DailyDifficulty& DailyDifficultyOf(int32_t weekday);
 
 // The generator's work per date. Counted, never timed: the result is the same everywhere.
 struct DailyBudget {
-    uint64_t expansions = 400'000;  // solver expansions over all candidates
-    uint64_t perCandidate = 100'000;  // stored states one candidate's search may use
+    uint64_t expansions = 100'000;    // solver expansions over all candidates
+    uint64_t perCandidate = 30'000;   // stored states one candidate's search may use
     int32_t attempts = 600;           // candidate boards
 };
 
