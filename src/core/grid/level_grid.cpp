@@ -4,6 +4,7 @@
 #include <cassert>
 
 #include "core/grid/grid_entity.h"
+#include "core/grid/grid_movement.h"
 
 namespace sq {
 
@@ -82,6 +83,20 @@ void LevelGrid::Clear() {
 }
 
 bool LevelGrid::IsBoardPlayer(const GridEntity* entity) const { return entity && player_.Get() == entity; }
+
+size_t LevelGrid::LandedMoves() const {
+    const size_t n = board().history().Moves();
+    const auto* p = dynamic_cast<const GridMovement*>(player_.Get());
+    return p && p->isMoving && !p->lastStepWasBack() && n > 0 ? n - 1 : n;
+}
+
+size_t LevelGrid::LandedPushes() const {
+    const size_t n = board().history().Pushes();
+    const auto* p = dynamic_cast<const GridMovement*>(player_.Get());
+    return p && p->isMoving && !p->lastStepWasBack() && p->stepPushes() && n > 0 ? n - 1 : n;
+}
+
+bool LevelGrid::WinShown() const { return board().IsWon() && LandedMoves() >= board().WonAtMove(); }
 
 PlayBoard& LevelGrid::board() {
     if (!boardStale_) return board_;

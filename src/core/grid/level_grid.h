@@ -53,6 +53,11 @@ public:
     // The board as it stands, or null when it is to be made again (a registered object went away): what
     // follows a step's end may not rebuild it half-way through a teardown.
     PlayBoard* currentBoard() { return boardStale_ ? nullptr : &board_; }
+    // The board's record as far as the scene shows it: a step decided and still hopping is not counted yet.
+    size_t LandedMoves() const;
+    size_t LandedPushes() const;
+    // The board is won and the winning step has landed: what the play controller ends the level on.
+    bool WinShown() const;
     // Whether this jelly is the one the board steers.
     bool IsBoardPlayer(const GridEntity* entity) const;
     // A registered tile or jelly is going away: the board is made again from what is left.

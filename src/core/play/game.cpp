@@ -166,8 +166,10 @@ void Game::EachFrame() {
         if (e && e->type == LevelEntityType::Obstacle) goal.entity = Handle<GridEntity>(e);
         else goal.entity.Reset();
     }
-    if (board && board->board().IsWon()) FinishLevel(true);
-    _needsToCheckForGoals = false;
+    if (board && board->WinShown()) FinishLevel(true);
+    // Won on the board by a step the scene has yet to land (a request decided before this check): look again
+    // once it has.
+    _needsToCheckForGoals = board && board->board().IsWon() && !board->WinShown();
 }
 
 void Game::FinishLevel(bool) {

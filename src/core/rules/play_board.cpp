@@ -1,13 +1,18 @@
 // The board of a level in play, and the replay of solutions on it.
 #include "core/rules/play_board.h"
 
+#include <algorithm>
+
 namespace sq {
 
 MoveOutcome PlayBoard::Play(Direction d) {
     const MoveOutcome out = state_.Apply(d);
     if (out.kind == MoveKind::Refused) return out;
     history_.Record(d, out.kind == MoveKind::Push);
-    won_ = won_ || state_.IsWon();
+    if (!won_ && state_.IsWon()) {
+        won_ = true;
+        wonAt_ = history_.Moves();
+    }
     return out;
 }
 
@@ -16,6 +21,7 @@ bool PlayBoard::TakeBack(LurdStep* step) {
     if (!history_.PopLast(&last)) return false;
     state_.Undo(last);
     won_ = state_.IsWon();
+    wonAt_ = won_ ? std::min(wonAt_, history_.Moves()) : 0;
     if (step) *step = last;
     return true;
 }
@@ -23,6 +29,7 @@ bool PlayBoard::TakeBack(LurdStep* step) {
 void PlayBoard::ReplacePosition(BoardState state) {
     state_ = std::move(state);
     won_ = state_.IsWon();
+    wonAt_ = won_ ? history_.Moves() : 0;
 }
 
 std::string ReplayStepMessage(std::span<const LurdStep> steps, size_t step, const std::string& why) {

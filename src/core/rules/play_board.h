@@ -34,11 +34,14 @@ public:
     // Won once a step has pushed and every goal holds an obstacle (with no goal, the first push wins). It stays
     // won through further steps, which the game no longer takes; a step taken back asks again.
     bool IsWon() const { return won_; }
+    // How many recorded steps the board had when it was won (meaningful while IsWon).
+    size_t WonAtMove() const { return wonAt_; }
 
 private:
     BoardState state_{std::span<const LevelEntity>{}};
     MoveHistory history_;
     bool won_ = false;
+    size_t wonAt_ = 0;
 };
 
 // How a replay of LURD steps went.

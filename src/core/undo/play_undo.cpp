@@ -43,23 +43,14 @@ PlayUndo::KeyAction PlayUndo::ActionForKey(const KeyEvent& key) {
 }
 
 // The board records a step when it is decided; the counts show it once it has landed, as the board on screen.
-bool PlayUndo::StepInFlight() const {
-    const GridMovement* p = player.Get();
-    return p && p->isMoving && !p->lastStepWasBack();
-}
-
 size_t PlayUndo::Moves() const {
     const LevelGrid* g = grid.Get();
-    if (!g) return 0;
-    const size_t n = g->board().history().Moves();
-    return StepInFlight() && n > 0 ? n - 1 : n;
+    return g ? g->LandedMoves() : 0;
 }
 
 size_t PlayUndo::Pushes() const {
     const LevelGrid* g = grid.Get();
-    if (!g) return 0;
-    const size_t n = g->board().history().Pushes();
-    return StepInFlight() && player->stepPushes() && n > 0 ? n - 1 : n;
+    return g ? g->LandedPushes() : 0;
 }
 
 bool PlayUndo::busy() const {

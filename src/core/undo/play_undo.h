@@ -53,7 +53,6 @@ public:
 private:
     enum class Pending : int32_t { None, Undo, Redo };
     bool Locked() const;  // won on the board
-    bool StepInFlight() const;  // a forward step decided and not yet landed
     bool StartUndo();
     bool StartRedo();
     bool RestoreBeforeRestart();
