@@ -57,7 +57,7 @@ public:
         const Game* game = Game::Spawned() ? Game::Instance() : nullptr;
         const PlayUndo* undo = e.FindActive<PlayUndo>();
         const bool imported = ImportedLevels::Playing();
-        const int32_t index = imported ? ImportedLevels::Index() : game ? game->levelIndex() : 0;
+        const int32_t index = imported ? std::max(0, ImportedLevels::WonIndex()) : game ? game->levelIndex() : 0;
         const int32_t par = imported ? 0 : ParOf(index);
         const BestResult best = BestResults::Get(index, imported);
         std::string text;

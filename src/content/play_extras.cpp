@@ -198,9 +198,9 @@ ImportOutcome ImportFromInputText(const std::string& text) {
             out.errors.push_back(path.filename().string() + ": not a level file (.sok, .txt or .xsb)");
             return out;
         }
-        return ImportedLevels::ImportFile(path);
+        return ImportedLevels::ImportPath(path);
     }
-    return ImportedLevels::ImportText(text, "pasted text");
+    return ImportedLevels::Import(text, "pasted text");
 }
 
 // ---- PlayExtras ----
@@ -303,7 +303,7 @@ void PlayExtras::Paste() {
     ImportOutcome out = ImportFromInputText(*text);
     ShowToast(out.Summary(), out.ok ? 2.0f : 5.0f);
     if (!out.ok || out.firstIndex < 0) return;
-    ImportedLevels::Play(out.firstIndex);
+    ImportedLevels::PlayCollection(out.collection, out.firstIndex);
     if (Game* g = game.Get()) g->MoveToNextLevel();  // reloads the play scene on the imported level
 }
 
@@ -429,12 +429,16 @@ void PlayExtras::OnWon() {
     Game* g = game.Get();
     if (u && g) {
         const int32_t moves = int32_t(u->Moves()), pushes = int32_t(u->Pushes());
-        if (ImportedLevels::Playing()) {
-            BestResults::Record(ImportedLevels::Index(), moves, pushes, true);
+        if (const Level* level = ImportedLevels::CurrentLevel()) {
+            // Kept by the board, and then the collection moves on: the completed card shows this win, without
+            // coins and without touching the main progression, and its continue plays the next level.
+            BestResults::Record(*level, moves, pushes, u->grid->moveHistory.ToLurd());
+            Economy::NoteWinOutside(ImportedLevels::Index());
+            ImportedLevels::Won();
         } else if (Levels::Spawned()) {
             // Stored now, not when the completed screen is left: a game killed in between keeps the win and
             // still owes its reward.
-            Economy::RecordWin(Levels::Instance()->CurrentLevel(), moves, pushes);
+            Economy::RecordWin(Levels::Instance()->CurrentLevel(), moves, pushes, u->grid->moveHistory.ToLurd());
         }
         Log::Info(Log::Format("Won in {0} moves, {1} pushes", {std::to_string(moves), std::to_string(pushes)}));
     }
@@ -443,14 +447,6 @@ void PlayExtras::OnWon() {
         engine().SetTimeScale(2.0f);
         fastOutro_ = true;
     }
-}
-
-void PlayExtras::ContinueImported() { StartTask(NextImportedLevel()); }
-
-FrameTask PlayExtras::NextImportedLevel() {
-    co_await WaitRealSeconds(1.5);
-    ImportedLevels::Advance();
-    if (Game* g = game.Get()) g->MoveToNextLevel();
 }
 
 void PlayExtras::HandleKeys() {
@@ -468,7 +464,7 @@ void PlayExtras::HandleKeys() {
         ImportOutcome out = ImportFromInputText(text);
         ShowToast(out.Summary(), out.ok ? 2.0f : 5.0f);
         if (out.ok && out.firstIndex >= 0) {
-            ImportedLevels::Play(out.firstIndex);
+            ImportedLevels::PlayCollection(out.collection, out.firstIndex);
             if (Game* g = game.Get()) g->MoveToNextLevel();
             return;
         }
@@ -670,24 +666,13 @@ void AddPlayExtras(SceneObject& hud, Game& game, GestureRecogniser& gestures, Sc
                 if (PlayExtras* x = extrasRef.Get()) x->RememberBeforeRestart();
             });
 
-    // Imported levels play in place of the set's level, without the first level's tutorial, and do not open
-    // the level-completed screen.
+    // Imported levels play in place of the set's level, without the first level's tutorial.
     if (ImportedLevels::Playing()) {
         std::vector<TutorialController*> tutorials;
         e.FindAll(tutorials, true);
         for (TutorialController* t : tutorials) t->SetEnabled(false);
     }
     game.services.levelOverride = [] { return ImportedLevels::CurrentLevel(); };
-    auto showPanel = game.services.showPanel;
-    game.services.showPanel = [showPanel, extrasRef](std::string_view name) {
-        PlayExtras* x = extrasRef.Get();
-        if (x && ImportedLevels::Playing() && name == Game::kLevelCompletedPanel) {
-            x->ShowToast("Solved!", 1.5f);
-            x->ContinueImported();
-            return;
-        }
-        if (showPanel) showPanel(name);
-    };
 }
 
 // ---- Menu ----
@@ -702,7 +687,7 @@ public:
 
     void EachFrame() override {
         if (UIButton* b = importedButton.Get()) {
-            const bool any = ImportedLevels::Count() > 0;
+            const bool any = ImportedLevels::AnyCollection();
             if (b->object().activeSelf() != any) b->object().SetActive(any);
         }
         const Input& in = engine().input();
@@ -719,7 +704,7 @@ public:
     void Take(const ImportOutcome& out) {
         Say(out.Summary());
         if (!out.ok || out.firstIndex < 0) return;
-        ImportedLevels::Play(out.firstIndex);
+        ImportedLevels::PlayCollection(out.collection, out.firstIndex);
         LoadPlay();
     }
     void Say(const std::string& text) {
@@ -753,7 +738,7 @@ void AddMenuExtras(SceneObject& canvas) {
             m->LoadPlay();
         }
     });
-    imported->object().SetActive(ImportedLevels::Count() > 0);
+    imported->object().SetActive(ImportedLevels::AnyCollection());
 }
 
 }  // namespace sq

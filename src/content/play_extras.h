@@ -69,7 +69,6 @@ public:
     void Paste();
     void RememberBeforeRestart();
     // After an imported level was won: a moment for the message, then the next imported level.
-    void ContinueImported();
 
     bool hintShown() const { return hintShown_; }
     LurdStep hintStep() const { return hintStep_; }
@@ -89,7 +88,6 @@ private:
     void HandleKeys();
     void ApplyReducedMotion();
     FrameTask HideToastLater(float seconds, uint32_t serial);
-    FrameTask NextImportedLevel();
 
     HintSearch hints_;
     bool hintPaid_ = false;

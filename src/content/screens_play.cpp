@@ -80,7 +80,8 @@ public:
         // The stars of the stored best result, as the level select shows them.
         const bool imported = ImportedLevels::Playing();
         const Game* game = Game::Spawned() ? Game::Instance() : nullptr;
-        int32_t earned = StarsOfLevel(imported ? ImportedLevels::Index() : game ? game->levelIndex() : 0, imported);
+        int32_t earned =
+            StarsOfLevel(imported ? std::max(0, ImportedLevels::WonIndex()) : game ? game->levelIndex() : 0, imported);
         if (earned == 0) earned = 3;  // won, with nothing stored to judge it by
         for (int i = 0; i < 3; ++i)
             if (UIImage* star = stars[i].Get()) star->color = i < earned ? kGold : Rgba{1, 1, 1, 0.55f};

@@ -68,7 +68,8 @@ void PanelLevelCompleted::OnActivated() {
         Economy::ForgetWin();
     }
     win_ = *won;
-    level = levels ? levels->GetLevelByIndex(win_.levelIndex) : Level{};
+    // A level outside the progression shows its number and nothing to collect.
+    level = levels && !win_.outside ? levels->GetLevelByIndex(win_.levelIndex) : Level{};
     isFirstTime = win_.firstTime;
     if (LevelName* name = levelName.Get()) name->SetLevel(win_.levelIndex + 1);
 
@@ -81,6 +82,7 @@ void PanelLevelCompleted::OnActivated() {
     SetButtonsInteractable(true);
     SetInteractable(buttonDouble, true);
 
+    if (SceneObject* got = textYouGot.Get() ? &textYouGot.Get()->object() : nullptr) got->SetActive(!win_.outside);
     if (Economy::PaysCoins(level)) {
         _coinsToGive = win_.reward;
         if (YouGotAnimation* label = textYouGot.Get()) label->SetValue(_coinsToGive);

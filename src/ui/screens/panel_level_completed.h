@@ -90,6 +90,9 @@ private:
 
     std::shared_ptr<Ledger> ledger_;
     Economy::Win win_;
+
+public:
+    const Economy::Win& shownWin() const { return win_; }
     bool doubleUsed_ = false;
     bool leaving_ = false;
 };
