@@ -2,6 +2,8 @@
 #include "content/imported_levels.h"
 
 #include <algorithm>
+#include <cctype>
+#include <climits>
 #include <map>
 
 #include "core/level/level_file.h"
@@ -310,8 +312,12 @@ std::string ImportedLevels::IndexKey(std::string_view id) {
 std::string ImportedLevels::ExportText(std::string_view id) {
     std::shared_ptr<const LevelSet> set = Collection(id);
     if (!set) return "";
-    LevelSet out = *set;
-    if (out.title.empty()) out.title = id == kImportedId ? kSetTitle : std::string(id);
+    return ExportSet(*set, id == kImportedId ? kSetTitle : std::string(id));
+}
+
+std::string ImportedLevels::ExportSet(const LevelSet& set, std::string_view fallbackTitle) {
+    LevelSet out = set;
+    if (out.title.empty()) out.title = std::string(fallbackTitle);
     for (Level& level : out.levels) {
         const BestResult best = BestResults::Get(level);
         if (best.lurd.empty()) continue;
@@ -323,6 +329,74 @@ std::string ImportedLevels::ExportText(std::string_view id) {
         if (SolutionProblem(level, best.lurd).empty()) level.solution = best.lurd;
     }
     return WriteTextLevels(out, "");
+}
+
+CollectionStats ImportedLevels::Stats(std::string_view id, const LevelSet& set) {
+    CollectionStats st;
+    st.levels = int32_t(set.levels.size());
+    for (const Level& level : set.levels)
+        if (BestResults::Get(level).known) ++st.solved;
+    const PreferenceStore& store = PreferenceStore::Current();
+    const std::string prefix = "stats." + std::string(id) + ".";
+    st.moves = std::max(0, store.GetInt(prefix + "moves", 0));
+    st.pushes = std::max(0, store.GetInt(prefix + "pushes", 0));
+    st.seconds = std::max(0, store.GetInt(prefix + "seconds", 0));
+    return st;
+}
+
+void ImportedLevels::AddPlayed(std::string_view id, int32_t moves, int32_t pushes, int32_t seconds) {
+    if (moves <= 0 && seconds <= 0) return;
+    PreferenceStore& store = PreferenceStore::Current();
+    const std::string prefix = "stats." + std::string(id) + ".";
+    auto add = [&](const char* name, int32_t v) {
+        const int64_t sum = int64_t(std::max(0, store.GetInt(prefix + name, 0))) + std::max(0, v);
+        store.SetInt(prefix + name, int32_t(std::min<int64_t>(sum, INT32_MAX)));
+    };
+    add("moves", moves);
+    add("pushes", pushes);
+    add("seconds", seconds);
+    store.Flush();
+}
+
+void ImportedLevels::Browse(std::string_view id) {
+    if (!Collection(id)) return;
+    if (S().playingId != id) S().wonIndex = -1;
+    S().playingId = std::string(id);
+    S().playing = false;
+}
+
+std::filesystem::path ImportedLevels::ExportToFile(std::string_view id, const LevelSet* shipped, std::string* error) {
+    std::string text;
+    std::string title;
+    if (id == kShippedId) {
+        if (!shipped) return {};
+        text = ExportSet(*shipped, "Squish");
+        title = shipped->title.empty() ? "Squish" : shipped->title;
+    } else {
+        std::shared_ptr<const LevelSet> set = Collection(id);
+        if (!set) return {};
+        text = ExportText(id);
+        title = set->title.empty() ? std::string(id) : set->title;
+    }
+    // The title comes from a file the player imported: it names nothing but itself.
+    std::string name;
+    for (char c : title) {
+        if (std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_') name += c;
+        else if (c == ' ' && !name.empty() && name.back() != '-') name += '-';
+        if (name.size() >= 60) break;
+    }
+    while (!name.empty() && name.back() == '-') name.pop_back();
+    if (name.empty()) name = "collection";
+    const std::filesystem::path folder = S().folder / "exports";
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    const std::filesystem::path file = folder / (name + ".sok");
+    if (ec || !WriteFileAtomically(file, text, error)) {
+        if (error && error->empty()) *error = folder.string() + ": " + ec.message();
+        return {};
+    }
+    Log::Notice("Exported " + title + " to " + file.string());
+    return file;
 }
 
 bool ImportedLevels::Playing() { return S().playing && PlayingSet() && !PlayingSet()->levels.empty(); }

@@ -27,6 +27,14 @@ struct ImportOutcome {
     std::string Summary() const;      // one line for the player
 };
 
+// What a collection's player has done in it: levels won (a best result kept for the board) and, summed over
+// every level played there, moves, pushes and seconds.
+struct CollectionStats {
+    int32_t solved = 0;
+    int32_t levels = 0;
+    int64_t moves = 0, pushes = 0, seconds = 0;
+};
+
 // One collection as the collections screen lists it.
 struct CollectionInfo {
     std::string id;
@@ -73,8 +81,19 @@ public:
     static std::shared_ptr<const LevelSet> Collection(std::string_view id);  // null when there is none
     // The collection in the text notation with the player's best solutions (the file's own where it is better).
     static std::string ExportText(std::string_view id);
+    static std::string ExportSet(const LevelSet& set, std::string_view fallbackTitle);
+    // Writes ExportText (or, for kShippedId, the given set's) to exports/<title>.sok in the data folder; the
+    // file's name is the title with only letters, digits, '-' and '_' kept. Returns the path, or empty with error.
+    static std::filesystem::path ExportToFile(std::string_view id, const LevelSet* shipped, std::string* error);
     // Where an index key of a collection lives.
     static std::string IndexKey(std::string_view id);
+    // The shipped levels count as the collection kShippedId.
+    static constexpr const char* kShippedId = "shipped";
+    static CollectionStats Stats(std::string_view id, const LevelSet& set);
+    // Adds a level's play (kept when the play scene ends) to its collection's totals.
+    static void AddPlayed(std::string_view id, int32_t moves, int32_t pushes, int32_t seconds);
+    // The collection the level select shows, not played yet: the best results by index read from it.
+    static void Browse(std::string_view id);
 
     // Imported play, in the collection chosen last (at first "Imported").
     static bool Playing();

@@ -8,6 +8,7 @@
 
 #include "board/feedback/obstacle_changed_position_trigger.h"
 #include "board/jelly_shader_effect.h"
+#include "content/collections_screen.h"
 #include "content/imported_levels.h"
 #include "content/lost_notice.h"
 #include "content/screens_looks.h"
@@ -223,6 +224,11 @@ void PlayExtras::Bind() {
     }
     if (!bound_) {
         bound_ = true;
+        startedAt_ = engine().realTime();
+        playedMoves_ = playedPushes_ = 0;
+        collectionId_ = ImportedLevels::Playing()       ? ImportedLevels::PlayingId()
+                        : Levels::ProgressId().empty() ? std::string(ImportedLevels::kShippedId)
+                                                       : "set." + Levels::ProgressId();
         if (ImportedLevels::Playing())
             if (UILabel* l = levelLabel.Get()) l->SetText("IMPORTED " + std::to_string(ImportedLevels::Index() + 1));
         ApplyReducedMotion();
@@ -248,6 +254,12 @@ void PlayExtras::ApplyReducedMotion() {
 
 void PlayExtras::OnDeactivated() {
     hints_.Cancel();
+    // This level's play counts toward its collection's totals.
+    if (bound_) {
+        ImportedLevels::AddPlayed(collectionId_, playedMoves_, playedPushes_,
+                                  int32_t(std::min(engine().realTime() - startedAt_, 24.0 * 3600)));
+        bound_ = false;
+    }
     // A win no completed screen showed (the scene went first) is stored already; only its display is dropped.
     Economy::ForgetWin();
     if (fastOutro_ && engine().timeScale() == 2.0f) engine().SetTimeScale(1);
@@ -291,6 +303,17 @@ void PlayExtras::CopySolution() {
         return;
     }
     if (Clipboard::Current().SetText(lurd)) ShowToast("Moves copied: " + std::to_string(lurd.size()));
+}
+
+void PlayExtras::ExportCollection() {
+    const bool imported = ImportedLevels::Playing();
+    const Levels* levels = Levels::Spawned() ? Levels::Instance() : nullptr;
+    std::string error;
+    const std::filesystem::path file =
+        ImportedLevels::ExportToFile(imported ? ImportedLevels::PlayingId() : ImportedLevels::kShippedId,
+                                     levels && levels->levels ? levels->levels.get() : nullptr, &error);
+    if (file.empty()) ShowToast(error.empty() ? "Nothing to export" : error, 5.0f);
+    else ShowToast("Exported to exports/" + file.filename().string(), 3.0f);
 }
 
 void PlayExtras::Paste() {
@@ -458,6 +481,8 @@ void PlayExtras::HandleKeys() {
             else CopyLevel();
         } else if (k.ctrl && k.key == KeyCode::V) {
             Paste();
+        } else if (k.ctrl && k.key == KeyCode::E) {
+            ExportCollection();
         }
     }
     for (const std::string& text : in.textEvents()) {
@@ -476,6 +501,8 @@ void PlayExtras::EachFrame() {
     Game* g = game.Get();
     PlayUndo* u = undo.Get();
     if (!g || !u) return;
+    playedMoves_ = int32_t(u->Moves());
+    playedPushes_ = int32_t(u->Pushes());
     if (!won_ && g->phase() != Game::Phase::Playing) OnWon();
     if (fastOutro_ && g->phase() == Game::Phase::Finished) {
         if (engine().timeScale() == 2.0f) engine().SetTimeScale(1);
@@ -723,7 +750,7 @@ void AddMenuExtras(SceneObject& canvas) {
     // The menu is where imported play ends: its play button goes back to the level set.
     ImportedLevels::Stop();
     auto* menu = canvas.AddBehaviour<MenuExtras>();
-    UIButton* imported = UIBuild::Button(canvas, kImportedButton, {0.5f, 0.5f}, {0, -330}, {560, 150}, "IMPORTED",
+    UIButton* imported = UIBuild::Button(canvas, kImportedButton, {0.5f, 0.5f}, {0, -330}, {560, 150}, "COLLECTIONS",
                                          Rgba::FromHex(0x9b7bf0));
     imported->object().AddBehaviour<ButtonSound>();
     menu->importedButton = Handle<UIButton>(imported);
@@ -731,13 +758,7 @@ void AddMenuExtras(SceneObject& canvas) {
                                       "Ctrl+V or drop a file to import levels", 40, kTextColor);
     message->SetWrap(true);
     menu->message = Handle<UILabel>(message);
-    Handle<MenuExtras> ref(menu);
-    OnClick(imported, [ref] {
-        if (MenuExtras* m = ref.Get()) {
-            ImportedLevels::Play(ImportedLevels::Index());
-            m->LoadPlay();
-        }
-    });
+    OnClick(imported, [] { ShowCollections(); });
     imported->object().SetActive(ImportedLevels::AnyCollection());
 }
 
