@@ -269,16 +269,23 @@ void BM_ScreenSpritesPainted(benchmark::State& state) {
 }
 BENCHMARK(BM_ScreenSpritesPainted)->Iterations(5)->Unit(benchmark::kMillisecond);
 
-// Headless autoplay from the menu through a few levels; the empty window's peak is the floor the driver sets.
-void BM_PeakMemory(benchmark::State& state) {
-    Offscreen();
+// Headless autoplay from the menu through a few levels (or in a real window on the X display: multisampled there);
+// the empty window's peak is the floor the driver sets.
+void PeakMemory(benchmark::State& state, bool underX) {
+    if (underX) {
+        unsetenv("SDL_VIDEODRIVER");
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+    } else {
+        Offscreen();
+    }
     const fs::path build = BuildDir();
     const char* seconds = std::getenv("SQUISH_BENCH_AUTOPLAY_SECONDS");
     for (auto _ : state) {
         Scratch data;
-        Run g = RunProgram({(build / "squish").string(), "--headless", "--mute", "--verbose", "--autoplay", "--seconds",
-                            seconds ? seconds : "12", "--data-dir", data.dir.string()},
-                           false, 120);
+        std::vector<std::string> args = {(build / "squish").string(), "--mute", "--verbose", "--autoplay", "--seconds",
+                                         seconds ? seconds : "12", "--data-dir", data.dir.string()};
+        if (!underX) args.insert(args.begin() + 1, "--headless");
+        Run g = RunProgram(args, false, 120);
         Run b = RunProgram({(build / "bench-empty-window").string()}, false, 60);
         if (!g.ok || !b.ok) {
             state.SkipWithError((g.ok ? b.error : g.error).c_str());
@@ -288,10 +295,13 @@ void BM_PeakMemory(benchmark::State& state) {
         state.counters["empty_window_peak_mb"] = b.peakKb / 1024;
         state.counters["game_vs_empty_ratio"] = b.peakKb > 0 ? g.peakKb / b.peakKb : 0;
         state.counters["levels_won"] = g.levelsWon;
-        state.counters["target_mb"] = 100;
+        state.counters["game_over_empty_mb"] = (g.peakKb - b.peakKb) / 1024;
+        state.counters["target_over_empty_mb"] = underX ? 35 : 25;
     }
 }
+void BM_PeakMemory(benchmark::State& state) { PeakMemory(state, false); }
 BENCHMARK(BM_PeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+void BM_PeakMemoryUnderX(benchmark::State& state) { PeakMemory(state, true); }
 
 }  // namespace
 
@@ -300,6 +310,10 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark("BM_StartupToFirstFrameUnderX", BM_StartupToFirstFrameUnderX)
             ->Iterations(5)
             ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    if (const char* display = std::getenv("DISPLAY"); display && *display)
+        benchmark::RegisterBenchmark("BM_PeakMemoryUnderX", BM_PeakMemoryUnderX)
+            ->Iterations(1)
             ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
