@@ -903,14 +903,16 @@ SolveResult Solve(const Level& level, const SolverOptions& options) {
             const double share[kSearches] = {1.0 / 3, 2.0 / 3};
             std::vector<std::unique_ptr<solver::Search>> searches;
             int done = -1;
+            auto runs = [&](int i) { return options.onlySearch < 0 || options.onlySearch == i; };
             for (int i = 0; i < kSearches; ++i) {
-                searches.push_back(std::make_unique<solver::Search>(b, options, &results[i], reverse[i], share[i],
+                searches.push_back(std::make_unique<solver::Search>(b, options, &results[i], reverse[i],
+                                                                    options.onlySearch < 0 ? share[i] : 1.0,
                                                                     weight[i], featureCells[i]));
-                if (done < 0 && !searches.back()->Start()) done = i;
+                if (done < 0 && runs(i) && !searches.back()->Start()) done = i;
             }
             while (done < 0)
                 for (int i = 0; i < kSearches && done < 0; ++i)
-                    if (searches[size_t(i)]->Step(turn[i])) done = i;
+                    if (runs(i) && searches[size_t(i)]->Step(turn[i])) done = i;
             r = results[done];
             r.statesExpanded = 0;
             r.statesStored = 0;
