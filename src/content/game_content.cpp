@@ -17,9 +17,11 @@
 #include "board/tile_dip.h"
 #include "board/tiles/board_looks.h"
 #include "board/tiles/tile_material.h"
+#include "content/daily_play.h"
 #include "content/game_systems_starter.h"
 #include "content/play_extras.h"
 #include "content/screens.h"
+#include "content/screens_looks.h"
 #include "content/screens_settings.h"
 #include "content/skins_screen.h"
 #include "content/swipe_area.h"
@@ -304,6 +306,35 @@ private:
     int applied_ = -1;
 };
 
+// At the level's end the jellies leap straight up and off the screen; they fade out as they near the HUD's top
+// rows, gone before they reach them, instead of being seen passing behind the buttons.
+class OutroFade : public Behaviour {
+public:
+    Handle<Game> game;
+    Handle<Camera> camera;
+    std::shared_ptr<CameraRig> rig;
+    static constexpr float kBand = 0.1f;  // of the screen's height, below the HUD's rows, over which they fade
+
+    // After the frame's tasks have moved the jellies.
+    void AfterFrame() override {
+        Game* g = game.Get();
+        Camera* c = camera.Get();
+        if (!g || !c || !rig || g->phase() == Game::Phase::Playing) return;
+        const BoardScreen area = rig->screen();
+        const Vec2 px = ScreenPixels(engine());
+        if (!area.known() || px.y <= 0) return;
+        const float top = (area.areaY + area.areaHeight) * px.y;  // pixels from the bottom
+        for (JellyShaderEffect* jelly : JellyShaderEffect::Active()) {
+            MeshRenderer* r = jelly->renderer();
+            if (!r || !r->IsAlive()) continue;
+            const Bounds b = r->worldBounds();
+            if (!b.valid) continue;
+            const float y = c->WorldToScreenPoint({b.center().x, b.max.y, b.center().z}).y;
+            jelly->SetOpacity(Clamp01((top - y) / (kBand * px.y)));
+        }
+    }
+};
+
 class VirtualCameraRig : public CameraRig {
 public:
     VirtualCameraRig(VirtualCamera* camera, Camera* screenCamera, UICanvas* hud)
@@ -446,7 +477,7 @@ void BuildPlayScene(Engine& e, bool tutorial) {
     UIRect* confettiRect = UIBuild::Fill(confettiCanvas->object(), "Confetti");
     SceneObject* confettiObject = &confettiRect->object();
     auto* confetti = confettiObject->AddBehaviour<UIConfetti>();
-    confetti->origin = {0, 640};
+    confetti->origin = {0, 383};  // the card's big star
     confetti->colors = {Rgba::FromHex(0xff7aa8), Rgba::FromHex(0x8fd3fe), Rgba::FromHex(0xffd166),
                         Rgba::FromHex(0x5cc98a), Rgba::FromHex(0xc08bff)};
 
@@ -459,6 +490,10 @@ void BuildPlayScene(Engine& e, bool tutorial) {
     game->spawner = Handle<LevelBuilder>(spawner);
     game->cameraTarget = Handle<SceneObject>(cameraTarget);
     game->virtualCamera = std::make_shared<VirtualCameraRig>(virtualCamera, camera, hudCanvas);
+    auto* fade = game->object().AddBehaviour<OutroFade>();
+    fade->game = Handle<Game>(game);
+    fade->camera = Handle<Camera>(camera);
+    fade->rig = game->virtualCamera;
     game->gestureRecogniser = Handle<GestureRecogniser>(gestures);
     game->confetti = Handle<SceneObject>(confettiObject);
     Engine* engine = &e;
@@ -504,6 +539,13 @@ void BuildPlayScene(Engine& e, bool tutorial) {
     SceneObject& h = hud->object();
     layout->Add(h.FindDescendant(extras_names::kCounter), {0, 1}, {150, -395}, {360, 64});
     layout->Add(h.FindDescendant(extras_names::kHintButton), {1, 0}, {-150, 260});
+
+    // The completed card's balance, which the reward's coins fly into, lies over the HUD's own wherever the HUD
+    // puts it.
+    if (SceneObject* card = panelCanvas->object().FindChild(PanelManager::kPanelLevelCompleted))
+        if (SceneObject* pill = card->FindChild(screen_names::kBalance))
+            if (SceneObject* under = h.FindDescendant(extras_names::kHudBalance))
+                pill->AddBehaviour<screens::DrawnOver>()->target = Handle<UIRect>(under->GetBehaviour<UIRect>());
 }
 
 // ---- Menu scene ----
@@ -527,6 +569,7 @@ void BuildMenuScene(Engine& e) {
     UIButton* play = UIBuild::Button(canvas->object(), kPlayButton, {0.5f, 0.5f}, {0, -160}, {560, 200}, "PLAY",
                                      kButtonColor);
     play->object().AddBehaviour<ButtonSound>();
+    AddDailyEntry(canvas->object());
     // Imported levels: their button and the paste and drop handling, under the panels.
     AddMenuExtras(canvas->object());
     BuildSkinsOpener(canvas->object());     // the openers under the panels, like the play button

@@ -163,6 +163,7 @@ public:
                 if (ranks[i] > 0) goalMacros_ = true;
             }
             macroSeen_.assign(size_t(n_) * 4, 0);
+            if (goalMacros_) FindGoalRooms();
         }
         // Columns past the goals are free slots for surplus obstacles.
         base_.Reset(boxCount_);
@@ -170,6 +171,32 @@ public:
     }
 
     uint64_t Stored() const { return table_.Size(); }
+
+    // The default mode's searches meet: a position one of them adds that the other holds with a known way (from the
+    // start, or on to the solved position) joins the two halves into a solution.
+    void SetPartner(Search* partner) { partner_ = partner; }
+
+    // The node of a position held with a known way to it, or kNone.
+    uint32_t Known(const uint64_t* w, uint32_t player) {
+        uint32_t node = table_.Find(w, int32_t(player));
+        if (node == PositionTable::kMissing || (parent_[node] == kNone && node >= rootCount_)) return kNone;
+        return node;
+    }
+
+    // The pushes from the start to node (forward), or from node to the solved position (backward), in play order.
+    std::vector<uint32_t> Pushes(uint32_t node) const {
+        std::vector<uint32_t> pushes;
+        for (uint32_t n = node; parent_[n] != kNone; n = parent_[n]) {
+            if (push_[n] & kMacro) {
+                const std::vector<uint32_t>& m = macros_[push_[n] & ~kMacro];
+                pushes.insert(pushes.end(), m.rbegin(), m.rend());
+            } else {
+                pushes.push_back(push_[n]);
+            }
+        }
+        if (!reverse_) std::reverse(pushes.begin(), pushes.end());  // a pull chain reads forward already
+        return pushes;
+    }
     size_t Memory() const { return MemoryUsed(); }
 
     void Run() {
@@ -218,6 +245,7 @@ public:
             h_[root] = uint32_t(h);
             Open(root);
         }
+        rootCount_ = table_.Size();
         return true;
     }
 
@@ -388,10 +416,10 @@ private:
 
     // ---- Goal macro ------------------------------------------------------------------------------------------
 
-    // An obstacle just pushed in direction d onto goal `at` (occ_ holds the child) goes on over goal cells to the
-    // empty goal of the earliest packing rank it can reach, when that ranks before `at`: goal rooms fill from the
-    // inside out in one step instead of the search trying every order. Returns the goal, or -1, with the pushes
-    // in macroPath_.
+    // An obstacle just pushed in direction d onto `at`, a goal or a goal room's cell (occ_ holds the child), goes on
+    // over goals and its room to the empty goal of the earliest packing rank it can reach, when that ranks before
+    // `at`: goal rooms fill from the inside out in one step instead of the search trying every order. Returns the
+    // goal, or -1, with the pushes in macroPath_.
     int32_t GoalMacro(int32_t at, int d) {
         macroPath_.clear();
         if (rankOfCell_[size_t(at)] == 0) return -1;  // nothing ranks before it
@@ -400,17 +428,17 @@ private:
         macroStates_.push_back({at, d, -1});
         macroSeen_[size_t(at) * 4 + size_t(d)] = macroMark_;
         occ_[size_t(at)] = 0;
-        int32_t best = -1, bestRank = rankOfCell_[size_t(at)];
+        int32_t best = -1, bestRank = b_.isGoal[size_t(at)] ? rankOfCell_[size_t(at)] : INT32_MAX;
         for (size_t head = 0; head < macroStates_.size(); ++head) {
             MacroState st = macroStates_[head];
-            if (st.parent >= 0 && !occ_[size_t(st.box)] && rankOfCell_[size_t(st.box)] < bestRank)
+            if (st.parent >= 0 && b_.isGoal[size_t(st.box)] && rankOfCell_[size_t(st.box)] < bestRank)
                 best = int32_t(head), bestRank = rankOfCell_[size_t(st.box)];
             int32_t from[4], dirs[4];
             int count = 0;
             for (int e = 0; e < 4; ++e) {
                 int32_t to = b_.next[size_t(st.box)][size_t(e)];
                 int32_t f = b_.next[size_t(st.box)][size_t(Opposite(e))];
-                if (to < 0 || occ_[size_t(to)] || !b_.isGoal[size_t(to)] || f < 0 || occ_[size_t(f)] ||
+                if (to < 0 || occ_[size_t(to)] || !roomCell_[size_t(to)] || f < 0 || occ_[size_t(f)] ||
                     macroSeen_[size_t(to) * 4 + size_t(e)] == macroMark_)
                     continue;
                 from[count] = f;
@@ -436,6 +464,59 @@ private:
         }
         std::reverse(macroPath_.begin(), macroPath_.end());
         return macroStates_[size_t(best)].box;
+    }
+
+    // Goal rooms: the board cut at its one-wide cells, where a part holds goals and little else. An obstacle in one
+    // may travel over the room's cells in a goal macro; elsewhere only over goals.
+    void FindGoalRooms() {
+        roomCell_.assign(size_t(n_), 0);
+        for (int32_t g : b_.goals) roomCell_[size_t(g)] = 1;
+        std::vector<int32_t> part(size_t(n_), -1), cells, stack;
+        for (int32_t c = 0; c < n_; ++c) {
+            if (part[size_t(c)] >= 0 || Walled(c, 0) || Walled(c, 1)) continue;
+            cells.assign(1, c);
+            stack.assign(1, c);
+            part[size_t(c)] = c;
+            int32_t goals = 0;
+            while (!stack.empty()) {
+                int32_t x = stack.back();
+                stack.pop_back();
+                goals += b_.isGoal[size_t(x)];
+                for (int32_t nb : b_.next[size_t(x)])
+                    if (nb >= 0 && part[size_t(nb)] < 0 && !Walled(nb, 0) && !Walled(nb, 1)) {
+                        part[size_t(nb)] = c;
+                        stack.push_back(nb);
+                        cells.push_back(nb);
+                    }
+            }
+            if (goals > 1 && cells.size() <= size_t(goals) * 2)
+                for (int32_t x : cells) roomCell_[size_t(x)] = 1;
+        }
+    }
+
+    // ---- Tunnel macro ----------------------------------------------------------------------------------------
+
+    // Whether cell c is walled on both sides across direction d.
+    bool Walled(int32_t c, int d) const {
+        return b_.next[size_t(c)][size_t((d + 1) & 3)] < 0 && b_.next[size_t(c)][size_t((d + 3) & 3)] < 0;
+    }
+
+    // An obstacle just pushed from `box` to `to` in direction d (occ_ holds the child) with the player and the
+    // obstacle both between walls: in such a tunnel the player can only push on or walk back, so the obstacle goes
+    // on until it leaves the tunnel, reaches a goal or meets something. Returns the end cell, or -1 when it cannot
+    // go on at all, with the pushes after the first in macroPath_.
+    int32_t TunnelMacro(int32_t box, int32_t to, int d) {
+        macroPath_.clear();
+        int32_t stand = box, at = to;
+        while (Walled(stand, d) && Walled(at, d) && !b_.isGoal[size_t(at)]) {
+            int32_t beyond = b_.next[size_t(at)][size_t(d)];
+            if (beyond < 0 || occ_[size_t(beyond)] || (surplus_ == 0 && b_.dead[size_t(beyond)])) break;
+            if (StrandedAfterPush(beyond, at)) break;
+            macroPath_.push_back(uint32_t(at) << 2 | uint32_t(d));
+            stand = at;
+            at = beyond;
+        }
+        return macroPath_.empty() ? -1 : at;
     }
 
     // ---- Deadlocks -------------------------------------------------------------------------------------------
@@ -570,6 +651,7 @@ private:
             g_[child] = g;
             h_[child] = uint32_t(h);
             if (greedy_ && childCovered == int32_t(b_.goals.size())) return child;
+            if (Meets(player)) return child;
             if (featureCells_) features_[child] = Features(childCovered);
             if (defer) {
                 closed_[child] = kDeferred;
@@ -634,20 +716,20 @@ private:
                 int32_t childCovered = covered - b_.isGoal[size_t(box)] + b_.isGoal[size_t(to)];
                 // Where a goal macro applies, the plain push is kept aside rather than dropped: the packing
                 // order is a guess, and a room with two doors may need the obstacle left where it stands.
-                int32_t end = goalMacros_ && b_.isGoal[size_t(to)] ? GoalMacro(to, d) : -1;
+                // A tunnel macro likewise: the obstacle carried on to the tunnel's end.
+                int32_t end = goalMacros_ && roomCell_[size_t(to)] ? GoalMacro(to, d) : -1;
+                if (end < 0 && tunnelMacros_) end = TunnelMacro(box, to, d);
                 found = AddChild(node, box, d, to, box, childCovered, uint32_t(walker_.Distance(from)), end >= 0);
                 if (found == kNone && end >= 0) {
-                    {
-                        int32_t stand = b_.next[size_t(end)][size_t(Opposite(int(macroPath_.back() & 3)))];
-                        ClearBit(scratch_.data(), to);
-                        SetBit(scratch_.data(), end);
-                        occ_[size_t(to)] = 0;
-                        occ_[size_t(end)] = 1;
-                        found = AddChild(node, box, d, end, stand, childCovered, uint32_t(walker_.Distance(from)),
-                                         false);
-                        occ_[size_t(end)] = 0;
-                        occ_[size_t(to)] = 1;
-                    }
+                    int32_t stand = b_.next[size_t(end)][size_t(Opposite(int(macroPath_.back() & 3)))];
+                    ClearBit(scratch_.data(), to);
+                    SetBit(scratch_.data(), end);
+                    occ_[size_t(to)] = 0;
+                    occ_[size_t(end)] = 1;
+                    int32_t endCovered = childCovered - b_.isGoal[size_t(to)] + b_.isGoal[size_t(end)];
+                    found = AddChild(node, box, d, end, stand, endCovered, uint32_t(walker_.Distance(from)), false);
+                    occ_[size_t(end)] = 0;
+                    occ_[size_t(to)] = 1;
                 }
                 occ_[size_t(to)] = 0;
                 occ_[size_t(box)] = 1;
@@ -695,7 +777,7 @@ private:
                         push_[child] = uint32_t(to) << 2 | uint32_t(Opposite(d));  // as the forward push
                         g_[child] = g_[node] + 1;
                         h_[child] = uint32_t(h);
-                        if (atStart) {
+                        if (atStart || Meets(childPlayer)) {
                             found = child;
                         } else {
                             Open(child);
@@ -712,17 +794,19 @@ private:
 
     // ---- Path ------------------------------------------------------------------------------------------------
 
+    // The partner's node when goal is where the two searches met.
+    bool Meets(uint32_t player) {
+        if (!partner_) return false;
+        met_ = partner_->Known(scratch_.data(), player);
+        return met_ != kNone;
+    }
+
     void Solution(uint32_t goal) {
-        std::vector<uint32_t> pushes;
-        for (uint32_t n = goal; parent_[n] != kNone; n = parent_[n]) {
-            if (push_[n] & kMacro) {
-                const std::vector<uint32_t>& m = macros_[push_[n] & ~kMacro];
-                pushes.insert(pushes.end(), m.rbegin(), m.rend());
-            } else {
-                pushes.push_back(push_[n]);
-            }
+        std::vector<uint32_t> pushes = Pushes(goal);
+        if (met_ != kNone) {
+            std::vector<uint32_t> other = partner_->Pushes(met_);
+            pushes.insert(reverse_ ? pushes.begin() : pushes.end(), other.begin(), other.end());
         }
-        if (!reverse_) std::reverse(pushes.begin(), pushes.end());  // a pull chain reads forward already
         std::vector<uint8_t> occ(size_t(n_), 0);
         for (int32_t c : b_.boxes) occ[size_t(c)] = 1;
         int32_t player = b_.player;
@@ -766,7 +850,11 @@ private:
     // Goal macros: packing rank of each goal cell (-1 elsewhere) and the macro pushes of edges marked kMacro.
     static constexpr uint32_t kMacro = 0x80000000u;
     bool goalMacros_ = false;
+    bool tunnelMacros_ = greedy_ && !reverse_;
+    Search* partner_ = nullptr;
+    uint32_t met_ = kNone, rootCount_ = 0;
     std::vector<int32_t> rankOfCell_;
+    std::vector<uint8_t> roomCell_;  // goals, and the cells of goal rooms
     struct MacroState {
         int32_t box, dir, parent;
     };
@@ -847,14 +935,17 @@ SolveResult Solve(const Level& level, const SolverOptions& options) {
             const double share[kSearches] = {1.0 / 3, 2.0 / 3};
             std::vector<std::unique_ptr<solver::Search>> searches;
             int done = -1;
+            auto runs = [&](int i) { return options.onlySearch < 0 || options.onlySearch == i; };
             for (int i = 0; i < kSearches; ++i) {
-                searches.push_back(std::make_unique<solver::Search>(b, options, &results[i], reverse[i], share[i],
+                searches.push_back(std::make_unique<solver::Search>(b, options, &results[i], reverse[i],
+                                                                    options.onlySearch < 0 ? share[i] : 1.0,
                                                                     weight[i], featureCells[i]));
-                if (done < 0 && !searches.back()->Start()) done = i;
+                if (done < 0 && runs(i) && !searches.back()->Start()) done = i;
             }
+            if (options.onlySearch < 0) searches[0]->SetPartner(searches[1].get()), searches[1]->SetPartner(searches[0].get());
             while (done < 0)
                 for (int i = 0; i < kSearches && done < 0; ++i)
-                    if (searches[size_t(i)]->Step(turn[i])) done = i;
+                    if (runs(i) && searches[size_t(i)]->Step(turn[i])) done = i;
             r = results[done];
             r.statesExpanded = 0;
             r.statesStored = 0;
