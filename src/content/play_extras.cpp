@@ -765,11 +765,11 @@ void AddMenuExtras(SceneObject& canvas) {
     DailyPlay::Stop();
     auto* menu = canvas.AddBehaviour<MenuExtras>();
     // Between the skins and settings openers, clear of the daily puzzle's entry under play.
-    UIButton* imported = UIBuild::Button(canvas, kImportedButton, {0.5f, 0}, {0, 290}, {300, 120}, "COLLECTIONS",
+    UIButton* imported = UIBuild::Button(canvas, kImportedButton, {0.5f, 0}, {0, 225}, {300, 120}, "COLLECTIONS",
                                          Rgba::FromHex(0x9b7bf0));
     imported->object().AddBehaviour<ButtonSound>();
     menu->importedButton = Handle<UIButton>(imported);
-    UILabel* message = UIBuild::Label(canvas, "ImportMessage", {0.5f, 0}, {0, 430}, {940, 90},
+    UILabel* message = UIBuild::Label(canvas, "ImportMessage", {0.5f, 0}, {0, 405}, {940, 80},
                                       "Ctrl+V or drop a file to import levels", 40, kTextColor);
     message->SetWrap(true);
     menu->message = Handle<UILabel>(message);
