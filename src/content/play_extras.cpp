@@ -463,13 +463,13 @@ void PlayExtras::OnWon() {
         } else if (const Level* level = ImportedLevels::CurrentLevel()) {
             // Kept by the board, and then the collection moves on: the completed card shows this win, without
             // coins and without touching the main progression, and its continue plays the next level.
-            BestResults::Record(*level, moves, pushes, u->grid->moveHistory.ToLurd());
+            BestResults::Record(*level, moves, pushes, u->grid->board().history().ToLurd());
             Economy::NoteWinOutside(ImportedLevels::Index());
             ImportedLevels::Won();
         } else if (Levels::Spawned()) {
             // Stored now, not when the completed screen is left: a game killed in between keeps the win and
             // still owes its reward.
-            Economy::RecordWin(Levels::Instance()->CurrentLevel(), moves, pushes, u->grid->moveHistory.ToLurd());
+            Economy::RecordWin(Levels::Instance()->CurrentLevel(), moves, pushes, u->grid->board().history().ToLurd());
         }
         Log::Info(Log::Format("Won in {0} moves, {1} pushes", {std::to_string(moves), std::to_string(pushes)}));
     }
