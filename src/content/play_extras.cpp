@@ -756,7 +756,7 @@ void AddMenuExtras(SceneObject& canvas) {
                                          Rgba::FromHex(0x9b7bf0));
     imported->object().AddBehaviour<ButtonSound>();
     menu->importedButton = Handle<UIButton>(imported);
-    UILabel* message = UIBuild::Label(canvas, "ImportMessage", {0.5f, 0}, {0, 430}, {940, 90},
+    UILabel* message = UIBuild::Label(canvas, "ImportMessage", {0.5f, 0}, {0, 405}, {940, 80},
                                       "Ctrl+V or drop a file to import levels", 40, kTextColor);
     message->SetWrap(true);
     menu->message = Handle<UILabel>(message);
