@@ -305,7 +305,7 @@ FrameTask PlayExtras::HideToastLater(float seconds, uint32_t serial) {
 }
 
 void PlayExtras::RememberBeforeRestart() {
-    if (PlayUndo* u = undo.Get(); u && u->grid && !won_) PlayUndo::RememberBeforeRestart(levelKey(), u->grid->moveHistory.Steps());
+    if (PlayUndo* u = undo.Get(); u && u->grid && !won_) PlayUndo::RememberBeforeRestart(levelKey(), u->grid->board().history().Steps());
 }
 
 void PlayExtras::CopyLevel() {
@@ -321,7 +321,7 @@ void PlayExtras::CopyLevel() {
 void PlayExtras::CopySolution() {
     PlayUndo* u = undo.Get();
     if (!u || !u->grid) return;
-    const std::string lurd = u->grid->moveHistory.ToLurd();
+    const std::string lurd = u->grid->board().history().ToLurd();
     if (lurd.empty()) {
         ShowToast("No moves to copy yet");
         return;
@@ -357,7 +357,7 @@ void PlayExtras::SaveSnapshot() {
     PlayUndo* u = undo.Get();
     const Level* level = PlayedLevel();
     if (!u || !u->grid || !level || won_ || held_) return;
-    const std::string lurd = u->grid->moveHistory.ToLurd();
+    const std::string lurd = u->grid->board().history().ToLurd();
     if (lurd.empty()) {
         ShowToast("Make a move first, then save the position");
         return;
@@ -537,13 +537,13 @@ void PlayExtras::OnWon() {
         } else if (const Level* level = ImportedLevels::CurrentLevel()) {
             // Kept by the board, and then the collection moves on: the completed card shows this win, without
             // coins and without touching the main progression, and its continue plays the next level.
-            BestResults::Record(*level, moves, pushes, u->grid->moveHistory.ToLurd());
+            BestResults::Record(*level, moves, pushes, u->grid->board().history().ToLurd());
             Economy::NoteWinOutside(ImportedLevels::Index());
             ImportedLevels::Won();
         } else if (Levels::Spawned()) {
             // Stored now, not when the completed screen is left: a game killed in between keeps the win and
             // still owes its reward.
-            Economy::RecordWin(Levels::Instance()->CurrentLevel(), moves, pushes, u->grid->moveHistory.ToLurd());
+            Economy::RecordWin(Levels::Instance()->CurrentLevel(), moves, pushes, u->grid->board().history().ToLurd());
         }
         Log::Info(Log::Format("Won in {0} moves, {1} pushes", {std::to_string(moves), std::to_string(pushes)}));
     }

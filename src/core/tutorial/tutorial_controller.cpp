@@ -123,7 +123,7 @@ FrameTask TutorialController::StartTutorial1Co() {
     // offered to undo. Its record is dropped once the step has ended (it is written a frame after the animation).
     while (playerJelly && playerJelly->isMoving) co_await WaitFrame();
     co_await WaitFrame();
-    if (LevelGrid* board = grid.Get()) board->moveHistory.Clear();
+    if (LevelGrid* board = grid.Get()) board->board().ForgetHistory();
 
     // Step 5.
     step_ = 5;

@@ -56,7 +56,7 @@ public:
 
 private:
     enum class Pending : int32_t { None, Undo, Redo };
-    bool Locked() const;  // won, or a win about to be found
+    bool Locked() const;  // won on the board
     bool StartUndo();
     bool StartRedo();
     bool RestoreBeforeRestart();
