@@ -22,9 +22,12 @@ void TutorialController::OnDeactivated() {
     RemoveRunListeners();
 }
 
+bool TutorialController::WillRunOn(int32_t levelIndex) const {
+    return levelIndex == 0 && !running() && isActiveAndEnabled() && !(isCompleted && isCompleted());
+}
+
 void TutorialController::OnLevelStarted(int32_t levelIndex) {
-    if (levelIndex != 0 || running() || !isActiveAndEnabled()) return;
-    if (isCompleted && isCompleted()) return;
+    if (!WillRunOn(levelIndex)) return;
     StartTask(StartTutorial1Co());
 }
 
