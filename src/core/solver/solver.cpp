@@ -22,6 +22,7 @@
 #include "core/solver/freeze.h"
 #include "core/solver/packing_order.h"
 #include "core/solver/pi_corral.h"
+#include "core/solver/position_table.h"
 #include "core/solver/solver_board.h"
 #include "core/solver/walker.h"
 
@@ -111,13 +112,14 @@ public:
         : b_(board), opt_(options), r_(*result), walker_(board.cells.size()), childWalker_(board.cells.size()),
           macroWalker_(board.cells.size()),
           reverse_(reverse), memoryLimit_(size_t(double(options.memoryLimitBytes) * memoryShare)), weight_(weight),
-          featureCells_(featureCells) {
+          table_(board.FloorCount(), int32_t(board.boxes.size())), featureCells_(featureCells) {
         n_ = board.FloorCount();
         words_ = size_t(n_ + 63) / 64;
         exactPlayer_ = options.mode == SolveMode::OptimalMoves;
         surplus_ = int32_t(board.boxes.size()) - int32_t(board.goals.size());
         occ_.assign(size_t(n_), 0);
         scratch_.assign(words_, 0);
+        nodeWords_.assign(words_, 0);
         boxCount_ = int32_t(board.boxes.size());
         usePiCorrals_ = greedy_ && surplus_ == 0 && !reverse_;
         if (usePiCorrals_) corrals_ = std::make_unique<CorralDeadlocks>(board);
@@ -170,7 +172,7 @@ public:
     void Allow(uint64_t expansions) { slice_ = expansions; }
     uint64_t Allowed() const { return slice_; }
     bool Paused() const { return paused_; }
-    uint64_t Stored() const { return player_.size(); }
+    uint64_t Stored() const { return table_.Size(); }
     size_t Memory() const { return MemoryUsed(); }
 
     void Run() {
@@ -204,7 +206,7 @@ public:
                 for (int32_t r : walker_.Order()) seen[size_t(r)] = 1;
             }
         }
-        uint32_t rootFeature = featureCells_ ? Features(int32_t(std::count_if(from.begin(), from.end(), [&](int32_t c) {
+        uint16_t rootFeature = featureCells_ ? Features(int32_t(std::count_if(from.begin(), from.end(), [&](int32_t c) {
                                                    return b_.isGoal[size_t(c)] != 0;
                                                })))
                                            : 0;
@@ -249,7 +251,7 @@ public:
                 baseList_ = second;
             }
             uint32_t node = e.node;
-            if (closed_[node] || e.g != g_[node]) continue;
+            if (closed_[node]) continue;
             closed_[node] = 1;
             ++turnDone_;
             --slice_;
@@ -279,90 +281,55 @@ public:
     }
 
 private:
+    // An open-list entry is stale once its node is closed: a node opened again has a smaller key than before, so it
+    // is always taken from the list before its older entries.
     struct Entry {
-        uint64_t key;
+        uint32_t key;
         uint32_t node;
-        uint32_t g;
         // Newest first among equals: depth on plateaus of the estimate.
         bool operator>(const Entry& o) const { return key != o.key ? key > o.key : node < o.node; }
     };
 
     static void SetBit(uint64_t* w, int32_t c) { w[c >> 6] |= uint64_t(1) << (c & 63); }
     static void ClearBit(uint64_t* w, int32_t c) { w[c >> 6] &= ~(uint64_t(1) << (c & 63)); }
-    const uint64_t* Words(uint32_t node) const { return &arena_[size_t(node) * words_]; }
-
-    uint32_t Hash(const uint64_t* w, uint32_t player) const {
-        uint64_t h = 0x9E3779B97F4A7C15ull ^ player;
-        for (size_t i = 0; i < words_; ++i) {
-            h ^= w[i];
-            h *= 0xBF58476D1CE4E5B9ull;
-            h ^= h >> 31;
-        }
-        h *= 0x94D049BB133111EBull;
-        return uint32_t(h ^ (h >> 29));
-    }
-
-    // Slots hold the hash beside the node, so a probe touches the state itself only when the hashes agree.
+    // The node of the position, with its per-node fields added when new.
     uint32_t FindOrAdd(const uint64_t* w, uint32_t player, bool* isNew) {
-        if ((player_.size() + 1) * 2 > slots_.size()) Grow();
-        uint32_t h = Hash(w, player);
-        size_t mask = slots_.size() - 1;
-        for (size_t i = h & mask;; i = (i + 1) & mask) {
-            uint64_t s = slots_[i];
-            if (s == 0) {
-                uint32_t node = uint32_t(player_.size());
-                slots_[i] = uint64_t(h) << 32 | (node + 1);
-                arena_.insert(arena_.end(), w, w + words_);
-                player_.push_back(uint16_t(player));
-                parent_.push_back(kNone);
-                push_.push_back(0);
-                g_.push_back(0);
-                if (featureCells_) features_.push_back(0);
-                h_.push_back(0);
-                closed_.push_back(0);
-                *isNew = true;
-                return node;
-            }
-            uint32_t node = uint32_t(s) - 1;
-            if (uint32_t(s >> 32) == h && player_[node] == player && std::equal(w, w + words_, Words(node))) {
-                *isNew = false;
-                return node;
-            }
+        uint32_t node = table_.FindOrAdd(w, int32_t(player), isNew);
+        if (*isNew) {
+            parent_.push_back(kNone);
+            push_.push_back(0);
+            g_.push_back(0);
+            if (featureCells_) features_.push_back(0);
+            h_.push_back(0);
+            closed_.push_back(0);
         }
+        return node;
     }
 
-    void Grow() {
-        std::vector<uint64_t> old(std::max<size_t>(1024, slots_.size() * 2), 0);
-        old.swap(slots_);
-        size_t mask = slots_.size() - 1;
-        for (uint64_t s : old) {
-            if (s == 0) continue;
-            size_t i = size_t(s >> 32) & mask;
-            while (slots_[i] != 0) i = (i + 1) & mask;
-            slots_[i] = s;
-        }
-    }
+    // The node's obstacles into nodeWords_; returns its player cell.
+    int32_t Load(uint32_t node) { return table_.Unpack(node, nodeWords_.data()); }
 
     void Open(uint32_t node) {
         uint64_t g = g_[node], h = h_[node], key;
         if (greedy_) {
-            key = (h * weight_ + g) << 32;  // weighted toward the bound; newest first among equals
+            key = std::min<uint64_t>(h * weight_ + g, 0xFFFFFFFFu);  // weighted toward the bound
         } else {
-            key = ((g + h) << 32) | (0xFFFFFFFFull - g);  // deeper first among equal estimates
+            // Deeper first among equal estimates; a move count past 2^22 is beyond any board that fits in memory.
+            key = std::min<uint64_t>(g + h, (1u << 22) - 1) << 10 | (1023 - std::min<uint64_t>(g, 1023));
         }
-        open_.push(Entry{key, node, g_[node]});
+        open_.push(Entry{uint32_t(key), node});
         if (featureCells_) {
             auto [it, added] = cellOf_.try_emplace(features_[node], uint32_t(cells_.size()));
             if (added) cells_.emplace_back();
-            cells_[it->second].push(Entry{(h * 4 + g) << 32, node, g_[node]});
+            cells_[it->second].push(Entry{uint32_t(std::min<uint64_t>(h * 4 + g, 0xFFFFFFFFu)), node});
             ++inCells_;
         }
     }
 
     size_t MemoryUsed() const {
-        return arena_.capacity() * 8 + slots_.capacity() * 8 + player_.capacity() * 2 +
-               (parent_.capacity() + push_.capacity() + g_.capacity() + h_.capacity()) * 4 +
-               closed_.capacity() + features_.capacity() * 4 + deferred_.capacity() * 4 + (open_.size() + inCells_) * sizeof(Entry) +
+        return table_.MemoryBytes() + parent_.MemoryBytes() + push_.MemoryBytes() + g_.MemoryBytes() +
+               h_.MemoryBytes() + closed_.MemoryBytes() + features_.MemoryBytes() + deferred_.capacity() * 4 +
+               (open_.size() + inCells_) * sizeof(Entry) +
                (corrals_ ? corrals_->MemoryBytes() : 0);
     }
 
@@ -376,11 +343,11 @@ private:
             Finish(SolveStatus::TimedOut, "time limit of " + SecondsText(opt_.timeLimitSeconds) + " s reached");
             return true;
         }
-        if (opt_.stateLimit > 0 && player_.size() >= opt_.stateLimit) {
+        if (opt_.stateLimit > 0 && table_.Size() >= opt_.stateLimit) {
             Finish(SolveStatus::TimedOut, "state limit of " + std::to_string(opt_.stateLimit) + " reached");
             return true;
         }
-        if (memoryLimit_ > 0 && MemoryUsed() >= memoryLimit_) {
+        if ((memoryLimit_ > 0 && MemoryUsed() >= memoryLimit_) || table_.Full()) {
             Finish(SolveStatus::OutOfMemory, "memory limit of " + std::to_string(opt_.memoryLimitBytes >> 20) + " MB reached");
             return true;
         }
@@ -390,12 +357,13 @@ private:
     void Finish(SolveStatus status, std::string reason) {
         r_.status = status;
         r_.reason = std::move(reason);
-        r_.statesStored = player_.size();
+        r_.statesStored = table_.Size();
         r_.memoryBytes = MemoryUsed();
     }
 
-    bool AllGoalsCovered(uint32_t node) const {
-        const uint64_t* w = Words(node);
+    bool AllGoalsCovered(uint32_t node) {
+        Load(node);
+        const uint64_t* w = nodeWords_.data();
         for (int32_t g : b_.goals)
             if (!((w[g >> 6] >> (g & 63)) & 1)) return false;
         return true;
@@ -404,7 +372,7 @@ private:
     // ---- Feature cells -------------------------------------------------------------------------------------------
 
     // occ_ holds the position: empty goals and separate player areas, packed into one cell key.
-    uint32_t Features(int32_t covered) {
+    uint16_t Features(int32_t covered) {
         if (areaStamp_.size() != size_t(n_)) areaStamp_.assign(size_t(n_), 0);
         ++areaMark_;
         uint32_t areas = 0;
@@ -423,7 +391,7 @@ private:
                     }
             }
         }
-        return uint32_t(int32_t(b_.goals.size()) - covered) << 16 | std::min<uint32_t>(areas, 0xFFFF);
+        return uint16_t(std::min(int32_t(b_.goals.size()) - covered, 255) << 8 | std::min<uint32_t>(areas, 255));
     }
 
     // ---- Goal macro ------------------------------------------------------------------------------------------
@@ -641,15 +609,16 @@ private:
 
     // Expands one state; returns a goal state when greedy search reaches one, else kNone.
     uint32_t Expand(uint32_t node) {
-        const uint64_t* w = Words(node);
+        int32_t player = Load(node);
+        const uint64_t* w = nodeWords_.data();
         Occupy(w);
-        walker_.Walk(b_, occ_.data(), int32_t(player_[node]));
+        walker_.Walk(b_, occ_.data(), player);
         int32_t corral = usePiCorrals_ ? piCorrals_.Find(occ_.data(), boxList_, walker_) : -1;
         if (corral == PiCorrals::kDead || (corrals_ && corrals_->AnyDead(occ_.data(), boxList_, walker_.Order()))) {
             for (int32_t c : boxList_) occ_[size_t(c)] = 0;
             return kNone;
         }
-        PrepareBase(int32_t(player_[node]));
+        PrepareBase(player);
 
         uint32_t found = kNone;
         int32_t covered = 0;
@@ -688,7 +657,6 @@ private:
                         occ_[size_t(to)] = 1;
                     }
                 }
-                w = Words(node);  // the arena may have moved
                 occ_[size_t(to)] = 0;
                 occ_[size_t(box)] = 1;
                 if (found != kNone) break;
@@ -700,9 +668,10 @@ private:
 
     // Pulls: the player steps back from an obstacle and drags it along. Returns the start position when reached.
     uint32_t ExpandReverse(uint32_t node) {
-        const uint64_t* w = Words(node);
+        int32_t player = Load(node);
+        const uint64_t* w = nodeWords_.data();
         Occupy(w);
-        walker_.Reach(b_, occ_.data(), int32_t(player_[node]));
+        walker_.Reach(b_, occ_.data(), player);
         PrepareBase(0);
         uint32_t found = kNone;
         for (int32_t i = 0; i < boxCount_ && found == kNone; ++i) {
@@ -717,12 +686,11 @@ private:
                 SetBit(scratch_.data(), to);
                 occ_[size_t(box)] = 0;
                 occ_[size_t(to)] = 1;
-                uint32_t player = uint32_t(childWalker_.Reach(b_, occ_.data(), back));
+                uint32_t childPlayer = uint32_t(childWalker_.Reach(b_, occ_.data(), back));
                 bool atStart = std::equal(scratch_.begin(), scratch_.end(), startWords_.begin()) &&
                                childWalker_.Reached(b_.player);
                 bool isNew = false;
-                uint32_t child = FindOrAdd(scratch_.data(), player, &isNew);
-                w = Words(node);
+                uint32_t child = FindOrAdd(scratch_.data(), childPlayer, &isNew);
                 if (isNew) {
                     int32_t row = rowOfCell_[size_t(box)];
                     childCosts_.resize(size_t(boxCount_));
@@ -782,7 +750,7 @@ private:
         r_.lurd = std::move(lurd);
         r_.moves = int32_t(r_.lurd.size());
         r_.pushes = int32_t(pushes.size());
-        r_.statesStored = player_.size();
+        r_.statesStored = table_.Size();
         r_.memoryBytes = MemoryUsed();
     }
 
@@ -820,16 +788,14 @@ private:
     Clock::time_point start_;
 
     // Per state, indexed by node.
-    std::vector<uint64_t> arena_;
-    std::vector<uint16_t> player_;
-    std::vector<uint32_t> parent_, push_, g_, h_;
-    std::vector<uint8_t> closed_;  // 1: expanded or lost, kDeferred: kept aside
+    PositionTable table_;
+    ChunkedColumn<uint32_t> parent_, push_, g_, h_;
+    ChunkedColumn<uint8_t> closed_;  // 1: expanded or lost, kDeferred: kept aside
     std::vector<uint32_t> deferred_;
-    std::vector<uint64_t> slots_;  // hash << 32 | node + 1, 0 = empty
     std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> open_;
     // Feature cells: the second list when featureCells_, taken from in turn.
     bool featureCells_ = false;
-    std::vector<uint32_t> features_;  // per node
+    ChunkedColumn<uint16_t> features_;  // per node
     std::vector<std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>>> cells_;
     std::unordered_map<uint32_t, uint32_t> cellOf_;
     size_t cellTurn_ = 0, inCells_ = 0;
@@ -840,7 +806,7 @@ private:
     std::vector<uint8_t> occ_;
     FreezeCheck freeze_{b_};
     PiCorrals piCorrals_{b_};
-    std::vector<uint64_t> scratch_;
+    std::vector<uint64_t> scratch_, nodeWords_;
     std::vector<int32_t> boxList_;
     std::unique_ptr<CorralDeadlocks> corrals_;  // the default mode's forward search
     Assignment base_, rowCosts_, spareBase_;
