@@ -20,6 +20,7 @@
 #include "core/tutorial/tutorial_controller.h"
 #include "platform/base/log.h"
 #include "platform/device/clipboard.h"
+#include "platform/device/file_picker.h"
 #include "platform/engine/engine.h"
 #include "platform/gfx/image.h"
 #include "platform/gfx/scene_rendering.h"
@@ -694,7 +695,8 @@ void AddPlayExtras(SceneObject& hud, Game& game, GestureRecogniser& gestures, Sc
 
 namespace {
 
-// On the menu canvas: the imported levels' button, and imports by Ctrl+V or a dropped file.
+// On the menu canvas: the imported levels' button, and imports by Ctrl+V, a dropped file or the host's file
+// chooser.
 class MenuExtras : public Behaviour {
 public:
     Handle<UIButton> importedButton;
@@ -742,10 +744,23 @@ void AddMenuExtras(SceneObject& canvas) {
                                          Rgba::FromHex(0x9b7bf0));
     imported->object().AddBehaviour<ButtonSound>();
     menu->importedButton = Handle<UIButton>(imported);
-    UILabel* message = UIBuild::Label(canvas, "ImportMessage", {0.5f, 0}, {0, 480}, {940, 90},
-                                      "Ctrl+V or drop a file to import levels", 40, kTextColor);
+    // Only the ways this device has: a phone has no Ctrl+V and nothing to drop, but the browser can open a file.
+    FilePicker* picker = FilePicker::Current();
+    const char* how = !picker               ? "Ctrl+V or drop a file to import levels"
+                      : picker->TouchFirst() ? "Tap here to import a level file"
+                                             : "Ctrl+V, drop a file or click here to import levels";
+    UILabel* message = UIBuild::Label(canvas, "ImportMessage", {0.5f, 0}, {0, 480}, {940, 90}, how, 40, kTextColor);
     message->SetWrap(true);
     menu->message = Handle<UILabel>(message);
+    Log::Info(std::string("Menu: ") + how);
+    if (picker) {
+        message->raycastTarget = true;
+        UIButton* open = message->object().AddBehaviour<UIButton>();
+        open->pressedScale = 0.97f;
+        OnClick(open, [] {
+            if (FilePicker* p = FilePicker::Current()) p->Open();
+        });
+    }
     Handle<MenuExtras> ref(menu);
     OnClick(imported, [ref] {
         if (MenuExtras* m = ref.Get()) {
