@@ -106,8 +106,8 @@ public:
         hadInput_ = false;
         HostFrame::Outcome out = frame_.Run(delta, hadInput, drawSize);
         if (out.present) frame_.Presented();
-        EM_ASM({ if (Module.squishFrame) Module.squishFrame($0, $1); }, out.present ? 1 : 0,
-               frame_.lastStepSeconds() * 1000.0);
+        EM_ASM({ if (Module.squishFrame) Module.squishFrame($0, $1, $2); }, out.present ? 1 : 0,
+               frame_.lastStepSeconds() * 1000.0, frame_.lastStepBeforeDriverSeconds() * 1000.0);
         if (out.stop) {
             Persist();
             frame_.LogSummary();
