@@ -265,7 +265,7 @@ def main():
             f.write("Title: Chosen\n#######\n#@ $ .#\n#######\n")
         b.send("DOM.setFileInputFiles", {"files": [level], "backendNodeId": chooser()[0]["backendNodeId"]})
         page.wait_log("Menu: Imported 1 level")
-        page.wait_log("Level 1 started")
+        page.wait_log("Scene loaded: Play")
         retry(page, "the hint button", lambda: b.tap(*HINT), lambda: any("Hint: " in t for t in page.lines()))
         page.shot("imported-hint.png")
 
