@@ -503,7 +503,9 @@ void PlayExtras::EachFrame() {
         else PlaceArrow();
     }
 
-    if (UILabel* c = counter.Get(); c && (u->Moves() != shownMoves_ || u->Pushes() != shownPushes_ || c != shownOn_)) {
+    // While held back the tutorial's demonstration steps; its record is dropped before the player's turn, so the
+    // counter waits with it and never shows that step.
+    if (UILabel* c = counter.Get(); c && !held_ && (u->Moves() != shownMoves_ || u->Pushes() != shownPushes_ || c != shownOn_)) {
         shownMoves_ = u->Moves();
         shownPushes_ = u->Pushes();
         shownOn_ = c;

@@ -163,6 +163,7 @@ public:
                 if (ranks[i] > 0) goalMacros_ = true;
             }
             macroSeen_.assign(size_t(n_) * 4, 0);
+            if (goalMacros_) FindGoalRooms();
         }
         // Columns past the goals are free slots for surplus obstacles.
         base_.Reset(boxCount_);
@@ -396,10 +397,10 @@ private:
 
     // ---- Goal macro ------------------------------------------------------------------------------------------
 
-    // An obstacle just pushed in direction d onto goal `at` (occ_ holds the child) goes on over goal cells to the
-    // empty goal of the earliest packing rank it can reach, when that ranks before `at`: goal rooms fill from the
-    // inside out in one step instead of the search trying every order. Returns the goal, or -1, with the pushes
-    // in macroPath_.
+    // An obstacle just pushed in direction d onto `at`, a goal or a goal room's cell (occ_ holds the child), goes on
+    // over goals and its room to the empty goal of the earliest packing rank it can reach, when that ranks before
+    // `at`: goal rooms fill from the inside out in one step instead of the search trying every order. Returns the
+    // goal, or -1, with the pushes in macroPath_.
     int32_t GoalMacro(int32_t at, int d) {
         macroPath_.clear();
         if (rankOfCell_[size_t(at)] == 0) return -1;  // nothing ranks before it
@@ -408,17 +409,17 @@ private:
         macroStates_.push_back({at, d, -1});
         macroSeen_[size_t(at) * 4 + size_t(d)] = macroMark_;
         occ_[size_t(at)] = 0;
-        int32_t best = -1, bestRank = rankOfCell_[size_t(at)];
+        int32_t best = -1, bestRank = b_.isGoal[size_t(at)] ? rankOfCell_[size_t(at)] : INT32_MAX;
         for (size_t head = 0; head < macroStates_.size(); ++head) {
             MacroState st = macroStates_[head];
-            if (st.parent >= 0 && !occ_[size_t(st.box)] && rankOfCell_[size_t(st.box)] < bestRank)
+            if (st.parent >= 0 && b_.isGoal[size_t(st.box)] && rankOfCell_[size_t(st.box)] < bestRank)
                 best = int32_t(head), bestRank = rankOfCell_[size_t(st.box)];
             int32_t from[4], dirs[4];
             int count = 0;
             for (int e = 0; e < 4; ++e) {
                 int32_t to = b_.next[size_t(st.box)][size_t(e)];
                 int32_t f = b_.next[size_t(st.box)][size_t(Opposite(e))];
-                if (to < 0 || occ_[size_t(to)] || !b_.isGoal[size_t(to)] || f < 0 || occ_[size_t(f)] ||
+                if (to < 0 || occ_[size_t(to)] || !roomCell_[size_t(to)] || f < 0 || occ_[size_t(f)] ||
                     macroSeen_[size_t(to) * 4 + size_t(e)] == macroMark_)
                     continue;
                 from[count] = f;
@@ -444,6 +445,59 @@ private:
         }
         std::reverse(macroPath_.begin(), macroPath_.end());
         return macroStates_[size_t(best)].box;
+    }
+
+    // Goal rooms: the board cut at its one-wide cells, where a part holds goals and little else. An obstacle in one
+    // may travel over the room's cells in a goal macro; elsewhere only over goals.
+    void FindGoalRooms() {
+        roomCell_.assign(size_t(n_), 0);
+        for (int32_t g : b_.goals) roomCell_[size_t(g)] = 1;
+        std::vector<int32_t> part(size_t(n_), -1), cells, stack;
+        for (int32_t c = 0; c < n_; ++c) {
+            if (part[size_t(c)] >= 0 || Walled(c, 0) || Walled(c, 1)) continue;
+            cells.assign(1, c);
+            stack.assign(1, c);
+            part[size_t(c)] = c;
+            int32_t goals = 0;
+            while (!stack.empty()) {
+                int32_t x = stack.back();
+                stack.pop_back();
+                goals += b_.isGoal[size_t(x)];
+                for (int32_t nb : b_.next[size_t(x)])
+                    if (nb >= 0 && part[size_t(nb)] < 0 && !Walled(nb, 0) && !Walled(nb, 1)) {
+                        part[size_t(nb)] = c;
+                        stack.push_back(nb);
+                        cells.push_back(nb);
+                    }
+            }
+            if (goals > 1 && cells.size() <= size_t(goals) * 2)
+                for (int32_t x : cells) roomCell_[size_t(x)] = 1;
+        }
+    }
+
+    // ---- Tunnel macro ----------------------------------------------------------------------------------------
+
+    // Whether cell c is walled on both sides across direction d.
+    bool Walled(int32_t c, int d) const {
+        return b_.next[size_t(c)][size_t((d + 1) & 3)] < 0 && b_.next[size_t(c)][size_t((d + 3) & 3)] < 0;
+    }
+
+    // An obstacle just pushed from `box` to `to` in direction d (occ_ holds the child) with the player and the
+    // obstacle both between walls: in such a tunnel the player can only push on or walk back, so the obstacle goes
+    // on until it leaves the tunnel, reaches a goal or meets something. Returns the end cell, or -1 when it cannot
+    // go on at all, with the pushes after the first in macroPath_.
+    int32_t TunnelMacro(int32_t box, int32_t to, int d) {
+        macroPath_.clear();
+        int32_t stand = box, at = to;
+        while (Walled(stand, d) && Walled(at, d) && !b_.isGoal[size_t(at)]) {
+            int32_t beyond = b_.next[size_t(at)][size_t(d)];
+            if (beyond < 0 || occ_[size_t(beyond)] || (surplus_ == 0 && b_.dead[size_t(beyond)])) break;
+            if (StrandedAfterPush(beyond, at)) break;
+            macroPath_.push_back(uint32_t(at) << 2 | uint32_t(d));
+            stand = at;
+            at = beyond;
+        }
+        return macroPath_.empty() ? -1 : at;
     }
 
     // ---- Deadlocks -------------------------------------------------------------------------------------------
@@ -642,20 +696,20 @@ private:
                 int32_t childCovered = covered - b_.isGoal[size_t(box)] + b_.isGoal[size_t(to)];
                 // Where a goal macro applies, the plain push is kept aside rather than dropped: the packing
                 // order is a guess, and a room with two doors may need the obstacle left where it stands.
-                int32_t end = goalMacros_ && b_.isGoal[size_t(to)] ? GoalMacro(to, d) : -1;
+                // A tunnel macro likewise: the obstacle carried on to the tunnel's end.
+                int32_t end = goalMacros_ && roomCell_[size_t(to)] ? GoalMacro(to, d) : -1;
+                if (end < 0 && tunnelMacros_) end = TunnelMacro(box, to, d);
                 found = AddChild(node, box, d, to, box, childCovered, uint32_t(walker_.Distance(from)), end >= 0);
                 if (found == kNone && end >= 0) {
-                    {
-                        int32_t stand = b_.next[size_t(end)][size_t(Opposite(int(macroPath_.back() & 3)))];
-                        ClearBit(scratch_.data(), to);
-                        SetBit(scratch_.data(), end);
-                        occ_[size_t(to)] = 0;
-                        occ_[size_t(end)] = 1;
-                        found = AddChild(node, box, d, end, stand, childCovered, uint32_t(walker_.Distance(from)),
-                                         false);
-                        occ_[size_t(end)] = 0;
-                        occ_[size_t(to)] = 1;
-                    }
+                    int32_t stand = b_.next[size_t(end)][size_t(Opposite(int(macroPath_.back() & 3)))];
+                    ClearBit(scratch_.data(), to);
+                    SetBit(scratch_.data(), end);
+                    occ_[size_t(to)] = 0;
+                    occ_[size_t(end)] = 1;
+                    int32_t endCovered = childCovered - b_.isGoal[size_t(to)] + b_.isGoal[size_t(end)];
+                    found = AddChild(node, box, d, end, stand, endCovered, uint32_t(walker_.Distance(from)), false);
+                    occ_[size_t(end)] = 0;
+                    occ_[size_t(to)] = 1;
                 }
                 occ_[size_t(to)] = 0;
                 occ_[size_t(box)] = 1;
@@ -776,7 +830,9 @@ private:
     // Goal macros: packing rank of each goal cell (-1 elsewhere) and the macro pushes of edges marked kMacro.
     static constexpr uint32_t kMacro = 0x80000000u;
     bool goalMacros_ = false;
+    bool tunnelMacros_ = greedy_ && !reverse_;
     std::vector<int32_t> rankOfCell_;
+    std::vector<uint8_t> roomCell_;  // goals, and the cells of goal rooms
     struct MacroState {
         int32_t box, dir, parent;
     };
