@@ -7,6 +7,8 @@ bench/web_frame.py BUILD_DIR BUILD_WEB_DIR [PICTURES_DIR]
   before the GL driver (behaviours, frame tasks, UI, the draw lists built), measured at the same point on both
   hosts; the whole step adds the draw calls, which natively run the software driver's rasteriser and in the
   browser only queue commands for its GPU process, so that pair is shown but not compared;
+- a hint on XSokoban 1, opened through the menu's file chooser: the longest frame step while the search runs in
+  slices, next to the search's own time, which is how long one frame would stall searching it whole;
 - the first frame's time after the page started loading;
 - what the page downloads, raw and gzip-compressed (what a static host sends with compression on).
 With PICTURES_DIR it also writes the phone-sized pictures (portrait and landscape) there.
@@ -21,7 +23,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "web"))
-from browser_test import FIRST_CELL, PLAY, Page, Server, player_moved  # noqa: E402
+from browser_test import FIRST_CELL, HINT, IMPORT_LINE, LIMIT, PLAY, Page, Server, player_moved, retry  # noqa: E402
 from cdp import Browser  # noqa: E402
 
 SECONDS = float(os.environ.get("SQUISH_WEB_BENCH_SECONDS", "8"))
@@ -39,6 +41,28 @@ def native_step_ms(build):
     if not whole or not own:
         raise RuntimeError("the native game printed no frame step figures:\n" + out)
     return float(whole.group(1)), float(own.group(1))
+
+
+def hint_in_slices(page):
+    """(longest frame step while the hint is searched, the search's own time, frames) in ms."""
+    b = page.b
+    page.load()
+    b.send("Page.setInterceptFileChooserDialog", {"enabled": True})
+    chooser = lambda: [p for _, m, p in list(b.events) if m == "Page.fileChooserOpened"]
+    seen = len(chooser())
+    retry(page, "the import line", lambda: b.tap(*IMPORT_LINE), lambda: len(chooser()) > seen)
+    levels = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "data", "levels", "xsokoban.txt")
+    b.send("DOM.setFileInputFiles", {"files": [os.path.abspath(levels)],
+                                     "backendNodeId": chooser()[-1]["backendNodeId"]})
+    page.wait_log("Scene loaded: Play")
+    loaded = b.eval("window.squish.frames")
+    b.wait_for("the entrance wave's frames", lambda: b.eval("window.squish.frames") > loaded + 90, LIMIT)
+    start = b.eval("window.squish.stepMs.length")
+    retry(page, "the hint button", lambda: b.tap(*HINT), lambda: any("Hint: " in t for t in page.lines()))
+    steps = b.eval("window.squish.stepMs.slice(%d)" % start)
+    line = [t for t in page.lines() if "Hint: " in t][-1]
+    m = re.search(r"searched for ([0-9]+) ms", line)
+    return max(steps) if steps else float("nan"), float(m.group(1)) if m else float("nan"), len(steps)
 
 
 def sizes(folder):
@@ -79,6 +103,8 @@ def main():
             b.set_viewport(640, 360, 2.0, True)
             time.sleep(3)
             page.b.screenshot(os.path.join(pictures, "web-play-landscape.png"))
+            b.set_viewport(360, 640, 2.0, True)
+        hint = hint_in_slices(page)
     finally:
         b.close()
         server.stop()
@@ -93,6 +119,10 @@ def main():
     print("  ratio, like for like     %10.2fx" % ratio(web_own, native_own))
     print("  (whole step %.2fx: natively the draw calls rasterise in software, the browser only queues them)"
           % ratio(web_ms, native_ms))
+    worst, searched, frames = hint
+    print("a hint on XSokoban 1 in slices: longest frame step %.1f ms over %d frames; the search took %.0f ms"
+          " (the one frame it would stall searched whole), ratio %.3f" % (worst, frames, searched,
+                                                                           ratio(worst, searched)))
     print("first frame after the page started: %.0f ms" % first)
     total_raw = total_gz = 0
     print("download (raw / gzip -9):")

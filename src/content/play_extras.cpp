@@ -372,9 +372,9 @@ void PlayExtras::TakeHint(const Hint& hint) {
             hintShown_ = true;
             hintStep_ = hint.step;
             hintShownAtMoves_ = u->Moves();
-            Log::Info(Log::Format("Hint: {0} ({1} moves to go)",
+            Log::Info(Log::Format("Hint: {0} ({1} moves to go, searched for {2} ms)",
                                   {std::string(1, LurdLetter(hint.step.direction, hint.step.push)),
-                                   std::to_string(hint.movesLeft)}));
+                                   std::to_string(hint.movesLeft), std::to_string(int(hint.seconds * 1000 + 0.5))}));
             PlaceArrow();
             if (SceneObject* o = toastObject.Get()) o->SetActive(false);
             return;
