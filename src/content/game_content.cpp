@@ -17,6 +17,7 @@
 #include "board/tile_dip.h"
 #include "board/tiles/board_looks.h"
 #include "board/tiles/tile_material.h"
+#include "content/daily_play.h"
 #include "content/game_systems_starter.h"
 #include "content/play_extras.h"
 #include "content/screens.h"
@@ -535,6 +536,7 @@ void BuildMenuScene(Engine& e) {
     UIButton* play = UIBuild::Button(canvas->object(), kPlayButton, {0.5f, 0.5f}, {0, -160}, {560, 200}, "PLAY",
                                      kButtonColor);
     play->object().AddBehaviour<ButtonSound>();
+    AddDailyEntry(canvas->object());
     // Imported levels: their button and the paste and drop handling, under the panels.
     AddMenuExtras(canvas->object());
     BuildSkinsOpener(canvas->object());     // the openers under the panels, like the play button

@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "content/game_content.h"
+#include "content/daily_play.h"
 #include "content/imported_levels.h"
 #include "content/par_marks.h"
 #include "content/screens.h"
@@ -80,7 +81,9 @@ public:
         // The stars of the stored best result, as the level select shows them.
         const bool imported = ImportedLevels::Playing();
         const Game* game = Game::Spawned() ? Game::Instance() : nullptr;
-        int32_t earned = StarsOfLevel(imported ? ImportedLevels::Index() : game ? game->levelIndex() : 0, imported);
+        int32_t earned = 0;
+        if (s->showingDaily()) earned = StarsFor(s->dailyWin()->moves > 0, s->dailyWin()->moves, s->dailyWin()->par);
+        else earned = StarsOfLevel(imported ? ImportedLevels::Index() : game ? game->levelIndex() : 0, imported);
         if (earned == 0) earned = 3;  // won, with nothing stored to judge it by
         for (int i = 0; i < 3; ++i)
             if (UIImage* star = stars[i].Get()) star->color = i < earned ? kGold : Rgba{1, 1, 1, 0.55f};
@@ -223,6 +226,7 @@ PanelLevelCompleted* BuildLevelCompletedPanel(SceneObject& canvas) {
     later->cancel = true;
 
     auto* screen = root.AddBehaviour<PanelLevelCompleted>();
+    screen->playingDaily = [] { return DailyPlay::Playing(); };
     auto* switcher = root.AddBehaviour<UISwitcher>();
     switcher->views = {Handle<SceneObject>(&cv), Handle<SceneObject>(&sv)};
     screen->switcher = Handle<UISwitcher>(switcher);

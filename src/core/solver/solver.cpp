@@ -948,11 +948,20 @@ SolveJob::SolveJob(const Level& level, const SolverOptions& options) : s_(std::m
         const bool featureCells[kSearches] = {true, false};
         const uint64_t turn[kSearches] = {96, 1024};
         const double share[kSearches] = {1.0 / 3, 2.0 / 3};
-        s.results.resize(kSearches);
+        // onlySearch: that one alone, with all the memory (tests check each on its own).
+        s.results.reserve(kSearches);
         for (int i = 0; i < kSearches; ++i) {
-            s.searches.push_back(std::make_unique<solver::Search>(b, s.options, &s.results[size_t(i)], reverse[i],
-                                                                  share[i], weight[i], featureCells[i]));
+            if (options.onlySearch >= 0 && options.onlySearch != i) continue;
+            s.results.emplace_back();
+            s.searches.push_back(std::make_unique<solver::Search>(b, s.options, &s.results.back(), reverse[i],
+                                                                  options.onlySearch < 0 ? share[i] : 1.0, weight[i],
+                                                                  featureCells[i]));
             s.turn.push_back(turn[i]);
+        }
+        if (s.searches.empty()) {
+            r.status = SolveStatus::Invalid;
+            r.reason = "no search " + std::to_string(options.onlySearch) + " in the default mode";
+            s.finished = true;
         }
         for (size_t i = 0; i < s.searches.size() && !s.finished; ++i)
             if (!s.searches[i]->Start()) s.Done(i);
