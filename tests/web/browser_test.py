@@ -92,10 +92,20 @@ class Page:
             self.b.navigate(url)
         else:
             self.b.reload()
-        self.b.wait_for("the first frame", lambda: self.b.eval("window.squish && window.squish.firstFrameMs"), LIMIT)
+        self.b.wait_for("the first frame", lambda: self.eval_while_loading("window.squish && window.squish.firstFrameMs"),
+                        LIMIT)
         self.wait_log("Scene loaded: Menu")
         self.b.wait_for("the loading screen to go", lambda: self.b.eval("document.getElementById('loading').hidden"),
                         LIMIT)
+
+    def eval_while_loading(self, expression):
+        """eval, but false while the old page is still going away."""
+        try:
+            return self.b.eval(expression)
+        except RuntimeError as e:
+            if "navigated or closed" in str(e) or "context" in str(e).lower():
+                return False
+            raise
 
     def shot(self, name):
         path = os.path.join(self.out, name)
