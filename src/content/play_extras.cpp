@@ -763,7 +763,7 @@ void AddMenuExtras(SceneObject& canvas) {
     const char* how = !picker               ? "Ctrl+V or drop a file to import levels"
                       : picker->TouchFirst() ? "Tap here to import a level file"
                                              : "Ctrl+V, drop a file or click here to import levels";
-    UILabel* message = UIBuild::Label(canvas, "ImportMessage", {0.5f, 0}, {0, 430}, {940, 90}, how, 40, kTextColor);
+    UILabel* message = UIBuild::Label(canvas, "ImportMessage", {0.5f, 0}, {0, 405}, {940, 80}, how, 40, kTextColor);
     message->SetWrap(true);
     menu->message = Handle<UILabel>(message);
     Log::Info(std::string("Menu: ") + how);

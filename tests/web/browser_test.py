@@ -28,7 +28,7 @@ FIRST_CELL = (59, 188)
 CONTINUE = (180, 465)
 SETTINGS = (270, 542)      # the menu's settings button
 MUSIC_SWITCH = (265, 311)  # the settings panel's music switch
-IMPORT_LINE = (180, 482)   # the menu's line on importing levels
+IMPORT_LINE = (180, 492)   # the menu's line on importing levels
 HINT = (180, 581)          # the play screen's hint button
 LIMIT = 180.0  # seconds for any one condition: software GL on a loaded two-core machine is slow
 
