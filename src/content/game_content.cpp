@@ -39,6 +39,7 @@
 #include "platform/ui/panel_animator.h"
 #include "platform/ui/ui_builder.h"
 #include "platform/ui/ui_system.h"
+#include "progress/best_results.h"
 #include "progress/coins_manager.h"
 #include "progress/skin_manager.h"
 #include "services/ad_manager.h"
@@ -117,7 +118,11 @@ void RegisterManagers(Engine& engine, std::shared_ptr<const LevelSet> levels) {
     store.Register({"GameEvents", [](SceneObject& root) {
                         root.AddBehaviour<GameEvents>()->survivesSceneLoads = true;
                     }});
-    store.Register({"Levels", [levels](SceneObject& root) { root.AddBehaviour<Levels>()->levels = levels; }});
+    store.Register({"Levels", [levels](SceneObject& root) {
+                        root.AddBehaviour<Levels>()->levels = levels;
+                        // Results an older game kept by position now belong to the boards.
+                        if (levels) BestResults::AdoptIndexed(*levels, false);
+                    }});
     store.Register({"CoinsManager", [](SceneObject& root) { ConfigureSkinsEconomy(*root.AddBehaviour<CoinsManager>()); }});
     store.Register({"SkinManager", [](SceneObject& root) { root.AddBehaviour<SkinManager>(); }});
     store.Register({"PanelManager", [](SceneObject& root) { root.AddBehaviour<PanelManager>(); }});

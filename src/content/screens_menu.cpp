@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "content/collections_screen.h"
 #include "content/game_content.h"
 #include "content/par_marks.h"
 #include "content/screens.h"
@@ -97,11 +98,9 @@ MissionsList* BuildLevelsPanel(SceneObject& canvas) {
     Engine& e = canvas.engine();
     e.BeginBatch();
     SceneObject& root = PanelRoot(canvas, PanelManager::kPanelLevels, ManagerFor(canvas));
-    SceneObject& card = Card(root, {0, -30}, {980, 1580}, kPurple, "Levels", nullptr);
+    UILabel* title = nullptr;
+    SceneObject& card = Card(root, {0, -30}, {980, 1580}, kPurple, "Levels", &title);
     UIButton* close = CloseButton(card, kLevelsCloseButton, {1, 1}, {24, 24});
-    close->onClick.AddDesigner([] {
-        if (PanelManager* m = PanelManager::Instance()) m->hidePanels();
-    });
     UIBuild::Label(card, "Hint", {0.5f, 1}, {0, -190}, {800, 80}, "Pick a puzzle", 54, kInkSoft);
     UIRect* slots = UIBuild::Rect(card, "Slots", {0.5f, 1}, {0, -300}, {kGridWidth, kGridHeight});
     UIGridLayout* grid = slots->object().AddBehaviour<UIGridLayout>();
@@ -128,6 +127,14 @@ MissionsList* BuildLevelsPanel(SceneObject& canvas) {
     if (const ObjectTemplate* t = e.templates().Find(kSlotTemplate)) list->slotTemplate = *t;
     else list->slotTemplate = {kSlotTemplate, BuildCell};
     list->finalItem = Handle<SceneObject>(finalObj);
+    list->titleLabel = Handle<UILabel>(title);
+    // Closing a collection's level select goes back to the collections; the level set's, to the menu.
+    Handle<MissionsList> listRef(list);
+    close->onClick.AddDesigner([listRef] {
+        MissionsList* l = listRef.Get();
+        if (l && l->collection) ShowCollections();
+        else if (PanelManager* m = PanelManager::Instance()) m->hidePanels();
+    });
     Handle<UIGridLayout> gridRef(grid);
     list->onCellsBuilt = [gridRef](int32_t cells) {
         if (UIGridLayout* g = gridRef.Get()) FitGrid(g, cells);
@@ -152,6 +159,7 @@ void BuildMenuPanels(SceneObject& canvas) {
         dim->object().SetActive(false);
     }
     BuildLevelsPanel(canvas);
+    BuildCollectionsPanel(canvas);
     if (!canvas.FindChild(PanelManager::kPanelMessage)) {
         PanelMessage* box = PanelMessage::Build(canvas);
         if (manager) manager->panels.emplace_back(box->GetBehaviour<PanelAnimator>());

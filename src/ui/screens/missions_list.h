@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,20 @@ public:
     // Told the number of cells after each Init, with the final entry counted when shown (the layout's hook).
     std::function<void(int32_t cells)> onCellsBuilt;
 
+    // Another collection than the level set, shown instead of it: every level open, the one to play next marked,
+    // a click handed to play. Set before Init; empty: the level set.
+    struct Collection {
+        std::string title;
+        int32_t count = 0;
+        int32_t current = 0;
+        std::function<void(int32_t index)> play;
+        std::function<bool(int32_t index)> solved;  // framed as won
+    };
+    std::optional<Collection> collection;
+    // The card's title: the collection's, or this for the level set.
+    Handle<UILabel> titleLabel;
+    std::string title = "Levels";
+
     std::vector<Handle<MissionSlot>> slots;
 
     void Init();
@@ -53,6 +68,8 @@ public:
     void OnHintClicked();
 
 private:
+    void InitCollection();
+
     bool loading_ = false;  // a cell was clicked; the scene is on its way
 };
 
