@@ -123,23 +123,34 @@ bool PlayUndo::StartRedo() {
 }
 
 bool PlayUndo::RestoreBeforeRestart() {
-    LevelGrid* g = grid.Get();
-    GridMovement* p = player.Get();
-    if (!HasRestartFor(levelKey) || !g || !p) return false;
+    if (!HasRestartFor(levelKey) || !grid.Get() || !player.Get()) return false;
     const std::vector<LurdStep> steps = Memo()->steps;
     ForgetRestart();
+    if (!PlaceAtOnce(steps)) Log::Error("Undo: the board before the restart could not be put back in full");
+    onBoardRestored.Raise();
+    return true;
+}
+
+bool PlayUndo::PlaceAtOnce(std::span<const LurdStep> steps) {
+    LevelGrid* g = grid.Get();
+    GridMovement* p = player.Get();
+    if (!g || !p) return false;
+    bool whole = true;
     std::vector<GridMovement*> placed{p};
     PlayBoard& board = g->board();
     for (const LurdStep& step : steps) {
-        // Each step must be the move it was on this board; a memo that does not fit ends the restore there.
+        // Each step must be the move it was on this board; steps that do not fit end the placing there.
         const MoveOutcome out = board.Resolve(step.direction);
         if (out.kind == MoveKind::Refused || (out.kind == MoveKind::Push) != step.push) {
-            Log::Error("Undo: the board before the restart could not be put back in full");
+            whole = false;
             break;
         }
         if (out.kind == MoveKind::Push) {
             auto* pushed = dynamic_cast<GridMovement*>(g->GetEntity(out.target));
-            if (!pushed) break;
+            if (!pushed) {
+                whole = false;
+                break;
+            }
             g->StepLanded(out.beyond, pushed);
             placed.push_back(pushed);
         }
@@ -153,8 +164,7 @@ bool PlayUndo::RestoreBeforeRestart() {
     }
     seen_ = board.history().Moves();
     redo_.clear();
-    onBoardRestored.Raise();
-    return true;
+    return whole;
 }
 
 void PlayUndo::Track() {
