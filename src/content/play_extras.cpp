@@ -164,7 +164,7 @@ void BoardTap::OnPointerClick(const PointerEventData& e) {
     TapWalker* w = walker.Get();
     LevelGrid* g = grid.Get();
     if (!w || !g || !isActiveAndEnabled()) return;
-    if (Game::Spawned() && Game::Instance()->phase() != Game::Phase::Playing) return;
+    if (const Game* g = Game::Find(); g && g->phase() != Game::Phase::Playing) return;
     Int2 cell;
     if (ScreenToCell(*g, e.position, ScreenSize(engine()), &cell)) w->TapCell(cell);
 }
@@ -331,7 +331,7 @@ void PlayExtras::CopySolution() {
 
 void PlayExtras::ExportCollection() {
     const bool imported = ImportedLevels::Playing();
-    const Levels* levels = Levels::Spawned() ? Levels::Instance() : nullptr;
+    const Levels* levels = Levels::Find();
     std::string error;
     const std::filesystem::path file =
         ImportedLevels::ExportToFile(imported ? ImportedLevels::PlayingId() : ImportedLevels::kShippedId,

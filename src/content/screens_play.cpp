@@ -80,7 +80,7 @@ public:
         pending_ = false;
         // The stars of the stored best result, as the level select shows them.
         const bool imported = ImportedLevels::Playing();
-        const Game* game = Game::Spawned() ? Game::Instance() : nullptr;
+        const Game* game = Game::Find();
         int32_t earned = 0;
         if (s->showingDaily()) earned = StarsFor(s->dailyWin()->moves > 0, s->dailyWin()->moves, s->dailyWin()->par);
         else
@@ -96,6 +96,9 @@ public:
         // room it leaves.
         if (UIRect* r = youGotRect.Get()) r->SetAnchoredPosition({0, offered ? 0.0f : -70.0f});
         if (UIRect* r = rewardRect.Get()) r->SetAnchoredPosition({0, offered ? -65.0f : -135.0f});
+        // Nothing to collect on an imported level: no "You got" over an empty row.
+        for (const Handle<UIRect>* r : {&youGotRect, &rewardRect})
+            if (UIRect* rect = r->Get()) rect->object().SetActive(!s->showingOutsideWin());
         const Skin* skin = s->level.rewardType == RewardType::CoinsAndSkin ? PanelLevelCompleted::PickRewardSkin(s->level)
                                                                              : nullptr;
         if (!skin) return;

@@ -59,7 +59,7 @@ bool PlayUndo::busy() const {
 }
 
 bool PlayUndo::Locked() const {
-    if (Game::Spawned() && Game::Instance()->phase() != Game::Phase::Playing) return true;
+    if (const Game* game = Game::Find(); game && game->phase() != Game::Phase::Playing) return true;
     // Won on the board: the play controller ends the level once the step has landed.
     const LevelGrid* g = grid.Get();
     return g && g->board().IsWon();

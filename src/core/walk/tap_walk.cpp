@@ -32,7 +32,8 @@ void TapWalker::EachFrame() {
     if (!walking()) return;
     GridMovement* p = player.Get();
     LevelGrid* grid = p ? p->grid.Get() : nullptr;
-    const bool over = Game::Spawned() && Game::Instance()->phase() != Game::Phase::Playing;
+    const Game* game = Game::Find();
+    const bool over = game && game->phase() != Game::Phase::Playing;
     if (!grid || !p->isActiveAndEnabled() || over) {
         Cancel();
         return;
