@@ -122,7 +122,7 @@ void BM_BoardStateMove(benchmark::State& state) {
         }
         auto t1 = Clock::now();
         for (const LurdStep& s : cycle) {
-            plain.Move(s.direction);
+            plain.Move(s.step());
             won += plain.Won();
         }
         auto t2 = Clock::now();
@@ -170,7 +170,7 @@ void BM_GridMovementMove(benchmark::State& state) {
             board.loop().RunUntil([&] { return !player->isMoving; }, 1000);
             allocations += bench_alloc::Count() - before;
             auto t2 = Clock::now();
-            plain.Move(s.direction);
+            plain.Move(s.step());
             won += plain.Won();
             auto t3 = Clock::now();
             oursNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
@@ -210,11 +210,11 @@ void BM_MoveCostSmallVsLarge(benchmark::State& state) {
         BoardState a = BoardState::FromLevel(small), b = BoardState::FromLevel(large);
         int64_t sink = 0;
         double plainSmall, plainLarge, oursSmall, oursLarge, gridSmall, gridLarge;
-        oursSmall = NsPerMove([&](Int2 d) { a.Apply(d); sink += a.IsWon(); }, 20000);
-        oursLarge = NsPerMove([&](Int2 d) { b.Apply(d); sink += b.IsWon(); }, 20000);
+        oursSmall = NsPerMove([&](Direction d) { a.Apply(d); sink += a.IsWon(); }, 20000);
+        oursLarge = NsPerMove([&](Direction d) { b.Apply(d); sink += b.IsWon(); }, 20000);
         MapBoard ma(small), mb(large);
-        plainSmall = NsPerMove([&](Int2 d) { ma.Move(d); sink += ma.Won(); }, 200);
-        plainLarge = NsPerMove([&](Int2 d) { mb.Move(d); sink += mb.Won(); }, 200);
+        plainSmall = NsPerMove([&](Direction d) { ma.Move(GridStep(d)); sink += ma.Won(); }, 200);
+        plainLarge = NsPerMove([&](Direction d) { mb.Move(GridStep(d)); sink += mb.Won(); }, 200);
         // The grid: time only the request and the check; finish each step untimed.
         auto gridCost = [&](const Level& level) {
             Engine engine;

@@ -390,7 +390,7 @@ void PlayExtras::PlaceArrow() {
     GridMovement* p = g ? g->player() : nullptr;
     if (!img || !p || !g->grid) return;
     LevelGrid& grid = *g->grid;
-    Vec3 a = grid.GridToWorldPoint(p->cell()), b = grid.GridToWorldPoint(p->cell() + hintStep_.direction);
+    Vec3 a = grid.GridToWorldPoint(p->cell()), b = grid.GridToWorldPoint(p->cell() + hintStep_.step());
     a.y = b.y = p->offsetY;
     const Camera* camera = Camera::Main();
     if (!camera) return;

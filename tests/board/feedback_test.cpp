@@ -30,7 +30,7 @@ const std::initializer_list<SfxID> kMoveAndIntro = {SfxID::MovePerformed, SfxID:
 
 struct Move {
     BoardScene& s;
-    void operator()(Int2 d) {
+    void operator()(Direction d) {
         s.Player()->MoveTo(d);
         ASSERT_TRUE(s.WaitIdle());
     }
@@ -75,7 +75,7 @@ TEST(GoalGlow, PushesBetweenGoalsAndTilesSwitchTheGlowOnceEach) {
         const float restY = landing->object().position().y;
         float lowest = restY;
         const double t0 = s.engine.time();
-        s.Player()->MoveTo({1, 0});
+        s.Player()->MoveTo(Direction::Right);
         s.loop.RunUntil([&] {
             lowest = std::min(lowest, landing->object().position().y);
             return s.engine.time() - t0 > 2;  // the push, the dip, any fade and the squash are over
@@ -146,7 +146,7 @@ TEST(PlayerFeedback, StepPlaysItsSoundDipsTheNewTileAndSquashes) {
     s.sounds.clear();
     GridMovement* p = s.Player();
     auto* effect = p->GetBehaviour<JellyShaderEffect>();
-    p->MoveTo({0, -1});
+    p->MoveTo(Direction::Up);
     ASSERT_TRUE(s.loop.RunUntil([&] { return !p->isMoving; }, 300));
     EXPECT_EQ(s.sounds, std::vector<SfxID>{SfxID::MovePerformedReversed});
     EXPECT_TRUE(s.grid->GetTile({1, 0})->GetBehaviour<TileDip>()->dipping()) << "the tile it landed on";
@@ -166,7 +166,7 @@ TEST(PlayerFeedback, RefusalsPlayTheirErrorAndReachTheHub) {
         s.SettleIntro();
         s.sounds.clear();
         GridMovement* p = s.Player();
-        EXPECT_FALSE(p->MoveTo({1, 0})) << c.board;
+        EXPECT_FALSE(p->MoveTo(Direction::Right)) << c.board;
         EXPECT_EQ(s.sounds, std::vector<SfxID>{c.sound}) << c.board << ": " << Names(s.sounds);
         ASSERT_EQ(s.cantMoveReports.size(), 1u) << c.board;
         EXPECT_EQ(s.cantMoveReports[0], p) << c.board;
@@ -178,8 +178,8 @@ TEST(Trail, EachStepLeavesAMarkThatFadesThenSwitchesOff) {
     s.Build("@---");
     s.SettleIntro();
     const Rgba playerColor = s.Player()->GetBehaviour<JellyShaderEffect>()->color;
-    Move{s}({1, 0});
-    Move{s}({1, 0});
+    Move{s}(Direction::Right);
+    Move{s}(Direction::Right);
     std::vector<TrailObject*> marks;
     s.engine.FindAll(marks, true);
     ASSERT_EQ(marks.size(), 2u);
@@ -213,7 +213,7 @@ TEST(Trail, ThousandsOfStepsKeepTheSameNumberOfObjects) {
     for (int step = 0; step < 3000; ++step) {
         GridMovement* p = s.Player();
         const bool out = (step / 2) % 2 == 0;
-        ASSERT_TRUE(p->MoveTo({out ? 1 : -1, 0})) << "step " << step;
+        ASSERT_TRUE(p->MoveTo(out ? Direction::Right : Direction::Left)) << "step " << step;
         ASSERT_TRUE(s.WaitIdle()) << "step " << step;
         if (step == 40) {
             objects = s.engine.objectCount();

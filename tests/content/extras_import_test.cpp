@@ -127,7 +127,7 @@ TEST(ImportedPlay, CtrlVInPlayImportsThePastedLevelAndItIsPlayedAndWonWithoutThe
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->GetBehaviour<UILabel>()->text(), "IMPORTED 1");
 
-    ASSERT_TRUE(s.player()->MoveTo({1, 0}));
+    ASSERT_TRUE(s.player()->MoveTo(Direction::Right));
     ASSERT_TRUE(s.loop->RunUntil([&] { return s.game()->phase() == Game::Phase::Finished; }, 1200));
     EXPECT_EQ(s.store->GetInt(Levels::kLevelIndexKey, -5), 0) << "the main progress is untouched";
     EXPECT_EQ(s.store->GetInt(Levels::kLastLevelIndexKey, -5), 0);
@@ -151,9 +151,9 @@ TEST(ImportedPlay, CtrlCCopiesTheLevelAndCtrlShiftCTheMovesAndBothReadBack) {
     ASSERT_EQ(back.set->levels.size(), 1u);
     EXPECT_EQ(back.set->levels[0].entities.size(), Levels::Instance()->GetLevelByIndex(0).entities.size());
 
-    ASSERT_TRUE(s.player()->MoveTo({1, 0}));
+    ASSERT_TRUE(s.player()->MoveTo(Direction::Right));
     ASSERT_TRUE(s.WaitIdle());
-    ASSERT_TRUE(s.player()->MoveTo({0, -1}));
+    ASSERT_TRUE(s.player()->MoveTo(Direction::Up));
     ASSERT_TRUE(s.WaitIdle());
     s.Key(KeyCode::C, true, true);
     EXPECT_EQ(s.clipboard.GetText().value_or(""), "ru");

@@ -51,7 +51,7 @@ TEST(ExtrasUndo, HudAndKeysTakeBackAPushWithItsGlowAndCountsAndRedoBringsThemBac
     EXPECT_FALSE(glow->isOn());
     EXPECT_EQ(Label(s, kCounter), "MOVES 0   PUSHES 0");
 
-    ASSERT_TRUE(s.player()->MoveTo({1, 0}));
+    ASSERT_TRUE(s.player()->MoveTo(Direction::Right));
     ASSERT_TRUE(s.WaitIdle());
     s.loop->Step(30);  // the fade
     ASSERT_TRUE(glow->isOn());
@@ -88,7 +88,7 @@ TEST(ExtrasUndo, HudAndKeysTakeBackAPushWithItsGlowAndCountsAndRedoBringsThemBac
 TEST(ExtrasUndo, OneUndoAfterRetryBringsTheBoardBack) {
     ExtrasScene s(kTwoGoals);
     s.StartPlay();
-    for (Int2 d : {Int2(0, 1), Int2(1, 0), Int2(1, 0)}) {
+    for (Direction d : {Direction::Down, Direction::Right, Direction::Right}) {
         ASSERT_TRUE(s.player()->MoveTo(d));
         ASSERT_TRUE(s.WaitIdle());
     }
@@ -179,7 +179,7 @@ TEST(ExtrasHint, AHintCostsCoinsShowsTheShortestNextStepAndGoesWithTheNextMove) 
 TEST(ExtrasBest, AWinKeepsTheBestResultAndItsParMark) {
     ExtrasScene s("#####\n#@$.#\n#####\n");
     s.StartPlay();
-    ASSERT_TRUE(s.player()->MoveTo({1, 0}));
+    ASSERT_TRUE(s.player()->MoveTo(Direction::Right));
     ASSERT_TRUE(s.loop->RunUntil([&] { return s.game()->phase() != Game::Phase::Playing; }, 600));
     s.loop->Step();
     BestResult best = BestResults::Get(0);
@@ -207,7 +207,7 @@ TEST(ExtrasBest, AWinKeepsTheBestResultAndItsParMark) {
 TEST(ExtrasBest, TheCompletedScreenShowsMovesBestAndParAndTheLevelSelectStarsALevelWonAtPar) {
     ExtrasScene s(R"({"levels": [{"board": ["@$.-"], "par": 1}, {"board": ["@$-."], "par": 2}]})");
     s.StartPlay();
-    ASSERT_TRUE(s.player()->MoveTo({1, 0}));
+    ASSERT_TRUE(s.player()->MoveTo(Direction::Right));
     ASSERT_TRUE(s.loop->RunUntil([&] { return s.game()->phase() == Game::Phase::Finished; }, 1200));
     s.loop->Step(60);
     SceneObject* result = s.Find("Result");

@@ -114,7 +114,7 @@ TEST(ContentRender, TenMovesLeaveAFittingBoardCentred) {
         const int32_t startX = game->player()->X;
         // Nine steps toward the screen's right along the empty top row, then one toward the bottom.
         for (int i = 0; i < 10; ++i) {
-            ASSERT_TRUE(game->player()->MoveTo(i < 9 ? Int2{1, 0} : Int2{0, 1})) << "move " << i + 1;
+            ASSERT_TRUE(game->player()->MoveTo(i < 9 ? Direction::Right : Direction::Down)) << "move " << i + 1;
             loop.Step(40);
         }
         loop.Step(120);

@@ -603,7 +603,7 @@ TEST(ContentPlay, ALostPositionShowsTheNoticeAndItsUndoTakesItBack) {
     ContentScene s(kOneRoom);
     s.StartPlay();
     ASSERT_NE(s.player(), nullptr);
-    auto step = [&](Int2 d) {
+    auto step = [&](Direction d) {
         s.player()->MoveTo(d);
         ASSERT_TRUE(s.loop->RunUntil([&] { return s.Idle(); }, 300));
         s.loop->Step(40);  // longer than the notice's delay
@@ -612,15 +612,15 @@ TEST(ContentPlay, ALostPositionShowsTheNoticeAndItsUndoTakesItBack) {
         SceneObject* o = s.Find(kNotice);
         return o && o->activeInHierarchy();
     };
-    step({-1, 0});
-    step({0, 1});
+    step(Direction::Left);
+    step(Direction::Down);
     EXPECT_FALSE(noticeShown()) << "walking loses nothing";
-    step({1, 0});  // the obstacle goes against the right wall, away from the goal's column
+    step(Direction::Right);  // the obstacle goes against the right wall, away from the goal's column
     ASSERT_TRUE(noticeShown());
-    step({0, -1});
+    step(Direction::Up);
     EXPECT_EQ(s.player()->cell(), (Int2{1, 1})) << "the player may go on moving";
     EXPECT_TRUE(noticeShown());
-    step({0, 1});
+    step(Direction::Down);
 
     SceneObject* undo = s.Find(kUndoButton);
     ASSERT_NE(undo, nullptr);
@@ -644,9 +644,9 @@ TEST(ContentPlay, ALostPositionShowsTheNoticeAndItsUndoTakesItBack) {
     tapUndo();
     EXPECT_FALSE(noticeShown()) << "undoing the push makes it winnable again";
     EXPECT_EQ(s.player()->cell(), (Int2{0, 2}));
-    step({0, -1});
-    step({1, 0});
-    step({0, 1});  // pushes the obstacle onto the goal: won
+    step(Direction::Up);
+    step(Direction::Right);
+    step(Direction::Down);  // pushes the obstacle onto the goal: won
     EXPECT_FALSE(noticeShown());
 }
 

@@ -129,17 +129,17 @@ TEST(GameWin, CheckRunsOnlyAfterObstacleStepsAndTracksEachGoal) {
     EXPECT_EQ(game->phase(), Game::Phase::Playing) << "covered at start is not a win";
 
     GridMovement* p = s.player();
-    auto move = [&](Int2 d) {
+    auto move = [&](Direction d) {
         p->MoveTo(d);
         ASSERT_TRUE(s.WaitIdle());
         s.loop.Step();
     };
-    move({1, 0});  // pushes the obstacle off the goal
+    move(Direction::Right);  // pushes the obstacle off the goal
     EXPECT_FALSE(game->goals()[0].entity.Exists()) << "the goal lost its obstacle at the check";
     EXPECT_EQ(game->phase(), Game::Phase::Playing);
-    for (Int2 d : {Int2{0, 1}, Int2{1, 0}, Int2{1, 0}, Int2{0, -1}}) move(d);
+    for (Direction d : {Direction::Down, Direction::Right, Direction::Right, Direction::Up}) move(d);
     EXPECT_EQ(game->phase(), Game::Phase::Playing) << "player moves alone never finish";
-    move({-1, 0});  // pushes it back onto the goal
+    move(Direction::Left);  // pushes it back onto the goal
     EXPECT_NE(game->phase(), Game::Phase::Playing);
 }
 
@@ -157,7 +157,7 @@ TEST(GameWin, DebugOutroRunsSlowAndRestoresTheTimeScale) {
     PlayScene s;
     s.debugOutro = true;
     s.Start({LevelFromText("@$.")});
-    s.player()->MoveTo({1, 0});
+    s.player()->MoveTo(Direction::Right);
     ASSERT_TRUE(s.loop.RunUntil([&] { return s.game()->phase() != Game::Phase::Playing; }, 600));
     EXPECT_FLOAT_EQ(s.engine.timeScale(), 0.1f);
     ASSERT_TRUE(s.loop.RunUntil([&] { return !s.log.panelsShown.empty(); }, 60 * 60));
@@ -168,7 +168,7 @@ TEST(GameScenes, RestartRebuildsTheLevel) {
     PlayScene s;
     s.Start({LevelFromText("@-$.")});
     Game* first = s.game();
-    s.player()->MoveTo({1, 0});
+    s.player()->MoveTo(Direction::Right);
     ASSERT_TRUE(s.WaitIdle());
     ASSERT_TRUE(s.player()->cell() == Int2(1, 0));
 

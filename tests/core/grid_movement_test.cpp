@@ -86,7 +86,7 @@ TEST_F(GridTest, ListenerOrderForAStepAPushAndARefusal) {
     Listen(player, "player");
     Listen(box, "box");
 
-    ASSERT_TRUE(player->MoveTo({1, 0}));
+    ASSERT_TRUE(player->MoveTo(Direction::Right));
     b.loop().RunUntil([&] { return !player->isMoving; });
     EXPECT_EQ(Join(events),
               "box started (1,0)@0\nplayer started (1,0)@0\n"
@@ -94,9 +94,9 @@ TEST_F(GridTest, ListenerOrderForAStepAPushAndARefusal) {
     events.clear();
 
     // Now "-@$.": a walk back, then a refusal at the edge.
-    ASSERT_TRUE(player->MoveTo({-1, 0}));
+    ASSERT_TRUE(player->MoveTo(Direction::Left));
     b.loop().RunUntil([&] { return !player->isMoving; });
-    EXPECT_FALSE(player->MoveTo({-1, 0}));
+    EXPECT_FALSE(player->MoveTo(Direction::Left));
     EXPECT_EQ(Join(events),
               "player started (-1,0)@5\nplayer moved (-1,0)@10\nplayer ended (0,0)@10\n"
               "player stuck (-1,0)@10\nplayer stuckExtra NoTile@10\n");
@@ -105,7 +105,7 @@ TEST_F(GridTest, ListenerOrderForAStepAPushAndARefusal) {
 TEST_F(GridTest, GridChangesOneFrameAfterTheAnimation) {
     HeadlessBoard b(engine, FromText("@-"), options);
     GridMovement* player = b.player();
-    ASSERT_TRUE(player->MoveTo({1, 0}));
+    ASSERT_TRUE(player->MoveTo(Direction::Right));
     Vec3 end = b.grid().GridToWorldPoint({1, 0});
     for (int frame = 1; frame <= 5; ++frame) {
         b.loop().Step();
@@ -123,7 +123,7 @@ TEST_F(GridTest, GridChangesOneFrameAfterTheAnimation) {
 TEST_F(GridTest, ZeroMoveTimeStillUpdatesTheGridAFrameLater) {
     options.moveTime = 0;
     HeadlessBoard b(engine, FromText("@-"), options);
-    ASSERT_TRUE(b.player()->MoveTo({1, 0}));
+    ASSERT_TRUE(b.player()->MoveTo(Direction::Right));
     EXPECT_NEAR(b.player()->object().position().x, -1.0f, 1e-6) << "jumps to the end at once";
     EXPECT_EQ(b.grid().GetEntity({0, 0}), b.player());
     b.loop().Step();
@@ -132,7 +132,7 @@ TEST_F(GridTest, ZeroMoveTimeStillUpdatesTheGridAFrameLater) {
 }
 
 TEST_F(GridTest, HopPeaksAtMidStepAndTheRollIsUndone) {
-    for (Int2 d : {Int2{1, 0}, Int2{0, 1}, Int2{-1, 0}, Int2{0, -1}}) {
+    for (Direction d : kAllDirections) {
         Engine e;
         HeadlessBoard b(e, FromText("---\n-@-\n---"), {1.0f, 0.5f, 0.01, 1000});
         GridMovement* player = b.player();
@@ -150,11 +150,11 @@ TEST_F(GridTest, HopPeaksAtMidStepAndTheRollIsUndone) {
             float dot = std::fabs(glm::dot(player->object().rotation(), before));
             maxAngle = std::max(maxAngle, glm::degrees(2 * std::acos(std::min(1.0f, dot))));
         }
-        EXPECT_NEAR(peak, 0.5f * 1.4f, 1e-3) << "direction " << d.x << "," << d.y;
+        EXPECT_NEAR(peak, 0.5f * 1.4f, 1e-3) << "direction " << DirectionName(d);
         EXPECT_NEAR(peakAt, 0.5f, 0.02f);
         EXPECT_NEAR(player->object().position().y, 0.5f, 1e-5) << "ends at offsetY";
         EXPECT_GT(maxAngle, 85.0f) << "rolls close to a quarter turn before the end";
-        EXPECT_LT(maxAngle, 91.0f) << "direction " << d.x << "," << d.y;
+        EXPECT_LT(maxAngle, 91.0f) << "direction " << DirectionName(d);
         EXPECT_NEAR(std::fabs(glm::dot(player->object().rotation(), before)), 1.0f, 1e-5) << "ends unrolled";
     }
 }
@@ -162,13 +162,17 @@ TEST_F(GridTest, HopPeaksAtMidStepAndTheRollIsUndone) {
 TEST_F(GridTest, RequestWhileMovingIsRefusedSilently) {
     HeadlessBoard b(engine, FromText("@--"), options);
     Listen(b.player(), "player");
-    ASSERT_TRUE(b.player()->MoveTo({1, 0}));
+    ASSERT_TRUE(b.player()->MoveTo(Direction::Right));
     b.loop().Step(2);
     events.clear();
-    EXPECT_FALSE(b.player()->MoveTo({1, 0}));
-    EXPECT_FALSE(b.player()->MoveTo({-5, 0}));
+    EXPECT_FALSE(b.player()->MoveTo(Direction::Right));
+    EXPECT_FALSE(b.player()->MoveTo(Direction::Left));
     EXPECT_TRUE(events.empty()) << Join(events);
 }
+
+// A request names one of the four directions; a grid offset such as (-5, 0) is no request at all.
+static_assert(!std::is_invocable_v<decltype(&GridMovement::MoveTo), GridMovement&, Int2>);
+static_assert(std::is_invocable_v<decltype(&GridMovement::MoveTo), GridMovement&, Direction>);
 
 TEST_F(GridTest, NamedRequestsKeepTheGamesDirections) {
     struct Case { void (GridMovement::*request)(); Int2 cell; };
@@ -190,7 +194,7 @@ TEST_F(GridTest, PlainEntitiesAndDestroyedObjects) {
         SceneObject* o = engine.CreateObject("rock", &b.root());
         auto* rock = o->AddBehaviour<GridEntity>();
         b.grid().SetEntity({1, 0}, rock);
-        EXPECT_TRUE(b.Request({1, 0}).started) << "walks onto a plain entity's cell";
+        EXPECT_TRUE(b.Request(Direction::Right).started) << "walks onto a plain entity's cell";
         EXPECT_EQ(b.grid().GetEntity({1, 0}), b.player());
     }
     {
@@ -198,7 +202,7 @@ TEST_F(GridTest, PlainEntitiesAndDestroyedObjects) {
         HeadlessBoard b(e, FromText("@$--"), options);
         auto* rock = e.CreateObject("rock", &b.root())->AddBehaviour<GridEntity>();
         b.grid().SetEntity({2, 0}, rock);
-        StepReport r = b.Request({1, 0});
+        StepReport r = b.Request(Direction::Right);
         EXPECT_FALSE(r.started);
         EXPECT_EQ(r.stuck, StuckType::TooManyObjects);
     }
@@ -206,17 +210,17 @@ TEST_F(GridTest, PlainEntitiesAndDestroyedObjects) {
         Engine e;
         HeadlessBoard b(e, FromText("@$--"), options);
         b.grid().GetTile({2, 0})->object().Destroy();
-        EXPECT_EQ(b.Request({1, 0}).stuck, StuckType::NoTileForNextObject) << "a destroyed tile is no tile";
+        EXPECT_EQ(b.Request(Direction::Right).stuck, StuckType::NoTileForNextObject) << "a destroyed tile is no tile";
         b.obstacles()[0]->object().Destroy();
-        EXPECT_TRUE(b.Request({1, 0}).started) << "a destroyed jelly is an empty cell";
-        EXPECT_FALSE(b.Request({1, 0}).started);
+        EXPECT_TRUE(b.Request(Direction::Right).started) << "a destroyed jelly is an empty cell";
+        EXPECT_FALSE(b.Request(Direction::Right).started);
     }
 }
 
 TEST_F(GridTest, PlayerStepsGoIntoTheMoveHistoryAndTheLog) {
     LogCapture log;
     HeadlessBoard b(engine, FromText("@-$-."), options);
-    for (Int2 d : {Int2{1, 0}, Int2{1, 0}, Int2{1, 0}, Int2{-1, 0}}) b.Request(d);
+    for (Direction d : {Direction::Right, Direction::Right, Direction::Right, Direction::Left}) b.Request(d);
     EXPECT_EQ(b.grid().moveHistory.ToLurd(), "rRRl");
     EXPECT_EQ(b.grid().moveHistory.Moves(), 4u);
     EXPECT_EQ(b.grid().moveHistory.Pushes(), 2u);
@@ -229,7 +233,7 @@ TEST_F(GridTest, DeactivatedMidStepCanMoveAgain) {
     HeadlessBoard b(engine, FromText("@--"), options);
     GridMovement* p = b.player();
     Vec3 start = p->object().position();
-    ASSERT_TRUE(p->MoveTo({1, 0}));
+    ASSERT_TRUE(p->MoveTo(Direction::Right));
     b.loop().Step(2);
     p->object().SetActive(false);
     b.loop().Step(10);
@@ -237,7 +241,7 @@ TEST_F(GridTest, DeactivatedMidStepCanMoveAgain) {
     EXPECT_FALSE(p->isMoving);
     EXPECT_NEAR(glm::distance(p->object().position(), start), 0.0f, 1e-5);
     EXPECT_EQ(b.grid().GetEntity({0, 0}), p);
-    EXPECT_TRUE(b.Request({1, 0}).finished);
+    EXPECT_TRUE(b.Request(Direction::Right).finished);
     EXPECT_EQ(p->cell(), Int2(1, 0));
 }
 

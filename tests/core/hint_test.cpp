@@ -65,7 +65,7 @@ TEST(HintSearch, FoundOnAnotherThreadAndPickedUpByPolling) {
     }
     ASSERT_TRUE(h);
     EXPECT_EQ(h->outcome, Hint::Outcome::Move);
-    EXPECT_EQ(h->step, (LurdStep{{1, 0}, true}));
+    EXPECT_EQ(h->step, (LurdStep{Direction::Right, true}));
     EXPECT_FALSE(search.Poll()) << "taken once";
     search.Start(FromText("@$-."));
     search.Cancel();  // joins; nothing is picked up afterwards

@@ -52,20 +52,17 @@ struct KeyTest : ::testing::Test {
 TEST_F(KeyTest, AxisValuesMapToScreenDirections) {
     struct Case {
         float h, v;
-        std::optional<Int2> expected;
+        std::optional<Direction> expected;
     };
     const Case cases[] = {
-        {1, 0, Int2{1, 0}},    {-1, 0, Int2{-1, 0}},  {0, 1, Int2{0, -1}},      {0, -1, Int2{0, 1}},
-        {1, 1, Int2{1, 0}},    {-0.5f, -1, Int2{-1, 0}}, {0.2f, 0, std::nullopt}, {-0.2f, -0.2f, std::nullopt},
-        {0.21f, 0, Int2{1, 0}}, {0, 0, std::nullopt},
+        {1, 0, Direction::Right},    {-1, 0, Direction::Left},  {0, 1, Direction::Up},      {0, -1, Direction::Down},
+        {1, 1, Direction::Right},    {-0.5f, -1, Direction::Left}, {0.2f, 0, std::nullopt}, {-0.2f, -0.2f, std::nullopt},
+        {0.21f, 0, Direction::Right}, {0, 0, std::nullopt},
     };
     for (const Case& c : cases) {
-        std::optional<Int2> got = PlayerInput::DirectionFromAxes(c.h, c.v);
-        ASSERT_EQ(got.has_value(), c.expected.has_value()) << "h " << c.h << " v " << c.v;
-        if (got) {
-            EXPECT_TRUE(*got == *c.expected) << "h " << c.h << " v " << c.v << ": got (" << got->x << ", " << got->y
-                                             << ") expected (" << c.expected->x << ", " << c.expected->y << ")";
-        }
+        std::optional<Direction> got = PlayerInput::DirectionFromAxes(c.h, c.v);
+        EXPECT_EQ(std::string(got ? DirectionName(*got) : "none"), c.expected ? DirectionName(*c.expected) : "none")
+            << "h " << c.h << " v " << c.v;
     }
 }
 
@@ -104,7 +101,7 @@ TEST_F(KeyTest, PressesDuringAStepQueueOneRequestTakenWhenTheStepEnds) {
     }
     ASSERT_TRUE(jelly->isMoving) << "the taps fit in one step";
     EXPECT_TRUE(keys->moveQueued);
-    EXPECT_TRUE(keys->directionQueued == Int2(1, 0));
+    EXPECT_TRUE(keys->directionQueued == Direction::Right);
     ASSERT_TRUE(StepEnds());
     loop.Step();
     ASSERT_EQ(started.size(), 2u) << "the queued request follows the step at once";

@@ -84,7 +84,7 @@ TEST(BoardStateTest, WinNeedsAPushAndEveryGoal) {
     ASSERT_TRUE(state);
     EXPECT_EQ(state->GoalCount(), 2);
     EXPECT_FALSE(state->IsWon());
-    state->Apply(kDirRight);
+    state->Apply(Direction::Right);
     EXPECT_EQ(state->FilledGoals(), 1);
     EXPECT_FALSE(state->IsWon());
 
@@ -93,13 +93,13 @@ TEST(BoardStateTest, WinNeedsAPushAndEveryGoal) {
     ASSERT_TRUE(covered);
     EXPECT_TRUE(covered->AllGoalsFilled());
     EXPECT_FALSE(covered->IsWon());
-    covered->Apply(kDirRight);
+    covered->Apply(Direction::Right);
     EXPECT_FALSE(covered->IsWon()) << "a walk is not a push";
 
     // No goal: the first push wins.
     auto noGoal = BoardState::FromText("@$-");
     ASSERT_TRUE(noGoal);
-    noGoal->Apply(kDirRight);
+    noGoal->Apply(Direction::Right);
     EXPECT_TRUE(noGoal->IsWon());
 }
 
@@ -109,7 +109,8 @@ TEST(BoardStateTest, UndoRestoresThePosition) {
     ASSERT_TRUE(state);
     const BoardState start = *state;
     std::vector<LurdStep> done;
-    for (Int2 d : {kDirRight, kDirDown, kDirLeft, kDirUp, kDirRight, kDirDown, kDirDown}) {
+    for (Direction d : {Direction::Right, Direction::Down, Direction::Left, Direction::Up, Direction::Right,
+                        Direction::Down, Direction::Down}) {
         MoveOutcome out = state->Apply(d);
         if (out.kind != MoveKind::Refused) done.push_back({d, out.kind == MoveKind::Push});
     }
@@ -157,9 +158,36 @@ TEST(Lurd, ParsesAndFormats) {
     EXPECT_EQ(ParseLurd(huge).error, "more than 1000000 moves at position 71");
     LurdParseResult r = ParseLurd("rrrrUUldd");
     EXPECT_EQ(FormatLurd(r.steps, true), "4rUUldd") << "runs of two stay written out";
-    EXPECT_EQ(ParseLurd("r").steps[0].direction, kDirRight);
-    EXPECT_EQ(ParseLurd("u").steps[0].direction, kDirUp);
-    EXPECT_EQ(kDirUp, Int2(0, -1)) << "u is toward the screen's top, y - 1";
+    EXPECT_EQ(ParseLurd("r").steps[0].direction, Direction::Right);
+    EXPECT_EQ(ParseLurd("u").steps[0].direction, Direction::Up);
+    EXPECT_EQ(GridStep(Direction::Up), Int2(0, -1)) << "u is toward the screen's top, y - 1";
+}
+
+TEST(DirectionTest, StepsLettersAndOppositesAgree) {
+    struct Case {
+        Direction d;
+        Int2 step;
+        char walk, push;
+        Direction opposite;
+    };
+    const Case cases[] = {{Direction::Right, {1, 0}, 'r', 'R', Direction::Left},
+                          {Direction::Up, {0, -1}, 'u', 'U', Direction::Down},
+                          {Direction::Left, {-1, 0}, 'l', 'L', Direction::Right},
+                          {Direction::Down, {0, 1}, 'd', 'D', Direction::Up}};
+    for (const Case& c : cases) {
+        const char* name = DirectionName(c.d);
+        EXPECT_EQ(GridStep(c.d), c.step) << name;
+        EXPECT_EQ(DirectionOfStep(c.step), c.d) << name;
+        EXPECT_EQ(LurdLetter(c.d, false), c.walk) << name;
+        EXPECT_EQ(LurdLetter(c.d, true), c.push) << name;
+        EXPECT_EQ(DirectionOfLetter(c.walk), c.d) << name;
+        EXPECT_EQ(DirectionOfLetter(c.push), c.d) << name;
+        EXPECT_EQ(Opposite(c.d), c.opposite) << name;
+        EXPECT_EQ(GridStep(c.d) + GridStep(Opposite(c.d)), Int2(0, 0)) << name;
+    }
+    for (Int2 odd : {Int2{0, 0}, Int2{-5, 0}, Int2{1, 1}, Int2{2, 0}, Int2{0, -3}})
+        EXPECT_FALSE(DirectionOfStep(odd)) << "(" << odd.x << ", " << odd.y << ") is no direction";
+    EXPECT_FALSE(DirectionOfLetter('x'));
 }
 
 }  // namespace

@@ -35,7 +35,8 @@ std::string Replay(const Level& level, const std::string& lurd) {
     if (lurd.empty()) return board.AllGoalsFilled() && board.GoalCount() > 0 ? "" : "empty solution of an open board";
     for (size_t i = 0; i < lurd.size(); ++i) {
         char c = lurd[i], lower = char(std::tolower(static_cast<unsigned char>(c)));
-        Int2 d = lower == 'l' ? Int2{-1, 0} : lower == 'r' ? Int2{1, 0} : lower == 'u' ? Int2{0, -1} : Int2{0, 1};
+        Direction d = lower == 'l' ? Direction::Left : lower == 'r' ? Direction::Right : lower == 'u' ? Direction::Up
+                                                                                                : Direction::Down;
         MoveOutcome m = board.Apply(d);
         if (m.kind == MoveKind::Refused) return "step " + std::to_string(i) + " refused";
         if ((m.kind == MoveKind::Push) != bool(std::isupper(static_cast<unsigned char>(c))))

@@ -66,7 +66,7 @@ TEST(TapWalkPath, IsShortestAndNeverPushesOnRandomBoards) {
                 ASSERT_TRUE(path) << text << "to (" << x << ", " << y << ") is " << expected->second << " steps away";
                 EXPECT_EQ(int(path->size()), expected->second) << text << "to (" << x << ", " << y << ")";
                 BoardState walked = board;
-                for (Int2 d : *path) {
+                for (Direction d : *path) {
                     MoveOutcome out = walked.Apply(d);
                     ASSERT_EQ(out.kind, MoveKind::Walk) << text << "a step toward (" << x << ", " << y << ") pushed";
                 }

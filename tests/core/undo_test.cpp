@@ -41,7 +41,7 @@ struct UndoScene : PlayScene {
         undo->grid = Handle<LevelGrid>(grid());
         undo->player = Handle<GridMovement>(player());
     }
-    bool Step(Int2 d) {
+    bool Step(Direction d) {
         bool started = player()->MoveTo(d);
         return WaitIdle() && started;
     }
@@ -103,7 +103,7 @@ TEST(Undo, AnUndonePushHopsTheObstacleBackAndItsStepEndsOnItsOldCell) {
     UndoScene s;
     s.StartWithUndo("@$--.");
     auto* obstacle = static_cast<GridMovement*>(s.grid()->GetEntity({1, 0}));
-    ASSERT_TRUE(s.Step({1, 0}));
+    ASSERT_TRUE(s.Step(Direction::Right));
     std::vector<Int2> ended;
     obstacle->onEnded.Add([&](Int2 cell) { ended.push_back(cell); });
     ASSERT_TRUE(s.undo->Undo());
@@ -124,7 +124,7 @@ TEST(Undo, TakingBackThePushOffACoveredStartDoesNotWinTheLevel) {
     // Every goal is covered at the start; the win check only follows real pushes.
     UndoScene s;
     s.StartWithUndo("@*--");
-    ASSERT_TRUE(s.Step({1, 0}));
+    ASSERT_TRUE(s.Step(Direction::Right));
     ASSERT_TRUE(s.undo->Undo());
     ASSERT_TRUE(s.WaitIdle());
     s.loop.Step(3);
@@ -136,7 +136,7 @@ TEST(Undo, TakingBackThePushOffACoveredStartDoesNotWinTheLevel) {
 TEST(Undo, NothingIsUndoneOnceTheLevelIsWonNotEvenInTheFrameOfTheWinningStep) {
     UndoScene s;
     s.StartWithUndo("@$.");
-    ASSERT_TRUE(s.player()->MoveTo({1, 0}));
+    ASSERT_TRUE(s.player()->MoveTo(Direction::Right));
     // Before the win check has run: every goal is covered after a push.
     s.loop.RunUntil([&] { return !s.player()->isMoving; });
     EXPECT_FALSE(s.undo->Undo());
@@ -152,7 +152,7 @@ TEST(Undo, NothingIsUndoneOnceTheLevelIsWonNotEvenInTheFrameOfTheWinningStep) {
 TEST(Undo, RequestsDuringAStepWaitForItAndMovesDuringAnUndoAreQueued) {
     UndoScene s;
     s.StartWithUndo("@-----");
-    ASSERT_TRUE(s.player()->MoveTo({1, 0}));
+    ASSERT_TRUE(s.player()->MoveTo(Direction::Right));
     ASSERT_TRUE(s.undo->Undo()) << "an undo during a step waits for the step";
     ASSERT_TRUE(s.loop.RunUntil([&] { return s.player()->isMoving && s.player()->lastStepWasBack(); }, 600));
     ASSERT_TRUE(s.WaitIdle());
@@ -160,7 +160,7 @@ TEST(Undo, RequestsDuringAStepWaitForItAndMovesDuringAnUndoAreQueued) {
     EXPECT_EQ(s.undo->Moves(), 0u);
 
     // A key pressed while the undo hops is queued by the key input and played after it.
-    ASSERT_TRUE(s.Step({1, 0}));
+    ASSERT_TRUE(s.Step(Direction::Right));
     ASSERT_TRUE(s.undo->Undo());
     s.engine.input().PushKey({KeyCode::Right, true});
     s.loop.Step(2);
@@ -173,18 +173,18 @@ TEST(Undo, RequestsDuringAStepWaitForItAndMovesDuringAnUndoAreQueued) {
 TEST(Undo, ANewMoveEndsTheRedoListButRepeatingTheUndoneMoveKeepsTheRest) {
     UndoScene s;
     s.StartWithUndo("-----\n-@---\n-----");
-    ASSERT_TRUE(s.Step({1, 0}));
-    ASSERT_TRUE(s.Step({1, 0}));
+    ASSERT_TRUE(s.Step(Direction::Right));
+    ASSERT_TRUE(s.Step(Direction::Right));
     for (int i = 0; i < 2; ++i) {
         ASSERT_TRUE(s.undo->Undo());
         ASSERT_TRUE(s.WaitIdle());
     }
-    ASSERT_TRUE(s.Step({1, 0}));  // the same as the first undone move
+    ASSERT_TRUE(s.Step(Direction::Right));  // the same as the first undone move
     s.loop.Step();
     EXPECT_EQ(s.undo->RedoCount(), 1u);
     ASSERT_TRUE(s.undo->Undo());
     ASSERT_TRUE(s.WaitIdle());
-    ASSERT_TRUE(s.Step({0, 1}));
+    ASSERT_TRUE(s.Step(Direction::Down));
     s.loop.Step();
     EXPECT_EQ(s.undo->RedoCount(), 0u);
     EXPECT_FALSE(s.undo->Redo());
@@ -193,7 +193,7 @@ TEST(Undo, ANewMoveEndsTheRedoListButRepeatingTheUndoneMoveKeepsTheRest) {
 TEST(Undo, OneUndoAfterARestartPutsBackTheWholeBoard) {
     UndoScene s;
     s.StartWithUndo("-----\n-@$-.\n-----");
-    for (Int2 d : {Int2(0, 1), Int2(1, 0), Int2(0, -1)}) ASSERT_TRUE(s.Step(d));
+    for (Direction d : {Direction::Down, Direction::Right, Direction::Up}) ASSERT_TRUE(s.Step(d));
     const std::string before = Board(*s.grid());
     const std::string lurd = s.grid()->moveHistory.ToLurd();
     PlayUndo::RememberBeforeRestart(0, s.grid()->moveHistory.Steps());

@@ -96,14 +96,11 @@ Level RandomLevel(Random& rng) {
     return level;
 }
 
-// Runs of one direction half the time, so jellies travel and pushes happen; now and then a request no input
-// sends, which both sides must still treat alike.
-Int2 RandomRequest(Random& rng, Int2* last = nullptr) {
-    static const Int2 unit[] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
-    static const Int2 odd[] = {{0, 0}, {1, 1}, {-1, 1}, {2, 0}, {0, -3}};
-    if (rng.Range(0, 40) == 0) return odd[rng.Range(0, 5)];
+// Runs of one direction half the time, so jellies travel and pushes happen. (A request is a Direction, so the
+// odd offsets no input sends cannot be made any more.)
+Direction RandomRequest(Random& rng, Direction* last = nullptr) {
     if (last && rng.Range(0, 2) == 0) return *last;
-    Int2 d = unit[rng.Range(0, 4)];
+    Direction d = kAllDirections[size_t(rng.Range(0, 4))];
     if (last) *last = d;
     return d;
 }
@@ -142,9 +139,9 @@ struct Played {
     player->onStuck.Add([&](Int2) { ++stuckRaised; });
     player->onStarted.Add([&](Int2) { ++startedRaised; });
 
-    auto mismatch = [&](int step, Int2 d, const std::string& what) {
+    auto mismatch = [&](int step, Direction d, const std::string& what) {
         return ::testing::AssertionFailure()
-               << label << ", step " << step << ", request (" << d.x << "," << d.y << "): " << what
+               << label << ", step " << step << ", request " << DirectionName(d) << ": " << what
                << "\nboard before:\n" << (played && !played->boards.empty() ? Show(played->boards.back()) : "")
                << "\nmoves so far: " << FormatLurd(board.grid().moveHistory.Steps());
     };
@@ -154,9 +151,9 @@ struct Played {
                                              << Show(OfGrid(board)) << ", plain " << Show(OfState(state, cells));
     if (played) played->boards.push_back(OfState(state, cells));
 
-    Int2 last{1, 0};
+    Direction last = Direction::Right;
     for (int i = 1; i <= steps; ++i) {
-        const Int2 d = RandomRequest(rng, &last);
+        const Direction d = RandomRequest(rng, &last);
         const MoveOutcome expected = state.Apply(d);
         stuckRaised = startedRaised = 0;
 
@@ -167,7 +164,7 @@ struct Played {
         report.pushed = report.started && player->stepPushes();
         GridMovement* pushed = nullptr;
         if (report.pushed)
-            if (GridEntity* e = board.grid().GetEntity(player->cell() + d); e && e->CanMove())
+            if (GridEntity* e = board.grid().GetEntity(player->cell() + GridStep(d)); e && e->CanMove())
                 pushed = static_cast<GridMovement*>(e);
         const int stuckAfterRequest = stuckRaised, startedAfterRequest = startedRaised;
         int frames = 0;

@@ -166,7 +166,7 @@ TEST(TutorialInTheGame, OnAFreshInstallLevelOneRunsItWithTapsHeldBackUntilThePla
         EXPECT_TRUE(tapsOn());
         EXPECT_TRUE(button(extras_names::kHintButton)->IsInteractable());
         EXPECT_TRUE(extras->undo->enabled());
-        game->player()->MoveTo({1, 0});  // the player's own push wins the level
+        game->player()->MoveTo(Direction::Right);  // the player's own push wins the level
         ASSERT_TRUE(loop.RunUntil([&] { return tutorial->step() == TutorialController::kFinished; }, 600));
         EXPECT_EQ(game->grid->moveHistory.ToLurd(), "R") << "only the player's push is counted";
         engine.DestroyAll();

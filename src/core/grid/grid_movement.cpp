@@ -39,12 +39,12 @@ void LogMoved(const std::string& name, Int2 from, Int2 to, Int2 d) {
 
 }  // namespace
 
-void GridMovement::Refuse(Int2 direction, StuckType why) {
-    onStuck.Raise(direction);
-    onStuckExtra.Raise(StuckData{direction, why});
+void GridMovement::Refuse(Direction direction, StuckType why) {
+    onStuck.Raise(GridStep(direction));
+    onStuckExtra.Raise(StuckData{GridStep(direction), why});
 }
 
-bool GridMovement::MoveTo(Int2 direction) {
+bool GridMovement::MoveTo(Direction direction) {
     if (isMoving) return false;
     LevelGrid* board = grid.Get();
     if (!board) return false;
@@ -70,12 +70,12 @@ bool GridMovement::MoveTo(Int2 direction) {
     return false;
 }
 
-bool GridMovement::MoveBack(Int2 direction, GridMovement* pulled) {
+bool GridMovement::MoveBack(Direction direction, GridMovement* pulled) {
     LevelGrid* board = grid.Get();
     if (!board || isMoving || (pulled && (pulled->isMoving || pulled->grid.Get() != board))) return false;
-    const Int2 target = cell() + direction;
+    const Int2 target = cell() + GridStep(direction);
     if (!board->GetTile(target) || board->GetEntity(target)) return false;
-    if (pulled && pulled->cell() != cell() - direction) return false;
+    if (pulled && pulled->cell() != cell() - GridStep(direction)) return false;
     stepPushes_ = pulled != nullptr;
     StartTask(MoveToCo(direction, moveTime, true));
     if (pulled) {
@@ -85,7 +85,9 @@ bool GridMovement::MoveBack(Int2 direction, GridMovement* pulled) {
     return true;
 }
 
-FrameTask GridMovement::MoveToCo(Int2 direction, float moveSeconds, bool back) {
+FrameTask GridMovement::MoveToCo(Direction dir, float moveSeconds, bool back) {
+    // The listeners' payloads are grid steps.
+    const Int2 direction = GridStep(dir);
     stepIsBack_ = back;
     isMoving = true;
     onStarted.Raise(direction);
@@ -105,7 +107,7 @@ FrameTask GridMovement::MoveToCo(Int2 direction, float moveSeconds, bool back) {
     stepStartPosition_ = self.position();
     stepStartRotation_ = self.rotation();
 
-    const float T = moveSeconds * std::sqrt(float(direction.x * direction.x + direction.y * direction.y));
+    const float T = moveSeconds;
     // The request came in during this frame's time, so this frame already draws the step under way; the poses run
     // that much ahead while the frames counted to the grid update stay as they are.
     const float lead = engine().deltaTime();
@@ -125,7 +127,7 @@ FrameTask GridMovement::MoveToCo(Int2 direction, float moveSeconds, bool back) {
 
     if (LevelGrid* g = grid.Get()) {
         g->SetEntityPos(to, this);
-        if (type == LevelEntityType::Player && !back) g->moveHistory.Record(direction, stepPushes_);
+        if (type == LevelEntityType::Player && !back) g->moveHistory.Record(dir, stepPushes_);
     }
     isMoving = false;
     LogMoved(self.name(), from, to, direction);

@@ -35,12 +35,13 @@ public:
 
     // Resolves the request and, if allowed, starts the step (after the pushed jelly's). True when this jelly's
     // step started.
-    bool MoveTo(Int2 direction);
-    // The named requests; the names are the game's and do not follow the screen: MoveLeft steps to x + 1.
-    void MoveLeft() { MoveTo({1, 0}); }
-    void MoveRight() { MoveTo({-1, 0}); }
-    void MoveDown() { MoveTo({0, -1}); }
-    void MoveUp() { MoveTo({0, 1}); }
+    bool MoveTo(Direction direction);
+    // The named requests keep the game's names, which count the other way from the screen: MoveLeft goes to
+    // the screen's right (x + 1) and MoveUp to its bottom (y + 1).
+    void MoveLeft() { MoveTo(Direction::Right); }
+    void MoveRight() { MoveTo(Direction::Left); }
+    void MoveDown() { MoveTo(Direction::Up); }
+    void MoveUp() { MoveTo(Direction::Down); }
 
     // Whether the step now running pushed a jelly (meaningful while isMoving).
     bool stepPushes() const { return stepPushes_; }
@@ -50,15 +51,15 @@ public:
     // asked and the move history is left to the caller. Both steps last this jelly's moveTime and this one's
     // starts first, so its grid update lands before the pulled jelly's. False when either is busy or the
     // cells do not fit.
-    bool MoveBack(Int2 direction, GridMovement* pulled = nullptr);
+    bool MoveBack(Direction direction, GridMovement* pulled = nullptr);
     // Whether the last step started was a step back (stays until the next step starts).
     bool lastStepWasBack() const { return stepIsBack_; }
 
     void OnDeactivated() override;
 
 private:
-    FrameTask MoveToCo(Int2 direction, float moveSeconds, bool back);
-    void Refuse(Int2 direction, StuckType why);
+    FrameTask MoveToCo(Direction direction, float moveSeconds, bool back);
+    void Refuse(Direction direction, StuckType why);
 
     bool stepPushes_ = false;
     bool stepIsBack_ = false;

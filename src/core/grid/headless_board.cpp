@@ -77,12 +77,12 @@ std::string HeadlessBoard::ToText() const {
     return BoardText(entities);
 }
 
-StepReport HeadlessBoard::Request(Int2 direction) {
+StepReport HeadlessBoard::Request(Direction direction) {
     StepReport report;
     if (!player_) return report;
     lastStuck_ = StuckType::None;
     GridMovement* pushed = nullptr;
-    if (GridEntity* ahead = grid_->GetEntity(player_->cell() + direction); ahead && ahead->CanMove())
+    if (GridEntity* ahead = grid_->GetEntity(player_->cell() + GridStep(direction)); ahead && ahead->CanMove())
         pushed = static_cast<GridMovement*>(ahead);
     report.started = player_->MoveTo(direction);
     report.stuck = lastStuck_;

@@ -47,7 +47,7 @@ public:
     HeadlessLoop& loop() { return loop_; }
 
     // Requests a step of the player and runs frames until every jelly has finished.
-    StepReport Request(Int2 direction);
+    StepReport Request(Direction direction);
 
     // The play controller's rule: after an obstacle's step, won when every goal tile holds an obstacle jelly.
     bool IsWon() const { return won_; }

@@ -7,25 +7,25 @@
 
 namespace sq {
 
-std::optional<Int2> PlayerInput::DirectionFromAxes(float h, float v) {
-    if (h > 0.2f) return Int2{1, 0};
-    if (h < -0.2f) return Int2{-1, 0};
-    if (v > 0.2f) return Int2{0, -1};
-    if (v < -0.2f) return Int2{0, 1};
+std::optional<Direction> PlayerInput::DirectionFromAxes(float h, float v) {
+    if (h > 0.2f) return Direction::Right;
+    if (h < -0.2f) return Direction::Left;
+    if (v > 0.2f) return Direction::Up;
+    if (v < -0.2f) return Direction::Down;
     return std::nullopt;
 }
 
-std::optional<Int2> PlayerInput::DirectionOfKey(KeyCode key) {
+std::optional<Direction> PlayerInput::DirectionOfKey(KeyCode key) {
     switch (key) {
-        case KeyCode::Right: case KeyCode::D: case KeyCode::PadRight: return Int2{1, 0};
-        case KeyCode::Left: case KeyCode::A: case KeyCode::PadLeft: return Int2{-1, 0};
-        case KeyCode::Up: case KeyCode::W: case KeyCode::PadUp: return Int2{0, -1};
-        case KeyCode::Down: case KeyCode::S: case KeyCode::PadDown: return Int2{0, 1};
+        case KeyCode::Right: case KeyCode::D: case KeyCode::PadRight: return Direction::Right;
+        case KeyCode::Left: case KeyCode::A: case KeyCode::PadLeft: return Direction::Left;
+        case KeyCode::Up: case KeyCode::W: case KeyCode::PadUp: return Direction::Up;
+        case KeyCode::Down: case KeyCode::S: case KeyCode::PadDown: return Direction::Down;
         default: return std::nullopt;
     }
 }
 
-bool PlayerInput::Request(Int2 direction) {
+bool PlayerInput::Request(Direction direction) {
     GridMovement* jelly = entity.Get();
     if (!jelly) return false;
     if (jelly->isMoving) {
@@ -41,7 +41,7 @@ void PlayerInput::EachFrame() {
     if (!jelly) return;
     const Input& input = engine().input();
     for (const KeyEvent& k : input.keyEvents()) {
-        std::optional<Int2> d = DirectionOfKey(k.key);
+        std::optional<Direction> d = DirectionOfKey(k.key);
         if (!d || k.used) continue;  // an arrow that moved the UI's focus
         std::erase_if(held_, [&](const Held& h) { return h.key == k.key; });
         if (!k.down || k.ctrl) continue;  // Ctrl+S and the like are not steps

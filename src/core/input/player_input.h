@@ -3,7 +3,7 @@
 // as the one queued request (a newer one replaces it) and starts when that step ends. Presses are read as the
 // queued key-down edges, so a tap shorter than a frame still moves once and a press moves exactly once, however
 // long the frames around it. Holding a key past holdRepeatDelay walks on, one step after another; a refused step
-// ends the walk until the next press. Right requests (1, 0), the screen's top (0, -1).
+// ends the walk until the next press.
 #pragma once
 #include <optional>
 #include <vector>
@@ -20,21 +20,22 @@ public:
     // Real seconds a key must stay down before it walks on by itself; a longer ordinary press still moves once.
     float holdRepeatDelay = 0.35f;
     bool moveQueued = false;
-    Int2 directionQueued{0, 0};
+    Direction directionQueued = Direction::Right;
 
     // The request the two axis values ask for, if any; values of exactly +-0.2 count as rest.
-    static std::optional<Int2> DirectionFromAxes(float horizontal, float vertical);
+    static std::optional<Direction> DirectionFromAxes(float horizontal, float vertical);
     // The step a direction key asks for, if it is one.
-    static std::optional<Int2> DirectionOfKey(KeyCode key);
+    static std::optional<Direction> DirectionOfKey(KeyCode key);
 
     // A swipe or a key press: a step now when the jelly is idle, else the queued request. False when nothing
     // started now (queued, refused or no jelly).
-    bool Request(Int2 direction);
-    // For the gesture recogniser's lists, named as the jelly's requests are: RequestLeft steps to x + 1.
-    void RequestLeft() { Request({1, 0}); }
-    void RequestRight() { Request({-1, 0}); }
-    void RequestDown() { Request({0, -1}); }
-    void RequestUp() { Request({0, 1}); }
+    bool Request(Direction direction);
+    // For the gesture recogniser's lists, named as the jelly's requests are (GridMovement::MoveLeft): RequestLeft
+    // goes to the screen's right.
+    void RequestLeft() { Request(Direction::Right); }
+    void RequestRight() { Request(Direction::Left); }
+    void RequestDown() { Request(Direction::Up); }
+    void RequestUp() { Request(Direction::Down); }
 
     void EachFrame() override;
     void OnDeactivated() override;
@@ -42,7 +43,7 @@ public:
 private:
     struct Held {
         KeyCode key;
-        Int2 direction;
+        Direction direction;
         double since;  // the press's own time
     };
     std::vector<Held> held_;  // in press order; the last one walks

@@ -57,7 +57,7 @@ void BoardState::MoveObstacle(Int2 from, Int2 to) {
     if (b & kGoal) ++filled_;
 }
 
-MoveOutcome BoardState::Apply(Int2 direction) {
+MoveOutcome BoardState::Apply(Direction direction) {
     MoveOutcome out = Resolve(direction);
     if (out.kind == MoveKind::Push) {
         MoveObstacle(out.target, out.beyond);
@@ -68,9 +68,9 @@ MoveOutcome BoardState::Apply(Int2 direction) {
 }
 
 void BoardState::Undo(LurdStep step) {
-    Int2 before = player_ - step.direction;
+    Int2 before = player_ - step.step();
     if (step.push) {
-        MoveObstacle(player_ + step.direction, player_);
+        MoveObstacle(player_ + step.step(), player_);
         --pushes_;
     }
     player_ = before;

@@ -35,9 +35,9 @@ public:
     Int2 Player() const { return player_; }
 
     // What a request in this direction would do, without doing it.
-    MoveOutcome Resolve(Int2 direction) const { return ResolveMove(*this, player_, direction); }
+    MoveOutcome Resolve(Direction direction) const { return ResolveMove(*this, player_, direction); }
     // Resolves and, unless refused, carries the step out.
-    MoveOutcome Apply(Int2 direction);
+    MoveOutcome Apply(Direction direction);
     // Takes back a step that Apply carried out last (direction and whether it pushed).
     void Undo(LurdStep step);
 

@@ -3,7 +3,6 @@
 
 #include <cctype>
 
-#include "core/rules/move_rule.h"
 
 namespace sq {
 
@@ -15,17 +14,10 @@ constexpr int kMaxRun = 100000;
 constexpr size_t kMaxSteps = 1000000;
 
 bool LetterStep(char c, LurdStep* step) {
-    switch (c) {
-        case 'l': *step = {kDirLeft, false}; return true;
-        case 'r': *step = {kDirRight, false}; return true;
-        case 'u': *step = {kDirUp, false}; return true;
-        case 'd': *step = {kDirDown, false}; return true;
-        case 'L': *step = {kDirLeft, true}; return true;
-        case 'R': *step = {kDirRight, true}; return true;
-        case 'U': *step = {kDirUp, true}; return true;
-        case 'D': *step = {kDirDown, true}; return true;
-    }
-    return false;
+    std::optional<Direction> d = DirectionOfLetter(c);
+    if (!d) return false;
+    *step = {*d, c >= 'A' && c <= 'Z'};
+    return true;
 }
 
 std::string Describe(char c) {
@@ -69,16 +61,6 @@ LurdParseResult ParseLurd(std::string_view text) {
     }
     if (haveCount) return fail("run-length count without a move", runStart);
     return result;
-}
-
-char LurdLetter(Int2 direction, bool push) {
-    char c = '?';
-    if (direction == kDirLeft) c = 'l';
-    else if (direction == kDirRight) c = 'r';
-    else if (direction == kDirUp) c = 'u';
-    else if (direction == kDirDown) c = 'd';
-    else return c;
-    return push ? char(std::toupper(static_cast<unsigned char>(c))) : c;
 }
 
 std::string FormatLurd(std::span<const LurdStep> steps, bool runLength) {

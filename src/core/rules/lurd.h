@@ -5,14 +5,16 @@
 #include <string_view>
 #include <vector>
 
+#include "core/rules/direction.h"
 #include "platform/base/math.h"
 
 namespace sq {
 
-// One completed step: the grid direction and whether it pushed a jelly.
+// One completed step: its direction and whether it pushed a jelly.
 struct LurdStep {
-    Int2 direction;
+    Direction direction = Direction::Right;
     bool push = false;
+    Int2 step() const { return GridStep(direction); }
     bool operator==(const LurdStep&) const = default;
 };
 
@@ -22,11 +24,8 @@ struct LurdParseResult {
     bool ok() const { return error.empty(); }
 };
 
-// Parses LURD text; whitespace is ignored anywhere. Letters map to screen directions: r is x + 1, u is y - 1.
+// Parses LURD text; whitespace is ignored anywhere. Letters name screen directions (direction.h).
 LurdParseResult ParseLurd(std::string_view text);
-
-// The letter for a unit direction, lowercase for a walk and uppercase for a push; '?' for anything else.
-char LurdLetter(Int2 direction, bool push);
 
 // Formats steps as LURD; with runLength, repeats of three or more become "3r".
 std::string FormatLurd(std::span<const LurdStep> steps, bool runLength = false);

@@ -17,7 +17,7 @@ public:
 
     MoveHistory() { steps_.reserve(kReserved); }
 
-    void Record(Int2 direction, bool pushed) {
+    void Record(Direction direction, bool pushed) {
         steps_.push_back({direction, pushed});
         if (pushed) ++pushes_;
     }

@@ -3,6 +3,7 @@
 #include <concepts>
 #include <cstdint>
 
+#include "core/rules/direction.h"
 #include "platform/base/math.h"
 
 namespace sq {
@@ -43,18 +44,13 @@ concept MoveBoard = requires(const Board& b, Int2 c) {
 
 // Samples the two cells ahead of `from` and applies DecideMove.
 template <MoveBoard Board>
-MoveOutcome ResolveMove(const Board& board, Int2 from, Int2 direction) {
+MoveOutcome ResolveMove(const Board& board, Int2 from, Direction direction) {
+    const Int2 step = GridStep(direction);
     MoveOutcome out;
-    out.target = from + direction;
-    out.beyond = out.target + direction;
+    out.target = from + step;
+    out.beyond = out.target + step;
     out.kind = DecideMove(board.Cell(out.target), board.Cell(out.beyond), &out.stuck);
     return out;
 }
-
-// The four grid directions and the LURD letters that name them on screen: r is x + 1, u is y - 1.
-inline constexpr Int2 kDirRight{1, 0};
-inline constexpr Int2 kDirLeft{-1, 0};
-inline constexpr Int2 kDirUp{0, -1};
-inline constexpr Int2 kDirDown{0, 1};
 
 }  // namespace sq

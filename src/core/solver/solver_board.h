@@ -7,13 +7,19 @@
 #include <vector>
 
 #include "core/level/level.h"
+#include "core/rules/direction.h"
 
 namespace sq::solver {
 
-// Directions in LURD order: l = x-1, u = y-1, r = x+1, d = y+1.
-inline constexpr std::array<Int2, 4> kDirs = {Int2{-1, 0}, Int2{0, -1}, Int2{1, 0}, Int2{0, 1}};
-inline constexpr char kWalkLetters[4] = {'l', 'u', 'r', 'd'};
-inline constexpr char kPushLetters[4] = {'L', 'U', 'R', 'D'};
+// The solver numbers directions in LURD order (its tie-breaks follow it); opposite numbers differ in bit 1.
+inline constexpr std::array<Direction, 4> kDirOrder = {Direction::Left, Direction::Up, Direction::Right,
+                                                       Direction::Down};
+inline constexpr std::array<Int2, 4> kDirs = {GridStep(kDirOrder[0]), GridStep(kDirOrder[1]),
+                                              GridStep(kDirOrder[2]), GridStep(kDirOrder[3])};
+inline constexpr char kWalkLetters[4] = {LurdLetter(kDirOrder[0], false), LurdLetter(kDirOrder[1], false),
+                                         LurdLetter(kDirOrder[2], false), LurdLetter(kDirOrder[3], false)};
+inline constexpr char kPushLetters[4] = {LurdLetter(kDirOrder[0], true), LurdLetter(kDirOrder[1], true),
+                                         LurdLetter(kDirOrder[2], true), LurdLetter(kDirOrder[3], true)};
 inline constexpr int Opposite(int dir) { return dir ^ 2; }
 inline constexpr uint16_t kNoDistance = 0xFFFF;
 inline constexpr uint8_t kNoSide = 0xFF;

@@ -99,13 +99,13 @@ bool PlayUndo::StartUndo() {
     const LurdStep step = g->moveHistory.Steps().back();
     GridMovement* pulled = nullptr;
     if (step.push) {
-        pulled = dynamic_cast<GridMovement*>(g->GetEntity(p->cell() + step.direction));
+        pulled = dynamic_cast<GridMovement*>(g->GetEntity(p->cell() + step.step()));
         if (!pulled) {
             Log::Error("Undo: the pushed jelly is not where the last step left it");
             return false;
         }
     }
-    if (!p->MoveBack(-step.direction, pulled)) return false;
+    if (!p->MoveBack(Opposite(step.direction), pulled)) return false;
     g->moveHistory.PopLast();
     seen_ = g->moveHistory.Moves();
     redo_.push_back(step);

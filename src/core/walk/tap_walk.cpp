@@ -1,8 +1,6 @@
 // Tap-to-walk on the live board.
 #include "core/walk/tap_walk.h"
 
-#include <cstdlib>
-
 #include "core/grid/level_grid.h"
 #include "core/play/game.h"
 
@@ -14,13 +12,13 @@ TapWalker::TapResult TapWalker::TapCell(Int2 cell) {
     if (!board) return TapResult::Ignored;
     Cancel();
     const Int2 from = p->cell();
-    const Int2 d = cell - from;
-    if (std::abs(d.x) + std::abs(d.y) == 1 && board->Cell(cell).occupant == Occupant::Movable) {
+    const std::optional<Direction> d = DirectionOfStep(cell - from);
+    if (d && board->Cell(cell).occupant == Occupant::Movable) {
         // The player's own request: a refusal gives the usual feedback.
         if (p->isMoving) return TapResult::Ignored;
-        return p->MoveTo(d) ? TapResult::Pushed : TapResult::Ignored;
+        return p->MoveTo(*d) ? TapResult::Pushed : TapResult::Ignored;
     }
-    std::optional<std::vector<Int2>> walk = ShortestWalk(*board, from, cell);
+    std::optional<std::vector<Direction>> walk = ShortestWalk(*board, from, cell);
     if (!walk) return TapResult::NoPath;
     if (walk->empty()) return TapResult::Ignored;
     path_ = std::move(*walk);
@@ -39,7 +37,7 @@ void TapWalker::EachFrame() {
         return;
     }
     if (p->isMoving) return;
-    const Int2 d = path_[next_];
+    const Direction d = path_[next_];
     // The board may have changed under the walk (an undo); a step that would push or is refused ends it.
     if (ResolveMove(*board, p->cell(), d).kind != MoveKind::Walk || !p->MoveTo(d)) {
         Cancel();

@@ -16,30 +16,32 @@ namespace sq {
 
 // The directions of a shortest walk from `from` to `to` over tiles with no jelly that could be pushed,
 // or nothing when there is none. Empty when from == to. Breadth-first, so every path found is shortest; among
-// equal ones the first in the order right, left, down, up wins. maxCells bounds the search on huge boards.
+// equal ones the first in the order right, left, down, up (on screen) wins. maxCells bounds the search on huge
+// boards.
 template <MoveBoard Board>
-std::optional<std::vector<Int2>> ShortestWalk(const Board& board, Int2 from, Int2 to, size_t maxCells = 1u << 20) {
-    if (from == to) return std::vector<Int2>{};
+std::optional<std::vector<Direction>> ShortestWalk(const Board& board, Int2 from, Int2 to,
+                                                   size_t maxCells = 1u << 20) {
+    if (from == to) return std::vector<Direction>{};
     auto free = [&](Int2 c) {
         CellInfo info = board.Cell(c);
         return info.tile && info.occupant != Occupant::Movable;
     };
     if (!free(to)) return std::nullopt;
-    static constexpr Int2 kDirs[4] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
-    std::unordered_map<Int2, Int2, Int2Hash> cameFrom;  // cell -> direction that reached it
+    static constexpr Direction kOrder[4] = {Direction::Right, Direction::Left, Direction::Down, Direction::Up};
+    std::unordered_map<Int2, Direction, Int2Hash> cameFrom;  // cell -> direction that reached it
     std::deque<Int2> open{from};
-    cameFrom.emplace(from, Int2{0, 0});
+    cameFrom.emplace(from, Direction::Right);
     while (!open.empty() && cameFrom.size() <= maxCells) {
         Int2 c = open.front();
         open.pop_front();
-        for (Int2 d : kDirs) {
-            Int2 n = c + d;
+        for (Direction d : kOrder) {
+            Int2 n = c + GridStep(d);
             if (cameFrom.count(n) || !free(n)) continue;
             cameFrom.emplace(n, d);
             if (n == to) {
-                std::vector<Int2> path;
-                for (Int2 at = to; at != from; at = at - cameFrom[at]) path.push_back(cameFrom[at]);
-                return std::vector<Int2>(path.rbegin(), path.rend());
+                std::vector<Direction> path;
+                for (Int2 at = to; at != from; at = at - GridStep(cameFrom[at])) path.push_back(cameFrom[at]);
+                return std::vector<Direction>(path.rbegin(), path.rend());
             }
             open.push_back(n);
         }
@@ -63,7 +65,7 @@ public:
     void EachFrame() override;
 
 private:
-    std::vector<Int2> path_;
+    std::vector<Direction> path_;
     size_t next_ = 0;
 };
 
