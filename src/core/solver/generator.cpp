@@ -260,8 +260,8 @@ Placement PullHauls(GeneratorRandom& rng, const Room& room, const std::vector<In
             }
         }
     };
-    const int32_t n = int32_t(goals.size());
-    const int32_t hauls = n * 4 + rng.Below(n * 4 + 1);
+    const int32_t n = int32_t(goals.size()), perObstacle = 3 + room.Count() / 25;
+    const int32_t hauls = n * perObstacle + rng.Below(n * perObstacle + 1);
     for (int32_t h = 0, tries = 0; h < hauls && tries < hauls * 8; ++tries) {
         walkable();
         size_t i = size_t(rng.Below(n));
