@@ -6,6 +6,7 @@
 #include <climits>
 #include <filesystem>
 #include <map>
+#include <tuple>
 
 #include "core/grid/headless_board.h"
 #include "core/level/board_text.h"
@@ -91,6 +92,55 @@ TEST(ShippedLevels, DifficultyRisesFromAFewMovesToALongFinish) {
     EXPECT_LE(set.levels[0].par, 3);
     EXPECT_GE(set.levels.back().par, 80);
     for (const Level& level : set.levels) EXPECT_LE(level.par, 130) << level.title;
+}
+
+// The board under each of the eight rotations and reflections, moved to start at (0, 0) and sorted; the smallest
+// is the same for all eight, so two boards equal up to symmetry have the same one.
+std::vector<LevelEntity> CanonicalBoard(const Level& level) {
+    std::vector<LevelEntity> best;
+    for (int t = 0; t < 8; ++t) {
+        std::vector<LevelEntity> e = level.entities;
+        for (LevelEntity& x : e) {
+            Int2 p = x.position;
+            if (t & 1) p = {-p.x, p.y};
+            if (t & 2) p = {p.x, -p.y};
+            if (t & 4) p = {p.y, p.x};
+            x.position = p;
+        }
+        Int2 low{INT_MAX, INT_MAX};
+        for (const LevelEntity& x : e) low = {std::min(low.x, x.position.x), std::min(low.y, x.position.y)};
+        for (LevelEntity& x : e) x.position = x.position - low;
+        auto less = [](const LevelEntity& a, const LevelEntity& b) {
+            return std::tie(a.position.y, a.position.x, a.type) < std::tie(b.position.y, b.position.x, b.type);
+        };
+        std::sort(e.begin(), e.end(), less);
+        if (best.empty() || std::lexicographical_compare(e.begin(), e.end(), best.begin(), best.end(), less))
+            best = std::move(e);
+    }
+    return best;
+}
+
+TEST(ShippedLevels, NoTwoBoardsAreTheSameUpToRotationOrReflection) {
+    // The check itself: a board turned a quarter and mirrored is caught; one moved obstacle is not.
+    Level a, turned, moved;
+    a.entities = {{{0, 0}, LevelEntityType::Player}, {{0, 0}, LevelEntityType::Tile}, {{1, 0}, LevelEntityType::Tile},
+                  {{1, 0}, LevelEntityType::Obstacle}, {{2, 0}, LevelEntityType::Goal}, {{2, 1}, LevelEntityType::Tile}};
+    for (LevelEntity e : a.entities) turned.entities.push_back({{5 - e.position.y, 7 - e.position.x}, e.type});
+    moved = a;
+    moved.entities[3].position = {2, 1};
+    moved.entities[5].position = {1, 1};
+    EXPECT_EQ(CanonicalBoard(a), CanonicalBoard(turned));
+    EXPECT_NE(CanonicalBoard(a), CanonicalBoard(moved));
+
+    const LevelSet& set = Shipped();
+    std::map<std::vector<std::tuple<int32_t, int32_t, int32_t>>, size_t> seen;
+    for (size_t i = 0; i < set.levels.size(); ++i) {
+        std::vector<std::tuple<int32_t, int32_t, int32_t>> key;
+        for (const LevelEntity& e : CanonicalBoard(set.levels[i]))
+            key.emplace_back(e.position.x, e.position.y, int32_t(e.type));
+        auto [it, fresh] = seen.emplace(std::move(key), i);
+        EXPECT_TRUE(fresh) << "level " << i + 1 << " is level " << it->second + 1 << " turned or mirrored";
+    }
 }
 
 TEST(ShippedLevels, RewardsFollowThePlan) {
