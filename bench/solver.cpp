@@ -25,6 +25,7 @@ struct PlainRun {
     double rate = 0;     // positions expanded per second
     double seconds = 0;  // time to the solution, or to giving up
     bool solved = false;
+    double bytesPerPosition = 0;  // the set's nodes, buckets and strings, per position held
 };
 
 PlainRun PlainSearch(const Level& level, double budgetSeconds) {
@@ -79,6 +80,11 @@ PlainRun PlainSearch(const Level& level, double budgetSeconds) {
         }
     }
     run.seconds = elapsed();
+    // A node of the set holds the string, its cached hash and the next pointer; longer boards add their heap text.
+    size_t heap = start.size() + 1 > sizeof(std::string) ? start.size() + 1 : 0;
+    double setBytes = double(seen.bucket_count() * sizeof(void*)) +
+                      double(seen.size()) * double(sizeof(std::string) + 2 * sizeof(void*) + heap);
+    run.bytesPerPosition = setBytes / double(std::max<size_t>(1, seen.size()));
     run.rate = double(expanded) / std::max(1e-9, run.seconds);
     return run;
 }
@@ -89,6 +95,7 @@ struct Row {
     SolveResult result;
     double plainSeconds = 0;
     bool plainSolved = false;
+    double plainBytes = 0;
 };
 std::vector<Row>& Rows() {
     static std::vector<Row> rows;
@@ -101,7 +108,10 @@ void SolveLevel(benchmark::State& state, const test::SampleLevel* level, SolveMo
         r = Solve(level->level, {.mode = mode, .timeLimitSeconds = 8});
         benchmark::DoNotOptimize(r.moves);
     }
-    if (mode == SolveMode::Any) Rows().push_back({name, r});
+    if (mode == SolveMode::Any) {
+        Rows().push_back({name, r});
+        Rows().back().plainBytes = PlainSearch(level->level, 0.02).bytesPerPosition;
+    }
     if (r.status != SolveStatus::Solved || !test::CheckSolution(level->level, r.lurd).empty()) {
         state.SkipWithError((std::string("not solved: ") + ToString(r.status) + " " + r.reason).c_str());
         return;
@@ -153,25 +163,36 @@ const int registered = Register();
 // The default mode's figures level by level, with the totals, after the benchmarks' own report.
 void PrintTable() {
     if (Rows().empty()) return;
-    std::printf("\n%-24s %10s %10s %10s %7s %10s\n", "default mode", "result", "expanded", "ms", "MB", "plain ms");
-    double seconds = 0, peak = 0;
-    uint64_t expanded = 0;
+    std::printf("\n%-24s %10s %10s %10s %10s %7s %6s %8s %10s\n", "default mode", "result", "expanded", "stored", "ms",
+                "MB", "B/pos", "plain B", "plain ms");
+    double seconds = 0, peak = 0, bytes = 0, plainBytes = 0;
+    uint64_t expanded = 0, stored = 0;
     size_t solved = 0;
     for (const Row& row : Rows()) {
         const SolveResult& r = row.result;
         double mb = double(r.memoryBytes) / double(1 << 20);
         char plain[32] = "-";
         if (row.plainSolved) std::snprintf(plain, sizeof plain, "%.2f", row.plainSeconds * 1000);
-        std::printf("%-24s %10s %10llu %10.2f %7.1f %10s\n", row.name.c_str(),
+        double perPosition = double(r.memoryBytes) / double(std::max<uint64_t>(1, r.statesStored));
+        std::printf("%-24s %10s %10llu %10llu %10.2f %7.1f %6.1f %8.1f %10s\n", row.name.c_str(),
                     r.status == SolveStatus::Solved ? "solved" : ToString(r.status),
-                    static_cast<unsigned long long>(r.statesExpanded), r.seconds * 1000, mb, plain);
+                    static_cast<unsigned long long>(r.statesExpanded), static_cast<unsigned long long>(r.statesStored),
+                    r.seconds * 1000, mb, perPosition, row.plainBytes, plain);
         seconds += r.seconds;
         expanded += r.statesExpanded;
+        stored += r.statesStored;
+        bytes += double(r.memoryBytes);
+        plainBytes += row.plainBytes;
         peak = std::max(peak, mb);
         solved += r.status == SolveStatus::Solved;
     }
-    std::printf("%-24s %7zu/%-2zu %10llu %10.2f %7.1f   (MB: the largest search storage)\n", "total", solved,
-                Rows().size(), static_cast<unsigned long long>(expanded), seconds * 1000, peak);
+    std::printf("%-24s %7zu/%-2zu %10llu %10llu %10.2f %7.1f %6.1f %8.1f   (MB: the largest search storage)\n",
+                "total", solved, Rows().size(), static_cast<unsigned long long>(expanded),
+                static_cast<unsigned long long>(stored), seconds * 1000, peak, bytes / double(std::max<uint64_t>(1, stored)),
+                plainBytes / double(Rows().size()));
+    std::printf("B/pos: search storage per stored position (total: over all positions); plain B: the same for a set of\n"
+                "whole boards as strings (total: the mean); ratio %.2f\n",
+                plainBytes / double(Rows().size()) / std::max(1e-9, bytes / double(std::max<uint64_t>(1, stored))));
     std::printf("plain ms: a breadth-first search over whole positions, where it solves the level within 50 ms\n");
 }
 

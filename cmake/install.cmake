@@ -7,6 +7,8 @@ set(SQUISH_HOMEPAGE "https://jellypush.squish.com/" CACHE STRING "The game's hom
 set(SQUISH_SCREENSHOTS "https://jellypush.squish.com/images" CACHE STRING
     "Where the metainfo's screenshots (docs/images/) are published")
 
+# The installed programs carry no symbols (`cmake --install` strips unless told otherwise; the package too).
+install(CODE "if(NOT DEFINED CMAKE_INSTALL_DO_STRIP)\n  set(CMAKE_INSTALL_DO_STRIP 1)\nendif()")
 install(TARGETS squish RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(TARGET squish-level)
   install(TARGETS squish-level RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

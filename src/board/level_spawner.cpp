@@ -21,19 +21,6 @@ void Squash(SceneObject& go, float time) {
 
 }  // namespace
 
-const ObjectTemplate* LevelSpawner::FindTemplateForEntityType(LevelEntityType type, const ObjectTemplate* tileDefault,
-                                                              const ObjectTemplate* tileGoal,
-                                                              const ObjectTemplate* entityPlayer,
-                                                              const ObjectTemplate* entityObstacle) {
-    switch (type) {
-        case LevelEntityType::Player: return entityPlayer;
-        case LevelEntityType::Obstacle: return entityObstacle;
-        case LevelEntityType::Tile: return tileDefault;
-        case LevelEntityType::Goal: return tileGoal;
-        default: return nullptr;
-    }
-}
-
 float LevelSpawner::WaveDelay(Int2 cell, int32_t centerX, int32_t maxY) {
     return float(maxY - cell.y + std::abs(centerX - cell.x)) * SPAWN_SPEED;
 }

@@ -27,11 +27,6 @@ public:
     void BuildLevel(const Level& level, const ObjectTemplate* tileDefault, const ObjectTemplate* tileGoal,
                     const ObjectTemplate* entityPlayer, const ObjectTemplate* entityObstacle) override;
 
-    // Player -> entityPlayer, Obstacle -> entityObstacle, Tile -> tileDefault, Goal -> tileGoal, else none.
-    static const ObjectTemplate* FindTemplateForEntityType(LevelEntityType type, const ObjectTemplate* tileDefault,
-                                                           const ObjectTemplate* tileGoal,
-                                                           const ObjectTemplate* entityPlayer,
-                                                           const ObjectTemplate* entityObstacle);
     const ObjectTemplate& GetTileTemplate(TileShape shape) const { return this->*kShapeFields[size_t(shape)]; }
     ObjectTemplate& GetTileTemplate(TileShape shape) { return this->*kShapeFields[size_t(shape)]; }
     const ObjectTemplate& GetTileTemplateByCousins(bool hasLeft, bool hasRight, bool hasUp, bool hasDown) const {

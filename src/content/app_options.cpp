@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "core/daily/calendar_date.h"
 #include "platform/base/printable.h"
 
 namespace sq {
@@ -37,6 +38,8 @@ std::string AppUsage() {
     return "Usage: squish [options]\n"
            "  --level N          start the play scene on level N (1-based)\n"
            "  --levels FILE      play another level file (levels.json, .xsb, .sok or .txt)\n"
+           "  --daily            start on today's daily puzzle\n"
+           "  --date YYYY-MM-DD  play as if today were that date (the daily puzzle and its streak)\n"
            "  --data-dir DIR     keep progress and settings in DIR\n"
            "  --window WxH       window size in pixels (default 540x960)\n"
            "  --fullscreen       start in fullscreen (F11 toggles)\n"
@@ -101,6 +104,14 @@ ParseOutcome ParseAppOptions(const std::vector<std::string>& args) {
                 return fail("--window " + v + " is outside 64x64 to 8192 on a side and 7680x4320 in all");
             o.windowWidth = int32_t(w);
             o.windowHeight = int32_t(h);
+        } else if (a == "--daily") {
+            o.daily = true;
+        } else if (a == "--date") {
+            CalendarDate date;
+            std::string why;
+            if (!value(v)) return fail("--date needs a date, YYYY-MM-DD");
+            if (!ParseDate(v, &date, &why)) return fail("--date: " + Shown(why));
+            o.date = v;
         } else if (a == "--fullscreen") {
             o.fullscreen = true;
         } else if (a == "--mute") {

@@ -10,6 +10,8 @@ namespace sq {
 struct AppOptions {
     int32_t level = 0;              // 1-based as players see it; 0 = the stored current level
     std::string levelsFile;         // another level file (ours, XSB or SOK)
+    std::string date;               // "YYYY-MM-DD": play as if today were this date (the daily puzzle)
+    bool daily = false;             // start the play scene on today's daily puzzle
     std::string dataDir;            // preference store folder
     int32_t windowWidth = 540;
     int32_t windowHeight = 960;

@@ -9,6 +9,7 @@
 #include "audio/bgm.h"
 #include "content/autoplay.h"
 #include "content/core_assets.h"
+#include "content/daily_play.h"
 #include "content/game_content.h"
 #include "content/imported_levels.h"
 #include "content/rest_probe.h"
@@ -16,6 +17,7 @@
 #include "core/level/level_file.h"
 #include "core/progression/levels.h"
 #include "progress/coins_manager.h"
+#include "progress/daily_results.h"
 #include "progress/economy.h"
 #include "progress/settings.h"
 #include "platform/gfx/scene_rendering.h"
@@ -103,6 +105,9 @@ void PrintProgress(const PreferenceStore& store, const ChosenLevels& chosen) {
     if (Economy::Owed() > 0) std::cout << "owed " << Economy::Owed() << "\n";
     std::cout << "level " << levelShown + 1 << "\n"
               << "reached " << std::min(lastShown + 1, std::max<int64_t>(count, 1)) << "\n";
+    if (const DailyStreak daily = DailyResults::Streak(); daily.lastWonDay != DailyStreak::kNever)
+        std::cout << "daily last won " << FormatDate(DateOfDayNumber(daily.lastWonDay)) << ", streak " << daily.streak
+                  << ", best " << daily.best << "\n";
 }
 
 // What a running game holds, destroyed in the reverse order of these lines. Audio outlives the engine: sources
@@ -200,6 +205,11 @@ int RunGame(const AppOptions& options) {
         return 1;
     }
 
+    if (!options.date.empty()) {
+        CalendarDate date;
+        if (ParseDate(options.date, &date, nullptr)) DailyPlay::SetToday(date);
+    }
+
     // A game killed after a win still owed its reward.
     Economy::PayOwed();
 
@@ -266,7 +276,8 @@ int RunGame(const AppOptions& options) {
             const Levels* levels = Levels::Instance();
             Levels::SetLevelIndex(levels ? levels->ClampIndex(options.level - 1) : options.level - 1);
         }
-        engine.LoadSceneNow(options.level > 0 ? 1 : 0);
+        if (options.daily) DailyPlay::Play();
+        engine.LoadSceneNow(options.level > 0 || DailyPlay::Playing() ? 1 : 0);
     };
     host.atRest = [r] { return r->rest && r->rest->AtRest(); };
     host.setDrawing = [r](bool on) {

@@ -17,9 +17,11 @@
 #include "board/tile_dip.h"
 #include "board/tiles/board_looks.h"
 #include "board/tiles/tile_material.h"
+#include "content/daily_play.h"
 #include "content/game_systems_starter.h"
 #include "content/play_extras.h"
 #include "content/screens.h"
+#include "content/screens_looks.h"
 #include "content/screens_settings.h"
 #include "content/skins_screen.h"
 #include "content/swipe_area.h"
@@ -446,7 +448,7 @@ void BuildPlayScene(Engine& e, bool tutorial) {
     UIRect* confettiRect = UIBuild::Fill(confettiCanvas->object(), "Confetti");
     SceneObject* confettiObject = &confettiRect->object();
     auto* confetti = confettiObject->AddBehaviour<UIConfetti>();
-    confetti->origin = {0, 640};
+    confetti->origin = {0, 383};  // the card's big star
     confetti->colors = {Rgba::FromHex(0xff7aa8), Rgba::FromHex(0x8fd3fe), Rgba::FromHex(0xffd166),
                         Rgba::FromHex(0x5cc98a), Rgba::FromHex(0xc08bff)};
 
@@ -511,6 +513,13 @@ void BuildPlayScene(Engine& e, bool tutorial) {
     SceneObject& h = hud->object();
     layout->Add(h.FindDescendant(extras_names::kCounter), {0, 1}, {150, -395}, {360, 64});
     layout->Add(h.FindDescendant(extras_names::kHintButton), {1, 0}, {-150, 260});
+
+    // The completed card's balance, which the reward's coins fly into, lies over the HUD's own wherever the HUD
+    // puts it.
+    if (SceneObject* card = panelCanvas->object().FindChild(PanelManager::kPanelLevelCompleted))
+        if (SceneObject* pill = card->FindChild(screen_names::kBalance))
+            if (SceneObject* under = h.FindDescendant(extras_names::kHudBalance))
+                pill->AddBehaviour<screens::DrawnOver>()->target = Handle<UIRect>(under->GetBehaviour<UIRect>());
 }
 
 // ---- Menu scene ----
@@ -534,6 +543,7 @@ void BuildMenuScene(Engine& e) {
     UIButton* play = UIBuild::Button(canvas->object(), kPlayButton, {0.5f, 0.5f}, {0, -160}, {560, 200}, "PLAY",
                                      kButtonColor);
     play->object().AddBehaviour<ButtonSound>();
+    AddDailyEntry(canvas->object());
     // Imported levels: their button and the paste and drop handling, under the panels.
     AddMenuExtras(canvas->object());
     BuildSkinsOpener(canvas->object());     // the openers under the panels, like the play button

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "content/daily_play.h"
 #include "content/imported_levels.h"
 #include "content/screens_looks.h"
 #include "core/play/game.h"
@@ -10,6 +11,7 @@
 #include "core/undo/play_undo.h"
 #include "platform/engine/engine.h"
 #include "progress/best_results.h"
+#include "progress/daily_results.h"
 #include "ui/screens/missions_list.h"
 
 namespace sq {
@@ -56,6 +58,10 @@ public:
         Engine& e = engine();
         const Game* game = Game::Spawned() ? Game::Instance() : nullptr;
         const PlayUndo* undo = e.FindActive<PlayUndo>();
+        if (const Level* daily = DailyPlay::CurrentLevel()) {
+            ShowDaily(*l, undo, daily->par);
+            return;
+        }
         const bool imported = ImportedLevels::Playing();
         const int32_t index = imported ? ImportedLevels::Index() : game ? game->levelIndex() : 0;
         const int32_t par = imported ? 0 : ParOf(index);
@@ -86,6 +92,21 @@ public:
     }
 
 private:
+    // This win against the par, the date's best when it was better, and the streak it keeps.
+    void ShowDaily(UILabel& l, const PlayUndo* undo, int32_t par) {
+        const CalendarDate date = DailyPlay::PlayingDate();
+        const DailyResult best = DailyResults::Get(date);
+        const int32_t moves = undo ? int32_t(undo->Moves()) : 0;
+        std::string text = std::to_string(moves) + " MOVES";
+        if (best.won && best.moves < moves) text += "   BEST " + std::to_string(best.moves);
+        text += "   PAR " + std::to_string(par);
+        if (const int32_t streak = DailyResults::ShownStreak(date); streak > 0)
+            text += "   STREAK " + std::to_string(streak);
+        l.SetText(text);
+        if (SceneObject* s = star.Get()) s->SetActive(undo && par > 0 && moves <= par);
+        placed_ = false;
+    }
+
     bool placed_ = false;
 };
 

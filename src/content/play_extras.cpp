@@ -8,6 +8,7 @@
 
 #include "board/feedback/obstacle_changed_position_trigger.h"
 #include "board/jelly_shader_effect.h"
+#include "content/daily_play.h"
 #include "content/imported_levels.h"
 #include "content/lost_notice.h"
 #include "content/screens_looks.h"
@@ -206,6 +207,7 @@ ImportOutcome ImportFromInputText(const std::string& text) {
 // ---- PlayExtras ----
 
 int32_t PlayExtras::levelKey() const {
+    if (DailyPlay::Playing()) return DailyPlay::LevelKey();
     if (ImportedLevels::Playing()) return -1 - ImportedLevels::Index();
     const Game* g = game.Get();
     return g ? g->levelIndex() : 0;
@@ -223,8 +225,10 @@ void PlayExtras::Bind() {
     }
     if (!bound_) {
         bound_ = true;
-        if (ImportedLevels::Playing())
-            if (UILabel* l = levelLabel.Get()) l->SetText("IMPORTED " + std::to_string(ImportedLevels::Index() + 1));
+        if (UILabel* l = levelLabel.Get()) {
+            if (DailyPlay::Playing()) l->SetText("DAILY " + FormatDate(DailyPlay::PlayingDate()).substr(5));
+            else if (ImportedLevels::Playing()) l->SetText("IMPORTED " + std::to_string(ImportedLevels::Index() + 1));
+        }
         ApplyReducedMotion();
     }
 }
@@ -275,7 +279,7 @@ void PlayExtras::RememberBeforeRestart() {
 void PlayExtras::CopyLevel() {
     Game* g = game.Get();
     if (!g || !g->grid) return;
-    const Level* imported = ImportedLevels::CurrentLevel();
+    const Level* imported = DailyPlay::CurrentLevel() ? DailyPlay::CurrentLevel() : ImportedLevels::CurrentLevel();
     Levels* levels = Levels::Instance();
     Level level = imported ? *imported : levels ? levels->GetLevelByIndex(g->levelIndex()) : Level{};
     const std::string title = level.title.empty() ? "Squish " + std::to_string(g->levelIndex() + 1) : level.title;
@@ -429,7 +433,10 @@ void PlayExtras::OnWon() {
     Game* g = game.Get();
     if (u && g) {
         const int32_t moves = int32_t(u->Moves()), pushes = int32_t(u->Pushes());
-        if (ImportedLevels::Playing()) {
+        if (const Level* daily = DailyPlay::CurrentLevel()) {
+            // The daily's own record: the level sets' progress and results stay as they were.
+            Economy::RecordDailyWin(DailyPlay::PlayingDate(), moves, daily->par);
+        } else if (ImportedLevels::Playing()) {
             BestResults::Record(ImportedLevels::Index(), moves, pushes, true);
         } else if (Levels::Spawned()) {
             // Stored now, not when the completed screen is left: a game killed in between keeps the win and
@@ -502,7 +509,9 @@ void PlayExtras::EachFrame() {
         else PlaceArrow();
     }
 
-    if (UILabel* c = counter.Get(); c && (u->Moves() != shownMoves_ || u->Pushes() != shownPushes_ || c != shownOn_)) {
+    // While held back the tutorial's demonstration steps; its record is dropped before the player's turn, so the
+    // counter waits with it and never shows that step.
+    if (UILabel* c = counter.Get(); c && !held_ && (u->Moves() != shownMoves_ || u->Pushes() != shownPushes_ || c != shownOn_)) {
         shownMoves_ = u->Moves();
         shownPushes_ = u->Pushes();
         shownOn_ = c;
@@ -670,18 +679,21 @@ void AddPlayExtras(SceneObject& hud, Game& game, GestureRecogniser& gestures, Sc
                 if (PlayExtras* x = extrasRef.Get()) x->RememberBeforeRestart();
             });
 
-    // Imported levels play in place of the set's level, without the first level's tutorial, and do not open
-    // the level-completed screen.
-    if (ImportedLevels::Playing()) {
+    // Imported levels and the daily puzzle play in place of the set's level, without the first level's tutorial;
+    // imported levels do not open the level-completed screen.
+    if (ImportedLevels::Playing() || DailyPlay::Playing()) {
         std::vector<TutorialController*> tutorials;
         e.FindAll(tutorials, true);
         for (TutorialController* t : tutorials) t->SetEnabled(false);
     }
-    game.services.levelOverride = [] { return ImportedLevels::CurrentLevel(); };
+    game.services.levelOverride = []() -> const Level* {
+        if (const Level* daily = DailyPlay::CurrentLevel()) return daily;
+        return ImportedLevels::CurrentLevel();
+    };
     auto showPanel = game.services.showPanel;
     game.services.showPanel = [showPanel, extrasRef](std::string_view name) {
         PlayExtras* x = extrasRef.Get();
-        if (x && ImportedLevels::Playing() && name == Game::kLevelCompletedPanel) {
+        if (x && ImportedLevels::Playing() && !DailyPlay::Playing() && name == Game::kLevelCompletedPanel) {
             x->ShowToast("Solved!", 1.5f);
             x->ContinueImported();
             return;
@@ -735,14 +747,16 @@ public:
 }  // namespace
 
 void AddMenuExtras(SceneObject& canvas) {
-    // The menu is where imported play ends: its play button goes back to the level set.
+    // The menu is where imported and daily play end: its play button goes back to the level set.
     ImportedLevels::Stop();
+    DailyPlay::Stop();
     auto* menu = canvas.AddBehaviour<MenuExtras>();
-    UIButton* imported = UIBuild::Button(canvas, kImportedButton, {0.5f, 0.5f}, {0, -330}, {560, 150}, "IMPORTED",
+    // Between the skins and settings openers, clear of the daily puzzle's entry under play.
+    UIButton* imported = UIBuild::Button(canvas, kImportedButton, {0.5f, 0}, {0, 290}, {300, 120}, "IMPORTED",
                                          Rgba::FromHex(0x9b7bf0));
     imported->object().AddBehaviour<ButtonSound>();
     menu->importedButton = Handle<UIButton>(imported);
-    UILabel* message = UIBuild::Label(canvas, "ImportMessage", {0.5f, 0}, {0, 480}, {940, 90},
+    UILabel* message = UIBuild::Label(canvas, "ImportMessage", {0.5f, 0}, {0, 430}, {940, 90},
                                       "Ctrl+V or drop a file to import levels", 40, kTextColor);
     message->SetWrap(true);
     menu->message = Handle<UILabel>(message);

@@ -281,6 +281,26 @@ CoinPill BalancePill(SceneObject& parent, const std::string& name, Vec2 anchor, 
     return {&o, coin, label};
 }
 
+void DrawnOver::AfterFrame() {
+    UIRect* over = target.Get();
+    UIRect* self = object().GetBehaviour<UIRect>();
+    UIRect* parent = object().parent() ? object().parent()->GetBehaviour<UIRect>() : nullptr;
+    if (!over || !self || !parent || !over->object().activeInHierarchy()) return;
+    const Rect2 want = over->screenRect();
+    const Affine2& toScreen = parent->toScreen();
+    if (want.height() <= 0 || toScreen.scale.x == 0 || toScreen.scale.y == 0 || self->sizeDelta().y <= 0) return;
+    // Into the parent's canvas units; the size goes into the object's scale so the children keep their layout.
+    const Vec2 centre = (want.center() - toScreen.offset) / toScreen.scale - parent->rect().min;
+    const float k = want.height() / toScreen.scale.y / self->sizeDelta().y;
+    if (self->anchorMin() != Vec2(0, 0) || self->anchorMax() != Vec2(0, 0) || self->pivot() != Vec2(0.5f)) {
+        self->SetAnchors({0, 0}, {0, 0});
+        self->SetPivot({0.5f, 0.5f});
+    }
+    if (glm::any(glm::greaterThan(glm::abs(self->anchoredPosition() - centre), Vec2(0.01f))))
+        self->SetAnchoredPosition(centre);
+    if (std::abs(object().localScale().x - k) > 1e-4f) object().SetLocalScale({k, k, 1});
+}
+
 TextSink LabelSink(UILabel* label) {
     Handle<UILabel> h(label);
     return [h](const std::string& text) {

@@ -87,6 +87,13 @@ CoinPill BalancePill(SceneObject& parent, const std::string& name, Vec2 anchor, 
 TextSink LabelSink(UILabel* label);
 // The show's view of UI elements: canvas positions and coin images.
 CoinShowHooks UICoinShowHooks();
+// Keeps its element drawn where another element, on another canvas, is shown: the same place and size on
+// screen, however the two canvases scale. Without a target it stays where it was built.
+class DrawnOver : public Behaviour {
+public:
+    Handle<UIRect> target;
+    void AfterFrame() override;
+};
 // A candy button with a click sound.
 UIButton* CandyButton(SceneObject& parent, const std::string& name, Vec2 anchor, Vec2 position, Vec2 size,
                       const std::string& text, Rgba color);

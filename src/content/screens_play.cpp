@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "content/game_content.h"
+#include "content/daily_play.h"
 #include "content/imported_levels.h"
 #include "content/par_marks.h"
 #include "content/screens.h"
@@ -80,7 +81,9 @@ public:
         // The stars of the stored best result, as the level select shows them.
         const bool imported = ImportedLevels::Playing();
         const Game* game = Game::Spawned() ? Game::Instance() : nullptr;
-        int32_t earned = StarsOfLevel(imported ? ImportedLevels::Index() : game ? game->levelIndex() : 0, imported);
+        int32_t earned = 0;
+        if (s->showingDaily()) earned = StarsFor(s->dailyWin()->moves > 0, s->dailyWin()->moves, s->dailyWin()->par);
+        else earned = StarsOfLevel(imported ? ImportedLevels::Index() : game ? game->levelIndex() : 0, imported);
         if (earned == 0) earned = 3;  // won, with nothing stored to judge it by
         for (int i = 0; i < 3; ++i)
             if (UIImage* star = stars[i].Get()) star->color = i < earned ? kGold : Rgba{1, 1, 1, 0.55f};
@@ -89,8 +92,8 @@ public:
         if (UILabel* t = doubleText.Get(); t && offered) t->SetText("GET " + std::to_string(s->GetDoubleReward(s->level)));
         // Continue and menu keep their places on every card; without the video the reward moves down into the
         // room it leaves.
-        if (UIRect* r = youGotRect.Get()) r->SetAnchoredPosition({0, offered ? 0.0f : -80.0f});
-        if (UIRect* r = rewardRect.Get()) r->SetAnchoredPosition({0, offered ? -80.0f : -160.0f});
+        if (UIRect* r = youGotRect.Get()) r->SetAnchoredPosition({0, offered ? 0.0f : -70.0f});
+        if (UIRect* r = rewardRect.Get()) r->SetAnchoredPosition({0, offered ? -65.0f : -135.0f});
         const Skin* skin = s->level.rewardType == RewardType::CoinsAndSkin ? PanelLevelCompleted::PickRewardSkin(s->level)
                                                                              : nullptr;
         if (!skin) return;
@@ -118,18 +121,24 @@ PanelLevelCompleted* BuildLevelCompletedPanel(SceneObject& canvas) {
     e.BeginBatch();
     SceneObject& root = PanelRoot(canvas, PanelManager::kPanelLevelCompleted, ManagerFor(canvas));
 
-    // The balance first, so the coins flying into it are drawn over it.
-    CoinPill pill = BalancePill(root, kBalance, {1, 1}, {-40, -60});
+    // The balance first, so the coins flying into it are drawn over it. It is built where the HUD shows its own
+    // balance, and in play it is kept over that one (BuildPlayScene), lit above the dimming.
+    CoinPill pill = BalancePill(root, kBalance, {0, 1}, {150, -255}, 0.8f);
     auto* balance = pill.object->AddBehaviour<Coins>();
     balance->textCoins = LabelSink(pill.label);
 
     UILabel* title = nullptr;
-    SceneObject& card = Card(root, {0, -60}, {920, 1200}, kGreen, "Level 1", &title);
+    // Between the HUD's top rows (down to its counter) and its bottom row, the stars included, so nothing of the
+    // dimmed HUD is half hidden behind the card.
+    SceneObject& card = Card(root, {0, -167}, {920, 1080}, kGreen, "Level 1", &title);
+    // The stars sit on the card's top edge; the title moves down the band to leave them room.
+    title->GetBehaviour<UIRect>()->Place({0.5f, 1}, {0, -72}, {680, 94});
+    title->SetBestFit(true, 30, 76);
     // Left, right, middle (the big one in front); earned left to right.
     UIImage* stars[3] = {};
     int starIndex = 0;
-    for (auto [x, y, s] : {std::tuple{-190.0f, 625.0f, 150.0f}, {190.0f, 625.0f, 150.0f}, {0.0f, 670.0f, 200.0f}}) {
-        UIImage* star = UIBuild::Image(root, "Star", {0.5f, 0.5f}, {x, y}, {s, s}, kGold);
+    for (auto [x, y, s] : {std::tuple{-168.0f, 52.0f, 116.0f}, {168.0f, 52.0f, 116.0f}, {0.0f, 90.0f, 160.0f}}) {
+        UIImage* star = UIBuild::Image(card, "Star", {0.5f, 1}, {x, y}, {s, s}, kGold);
         star->SetSprite(StarSprite());
         star->raycastTarget = false;
         stars[starIndex == 0 ? 0 : starIndex == 1 ? 2 : 1] = star;
@@ -145,20 +154,20 @@ PanelLevelCompleted* BuildLevelCompletedPanel(SceneObject& canvas) {
     // View 0: the coins.
     UIRect* coinsView = UIBuild::Fill(card, "ViewCoins", {0, 0, 0, kViewTop});
     SceneObject& cv = coinsView->object();
-    UILabel* youGotLabel = UIBuild::Label(cv, "YouGot", {0.5f, 1}, {0, 0}, {600, 80}, "You got", 54, kInkSoft);
-    UIButton* dbl = CandyButton(cv, kDoubleButton, {0.5f, 1}, {0, -270}, {660, 150}, "x10 COINS", kGold);
+    UILabel* youGotLabel = UIBuild::Label(cv, "YouGot", {0.5f, 1}, {0, 0}, {600, 70}, "You got", 54, kInkSoft);
+    UIButton* dbl = CandyButton(cv, kDoubleButton, {0.5f, 1}, {0, -225}, {660, 140}, "x10 COINS", kGold);
     VideoMark(dbl);
-    UIButton* cont = CandyButton(cv, content_names::kContinueButton, {0.5f, 1}, {0, -450}, {660, 170}, "CONTINUE",
+    UIButton* cont = CandyButton(cv, content_names::kContinueButton, {0.5f, 1}, {0, -385}, {660, 160}, "CONTINUE",
                                  kGreen);
-    UIButton* menu = CandyButton(cv, kCompletedMenuButton, {0.5f, 1}, {0, -650}, {420, 124}, "MENU", kPurple);
+    UIButton* menu = CandyButton(cv, kCompletedMenuButton, {0.5f, 1}, {0, -565}, {420, 120}, "MENU", kPurple);
     menu->cancel = true;  // back from the card: the reward is still paid on the way out
-    UIRect* row = UIBuild::Rect(cv, "Reward", {0.5f, 1}, {0, -80}, {560, 170});
-    UIImage* coin = UIBuild::Image(row->object(), "Coin", {0, 0.5f}, {40, 0}, {150, 150}, kWhite);
+    UIRect* row = UIBuild::Rect(cv, "Reward", {0.5f, 1}, {0, -65}, {560, 150});
+    UIImage* coin = UIBuild::Image(row->object(), "Coin", {0, 0.5f}, {50, 0}, {130, 130}, kWhite);
     coin->SetSprite(CoinSprite());
     coin->raycastTarget = false;
-    UILabel* amount = UIBuild::Label(row->object(), "Amount", {0, 0.5f}, {215, 6}, {320, 170}, "0", 130, kInk);
+    UILabel* amount = UIBuild::Label(row->object(), "Amount", {0, 0.5f}, {205, 6}, {320, 150}, "0", 120, kInk);
     amount->SetAlignment(UILabel::HAlign::Left, UILabel::VAlign::Middle);
-    amount->SetBestFit(true, 40, 130);
+    amount->SetBestFit(true, 40, 120);
     auto* youGot = row->object().AddBehaviour<YouGotAnimation>();
     youGot->textCoins = LabelSink(amount);
     youGot->coin = Handle<SceneObject>(&coin->object());
@@ -171,37 +180,37 @@ PanelLevelCompleted* BuildLevelCompletedPanel(SceneObject& canvas) {
     SceneObject& sv = skinView->object();
     UIBuild::Label(sv, "NewSkin", {0.5f, 1}, {0, 0}, {700, 80}, "A new skin for you!", 54, kInkSoft);
     // One picture per kind of skin; the one offered is shown in the skin's colours.
-    UIRect* picture = UIBuild::Rect(sv, "Picture", {0.5f, 1}, {0, -90}, {240, 240});
-    SceneObject& jelly = JellyPicture(picture->object(), {0, 0}, 240, kPink);
-    UIImage* tile = UIBuild::Image(picture->object(), "TileSkin", {0.5f, 0.5f}, {0, 0}, {220, 220}, kPink,
+    UIRect* picture = UIBuild::Rect(sv, "Picture", {0.5f, 1}, {0, -80}, {200, 200});
+    SceneObject& jelly = JellyPicture(picture->object(), {0, 0}, 200, kPink);
+    UIImage* tile = UIBuild::Image(picture->object(), "TileSkin", {0.5f, 0.5f}, {0, 0}, {184, 184}, kPink,
                                    UIBuild::kRounded, UIBuild::kRoundedBorder);
     tile->raycastTarget = false;
-    UIImage* tileJelly = UIBuild::Image(tile->object(), "Jelly", {0.5f, 0.5f}, {0, 10}, {120, 108}, kPink,
+    UIImage* tileJelly = UIBuild::Image(tile->object(), "Jelly", {0.5f, 0.5f}, {0, 8}, {100, 90}, kPink,
                                         UIBuild::kCircle);
     tileJelly->raycastTarget = false;
-    UIImage* board = UIBuild::Image(picture->object(), "BoardSkin", {0.5f, 0.5f}, {0, 0}, {240, 220}, kPink,
+    UIImage* board = UIBuild::Image(picture->object(), "BoardSkin", {0.5f, 0.5f}, {0, 0}, {200, 184}, kPink,
                                     UIBuild::kRounded, UIBuild::kRoundedBorder);
     board->raycastTarget = false;
-    UIImage* boardTile = UIBuild::Image(board->object(), "Board", {0.5f, 0.5f}, {0, -30}, {150, 90}, kWhite,
+    UIImage* boardTile = UIBuild::Image(board->object(), "Board", {0.5f, 0.5f}, {0, -25}, {125, 75}, kWhite,
                                         UIBuild::kRounded, UIBuild::kRoundedBorder);
     boardTile->raycastTarget = false;
     tile->object().SetActive(false);
     board->object().SetActive(false);
-    UIImage* check = UIBuild::Image(picture->object(), "Check", {1, 0}, {20, -10}, {110, 110}, kGreen,
+    UIImage* check = UIBuild::Image(picture->object(), "Check", {1, 0}, {20, -10}, {96, 96}, kGreen,
                                     UIBuild::kCircle);
     check->raycastTarget = false;
-    UIBuild::Image(check->object(), "Icon", {0.5f, 0.5f}, {0, 0}, {80, 80}, kWhite, UIBuild::kIconCheck)->raycastTarget =
+    UIBuild::Image(check->object(), "Icon", {0.5f, 0.5f}, {0, 0}, {70, 70}, kWhite, UIBuild::kIconCheck)->raycastTarget =
         false;
-    UILabel* skinName = UIBuild::Label(sv, "SkinName", {0.5f, 1}, {0, -335}, {820, 100}, "", 62, kInk);
+    UILabel* skinName = UIBuild::Label(sv, "SkinName", {0.5f, 1}, {0, -285}, {820, 90}, "", 62, kInk);
     skinName->SetBestFit(true, 24, 62);
-    UIButton* unlock = CandyButton(sv, kUnlockSkinButton, {0.5f, 1}, {0, -470}, {760, 170},
+    UIButton* unlock = CandyButton(sv, kUnlockSkinButton, {0.5f, 1}, {0, -390}, {760, 160},
                                    PanelLevelCompleted::TEXT_WATCH_TO_UNLOCK, Rgba::FromHex(0xff9e4d));
     VideoMark(unlock);
     if (UILabel* t = ButtonText(unlock)) {  // one line, however long the text
         t->SetWrap(false);
         t->SetBestFit(true, 24, 62);
     }
-    UIButton* lose = UIBuild::Button(sv, kLoseSkinButton, {0.5f, 1}, {0, -670}, {420, 124}, "No, thanks", kLilac, kInk);
+    UIButton* lose = UIBuild::Button(sv, kLoseSkinButton, {0.5f, 1}, {0, -570}, {420, 120}, "No, thanks", kLilac, kInk);
     lose->object().AddBehaviour<ButtonSound>();
     lose->cancel = true;
 
@@ -217,6 +226,7 @@ PanelLevelCompleted* BuildLevelCompletedPanel(SceneObject& canvas) {
     later->cancel = true;
 
     auto* screen = root.AddBehaviour<PanelLevelCompleted>();
+    screen->playingDaily = [] { return DailyPlay::Playing(); };
     auto* switcher = root.AddBehaviour<UISwitcher>();
     switcher->views = {Handle<SceneObject>(&cv), Handle<SceneObject>(&sv)};
     screen->switcher = Handle<UISwitcher>(switcher);

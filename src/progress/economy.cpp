@@ -11,6 +11,7 @@
 #include "platform/base/printable.h"
 #include "platform/store/preference_store.h"
 #include "progress/best_results.h"
+#include "progress/daily_results.h"
 
 namespace sq {
 namespace {
@@ -21,6 +22,11 @@ int32_t Saturate(int64_t v) { return int32_t(std::clamp<int64_t>(v, 0, kMax)); }
 
 std::optional<Economy::Win>& LastWin() {
     static std::optional<Economy::Win> win;
+    return win;
+}
+
+std::optional<Economy::DailyWin>& LastDailyWin() {
+    static std::optional<Economy::DailyWin> win;
     return win;
 }
 
@@ -139,6 +145,38 @@ std::optional<Economy::Win> Economy::TakeWin() {
 }
 
 void Economy::ForgetWin() { LastWin().reset(); }
+
+Economy::DailyWin Economy::RecordDailyWin(const CalendarDate& date, int32_t moves, int32_t par) {
+    PreferenceStore& store = PreferenceStore::Current();
+    DailyWin win;
+    win.date = date;
+    win.moves = moves;
+    win.par = par;
+    {
+        PreferenceOneWrite one(store);
+        win.firstTime = !DailyResults::Get(date).won;
+        DailyResults::KeepResult(date, moves, par);
+        const DailyStreak streak = StreakAfterWin(DailyResults::Streak(), DayNumber(date));
+        DailyResults::StoreStreak(streak);
+        win.streak = streak.streak;
+        win.bestMoves = DailyResults::Get(date).moves;
+        if (win.firstTime && moves > 0) {
+            win.reward = DAILY_REWARD;
+            store.SetInt(OWED_KEY, Saturate(int64_t(Owed()) + win.reward));
+        }
+    }
+    LastDailyWin() = win;
+    Log::Info(Log::Format("Daily win stored: {0} in {1} moves (par {2}), streak {3}, {4} coins owed",
+                          {FormatDate(date), std::to_string(moves), std::to_string(par), std::to_string(win.streak),
+                           std::to_string(Owed())}));
+    return win;
+}
+
+std::optional<Economy::DailyWin> Economy::TakeDailyWin() {
+    std::optional<DailyWin> win = LastDailyWin();
+    LastDailyWin().reset();
+    return win;
+}
 
 int32_t Economy::Owed() { return StoredCount(OWED_KEY, 0); }
 

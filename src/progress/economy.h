@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "core/daily/calendar_date.h"
 #include "core/level/level.h"
 
 namespace sq {
@@ -25,6 +26,8 @@ public:
     static constexpr int32_t PRICE_UNLOCK_RANDOM = 300;  // a random skin
     static constexpr int32_t REWARD_WATCH_ADD = 300;     // the skins screen's coin video
     static constexpr int32_t PRICE_HINT = 5;             // one hint in play
+    // The daily puzzle pays like an ordinary level's first win, once per date, however often it is won.
+    static constexpr int32_t DAILY_REWARD = 20;
 
     // ---- rules (pure) ----
     // The coins a won level pays: R the first time, R * 10% on a replay; twice that once every level was
@@ -62,6 +65,22 @@ public:
     // The win recorded last and not yet taken by a completed screen.
     static std::optional<Win> TakeWin();
     static void ForgetWin();
+
+    // ---- the daily puzzle ----
+    struct DailyWin {
+        CalendarDate date;
+        int32_t moves = 0;      // this win's
+        int32_t par = 0;
+        int32_t bestMoves = 0;  // the date's fewest, this win included
+        bool firstTime = false; // the date's daily had not been won before
+        int32_t reward = 0;     // owed at the win: DAILY_REWARD the first time, else 0
+        int32_t streak = 0;     // consecutive days, this one included
+    };
+    // Stores a win of the daily puzzle of date in one durable write: the date's best result and par, the streak,
+    // and the reward owed on the date's first win. The level sets' progress and results are left alone.
+    static DailyWin RecordDailyWin(const CalendarDate& date, int32_t moves, int32_t par);
+    // The daily win recorded last and not yet taken by a completed screen.
+    static std::optional<DailyWin> TakeDailyWin();
 
     // Coins owed and not yet paid.
     static int32_t Owed();

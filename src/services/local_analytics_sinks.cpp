@@ -40,9 +40,9 @@ EventResult LocalEngineAnalytics::CustomEvent(const std::string& name, const Ana
     return Record(SINK, name, params ? *params : AnalyticsParams{}) ? EventResult::Ok : EventResult::StorageFailed;
 }
 
-void LocalSocialSink::Init(std::function<void()> onInitComplete, std::function<void(bool)> onHideGame) {
+void LocalSocialSink::Init(std::function<void()> onInitComplete, std::function<void(bool)>) {
+    // The local sink has no screens of its own, so it never hides the game.
     initialised_ = true;
-    onHideGame_ = std::move(onHideGame);
     if (onInitComplete) onInitComplete();
 }
 
@@ -53,10 +53,6 @@ void LocalSocialSink::LogAppEvent(const std::string& name, std::optional<float> 
     AnalyticsParams p = params ? *params : AnalyticsParams{};
     if (valueToSum) p.emplace_back("_valueToSum", double(*valueToSum));
     Record(SINK, name, p);
-}
-
-void LocalSocialSink::HideGame(bool isGameShown) {
-    if (onHideGame_) onHideGame_(isGameShown);
 }
 
 void LocalAttributionSink::ReportAppLaunch() { Record(SINK, "app_launched", {}); }

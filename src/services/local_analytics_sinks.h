@@ -33,12 +33,8 @@ public:
     void ActivateApp() override;
     void LogAppEvent(const std::string& name, std::optional<float> valueToSum, const AnalyticsParams* params) override;
 
-    // What the service does when its own screens cover the game (false) and go away again (true).
-    void HideGame(bool isGameShown);
-
 private:
     bool initialised_ = false;
-    std::function<void(bool)> onHideGame_;
 };
 
 class LocalAttributionSink final : public AttributionSink {

@@ -6,7 +6,6 @@
 namespace sq::ServiceSettings {
 namespace {
 bool g_forcedOff = false;
-bool g_editor = false;
 }  // namespace
 
 std::string MediationAppKey() { return PreferenceStore::Current().GetString(MEDIATION_APP_KEY_ENTRY, ""); }
@@ -19,7 +18,6 @@ void SetRewardedVideosForcedOff(bool off) { g_forcedOff = off; }
 
 std::string PackageIdentifier() { return PACKAGE_IDENTIFIER; }
 
-bool RunsInEditor() { return g_editor; }
-void SetRunsInEditor(bool editor) { g_editor = editor; }
+bool RunsInEditor() { return PreferenceStore::Current().GetInt(EDITOR_MODE_ENTRY, 0) != 0; }
 
 }  // namespace sq::ServiceSettings

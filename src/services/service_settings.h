@@ -10,6 +10,7 @@ namespace ServiceSettings {
 inline constexpr const char* MEDIATION_APP_KEY_ENTRY = "_mediationAppKey";
 inline constexpr const char* ATTRIBUTION_DEV_KEY_ENTRY = "_attributionDevKey";
 inline constexpr const char* REWARDED_VIDEOS_ENTRY = "_rewardedVideos";  // 1 on (default), 0 off
+inline constexpr const char* EDITOR_MODE_ENTRY = "_servicesEditorMode";   // 1 on, 0 off (default)
 inline constexpr const char* PACKAGE_IDENTIFIER = "org.squish.squish";
 
 // The app key handed to the ad mediation service; empty by default.
@@ -24,9 +25,9 @@ void SetRewardedVideosForcedOff(bool off);  // --no-ads
 // The app's package identifier, as the store page and the attribution service know it.
 std::string PackageIdentifier();
 
-// The development stand-in for the services: videos grant at once, analytics only log.
+// The development stand-in for the services: videos grant at once, analytics only log. A store setting, off by
+// default, so a developer can switch it on for a data folder.
 bool RunsInEditor();
-void SetRunsInEditor(bool editor);
 
 }  // namespace ServiceSettings
 

@@ -14,6 +14,7 @@
 #include "content/par_marks.h"
 #include "content/play_extras.h"
 #include "content/rest_probe.h"
+#include "content/screens.h"
 #include "content/screens_looks.h"
 #include "core/managers/game_events.h"
 #include "core/play/game.h"
@@ -329,6 +330,61 @@ TEST(ContentPlay, HudShowsBalanceAndHintPriceAndStaysInSightAfterAWin) {
     EXPECT_GT(hud->GetBehaviour<UIGroup>()->alpha, 0.99f) << "the HUD stays in sight";
     for (const char* n : {kRestartButton, kMenuButton, extras_names::kHintButton})
         EXPECT_FALSE(s.Find(n)->GetBehaviour<UIButton>()->IsInteractable()) << n;
+}
+
+// The completed card over the dimmed HUD, on phones and windows of either orientation: the card, its stars and
+// its balance cover no part of any HUD element, except that the card's balance lies exactly over the HUD's
+// (the coins fly into the place the player knows); everything lies on screen.
+TEST(ContentPlay, CompletedCardLeavesEveryHudElementWholeAtEverySize) {
+    const char* hudNames[] = {kRestartButton, kMenuButton, kSettingsButton, extras_names::kHudBalance,
+                              extras_names::kCounter, "LevelNumber", extras_names::kUndoButton,
+                              extras_names::kHintButton, extras_names::kRedoButton};
+    auto apart = [](const Rect2& a, const Rect2& b) {
+        return a.max.x <= b.min.x + 0.5f || b.max.x <= a.min.x + 0.5f || a.max.y <= b.min.y + 0.5f ||
+               b.max.y <= a.min.y + 0.5f;
+    };
+    for (auto [w, h] : {std::pair{540, 960}, {360, 640}, {1080, 1920}, {720, 1600}, {768, 1024}, {960, 540},
+                        {800, 480}, {640, 360}, {1920, 1080}, {2560, 720}}) {
+        const std::string size = std::to_string(w) + "x" + std::to_string(h);
+        ContentScene s(kOneRoom);
+        s.engine->input().SetScreenSize(w, h);
+        s.StartPlay();
+        s.engine->input().PushKey({KeyCode::Down, true});
+        s.loop->Step();
+        s.engine->input().PushKey({KeyCode::Down, false});
+        ASSERT_TRUE(s.loop->RunUntil([&] { return s.game()->phase() == Game::Phase::Finished; }, 600)) << size;
+        for (int i = 0; i < 120; ++i) {  // the panel's entrance, laid out each frame as drawing does
+            s.loop->Step();
+            s.ui->Refresh();
+        }
+        SceneObject* panel = s.Find(PanelManager::kPanelLevelCompleted);
+        ASSERT_TRUE(panel && panel->activeInHierarchy()) << size;
+        SceneObject* card = panel->FindChild("Card");
+        ASSERT_NE(card, nullptr);
+        std::vector<std::pair<std::string, Rect2>> cardParts{{"the card", card->GetBehaviour<UIRect>()->screenRect()}};
+        for (SceneObject* parent : {panel, card})
+            for (SceneObject* child : parent->children())
+                if (child->name() == "Star")
+                    cardParts.emplace_back("a star", child->GetBehaviour<UIRect>()->screenRect());
+        ASSERT_EQ(cardParts.size(), 4u);
+        const Rect2 pill = panel->FindChild(sq::screen_names::kBalance)->GetBehaviour<UIRect>()->screenRect();
+        for (const auto& [what, r] : cardParts) {
+            EXPECT_TRUE(r.min.x >= 0 && r.min.y >= 0 && r.max.x <= w && r.max.y <= h) << size << ": " << what;
+            for (const char* n : hudNames)
+                EXPECT_TRUE(apart(r, s.Find(n)->GetBehaviour<UIRect>()->screenRect())) << size << ": " << what
+                                                                                        << " overlaps " << n;
+        }
+        const Rect2 hudPill = s.Find(extras_names::kHudBalance)->GetBehaviour<UIRect>()->screenRect();
+        EXPECT_NEAR(pill.min.x, hudPill.min.x, 1.0f) << size;
+        EXPECT_NEAR(pill.min.y, hudPill.min.y, 1.0f) << size;
+        EXPECT_NEAR(pill.max.x, hudPill.max.x, 1.0f) << size;
+        EXPECT_NEAR(pill.max.y, hudPill.max.y, 1.0f) << size;
+        for (const char* n : hudNames) {
+            if (std::string(n) == extras_names::kHudBalance) continue;
+            EXPECT_TRUE(apart(pill, s.Find(n)->GetBehaviour<UIRect>()->screenRect()))
+                << size << ": the card's balance overlaps " << n;
+        }
+    }
 }
 
 // The host stops drawing while the probe says the game is at rest: whatever changes the picture must end the

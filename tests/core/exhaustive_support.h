@@ -261,6 +261,49 @@ public:
         return level;
     }
 
+    // A goal room behind a one-wide passage: a small block of goals, with a spare cell at times, that the
+    // obstacles enter from their own room; the far goals must be filled first. Obstacles placed at random or
+    // pulled back from the solved position.
+    Level GoalRoom() {
+        int rw = 3, rh = 2, aw = Int(2, 4), ah = Int(2, 3), passage = Int(1, 2);
+        Grid g{aw + passage + rw, std::max(ah, rh), {}};
+        g.cell.assign(size_t(g.w * g.h), '#');
+        for (int y = 0; y < ah; ++y)
+            for (int x = 0; x < aw; ++x) g.At(x, y) = ' ';
+        int row = Int(0, std::min(ah, rh) - 1);
+        for (int x = aw; x < aw + passage; ++x) g.At(x, row) = ' ';
+        std::vector<std::pair<int, int>> room, home;
+        for (int y = 0; y < rh; ++y)
+            for (int x = 0; x < rw; ++x) room.push_back({aw + passage + x, y});
+        for (int y = 0; y < ah; ++y)
+            for (int x = 0; x < aw; ++x) home.push_back({x, y});
+        // The goals deepest in the room, so that an obstacle comes in over a spare cell.
+        std::shuffle(room.begin(), room.end(), rng_);
+        std::stable_sort(room.begin(), room.end(), [](auto a, auto b) { return a.first > b.first; });
+        std::shuffle(home.begin(), home.end(), rng_);
+        int goals = Int(0, 3) == 0 ? 3 : 4;
+        for (auto [x, y] : room) g.At(x, y) = ' ';
+        for (int i = 0; i < goals; ++i) g.At(room[size_t(i)].first, room[size_t(i)].second) = '.';
+        if (Chance(0.5)) {
+            std::vector<std::pair<int, int>> box(home.begin(), home.begin() + std::min<int>(goals, int(home.size()) - 1));
+            if (int(box.size()) < goals) return GoalRoom();
+            return ToLevel(g, box, home[size_t(goals)], "goal room");
+        }
+        std::vector<std::pair<int, int>> box(room.begin(), room.begin() + goals);
+        std::pair<int, int> player = home[0];
+        auto occupied = [&](int x, int y) { return std::find(box.begin(), box.end(), std::make_pair(x, y)) != box.end(); };
+        const int dx[4] = {-1, 1, 0, 0}, dy[4] = {0, 0, -1, 1};
+        for (int i = 0, steps = Int(20, 160); i < steps; ++i) {
+            int d = Int(0, 3);
+            int nx = player.first + dx[d], ny = player.second + dy[d];
+            if (!g.Floor(nx, ny) || occupied(nx, ny)) continue;
+            int bx = player.first - dx[d], by = player.second - dy[d];
+            if (occupied(bx, by) && Chance(0.7)) *std::find(box.begin(), box.end(), std::make_pair(bx, by)) = player;
+            player = {nx, ny};
+        }
+        return ToLevel(g, box, player, "goal room, pulled");
+    }
+
 private:
     int Int(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
     bool Chance(double p) { return std::uniform_real_distribution<double>(0, 1)(rng_) < p; }

@@ -103,6 +103,14 @@ TEST(BoardStateTest, WinNeedsAPushAndEveryGoal) {
     EXPECT_TRUE(noGoal->IsWon());
 }
 
+// Asserts guard our own invariants in debug and sanitizer builds; a release build runs on without them.
+TEST(BoardStateTest, UndoOfAStepNeverTakenIsCaughtInDebugBuilds) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto state = BoardState::FromText("@-");
+    ASSERT_TRUE(state);
+    EXPECT_DEBUG_DEATH(state->Undo({Direction::Right, false}), "Undo takes back the step Apply carried out last");
+}
+
 TEST(BoardStateTest, UndoRestoresThePosition) {
     const char* board = "-----\n-@$.-\n--$--\n---.-";
     auto state = BoardState::FromText(board);

@@ -46,6 +46,29 @@ std::string Replay(const Level& level, const std::string& lurd) {
     return board.IsWon() ? "" : "not won at the end";
 }
 
+// Every mode's verdict against the plain search, the optimal lengths, and each solution replayed; counts failures.
+void CheckEveryMode(const Level& level, const Exhaustive& truth, size_t* failures) {
+    for (SolveMode mode : {SolveMode::Any, SolveMode::OptimalMoves, SolveMode::OptimalPushes}) {
+        SolveResult r = Solve(level, {.mode = mode, .timeLimitSeconds = 0});
+        std::string wrong;
+        if (truth.Solvable() != (r.status == SolveStatus::Solved) ||
+            (!truth.Solvable() && r.status != SolveStatus::Unsolvable)) {
+            wrong = std::string("verdict ") + ToString(r.status) + " (" + r.reason + ") but the board is " +
+                    (truth.Solvable() ? "solvable" : "unsolvable");
+        } else if (r.status == SolveStatus::Solved) {
+            if (std::string e = Replay(level, r.lurd); !e.empty()) wrong = "solution " + r.lurd + ": " + e;
+            if (r.status == SolveStatus::Solved && mode == SolveMode::OptimalMoves && r.moves != truth.MinMoves())
+                wrong = std::to_string(r.moves) + " moves, fewest " + std::to_string(truth.MinMoves());
+            if (r.status == SolveStatus::Solved && mode == SolveMode::OptimalPushes && r.pushes != truth.MinPushes())
+                wrong = std::to_string(r.pushes) + " pushes, fewest " + std::to_string(truth.MinPushes());
+        }
+        if (!wrong.empty()) {
+            ++*failures;
+            ADD_FAILURE() << ToString(mode) << ": " << wrong << "\n" << Show(level);
+        }
+    }
+}
+
 TEST(SolverExhaustive, EveryModeAgreesWithAPlainSearch) {
     BoardMaker maker(20261225);
     size_t boards = 0, solvable = 0, failures = 0, positions = 0, byBoxes[6] = {};
@@ -60,25 +83,7 @@ TEST(SolverExhaustive, EveryModeAgreesWithAPlainSearch) {
         size_t obstacles = size_t(std::count_if(level.entities.begin(), level.entities.end(),
                                                 [](const LevelEntity& e) { return e.type == LevelEntityType::Obstacle; }));
         ++byBoxes[std::min<size_t>(5, obstacles)];
-        for (SolveMode mode : {SolveMode::Any, SolveMode::OptimalMoves, SolveMode::OptimalPushes}) {
-            SolveResult r = Solve(level, {.mode = mode, .timeLimitSeconds = 0});
-            std::string wrong;
-            if (truth.Solvable() != (r.status == SolveStatus::Solved) ||
-                (!truth.Solvable() && r.status != SolveStatus::Unsolvable)) {
-                wrong = std::string("verdict ") + ToString(r.status) + " (" + r.reason + ") but the board is " +
-                        (truth.Solvable() ? "solvable" : "unsolvable");
-            } else if (r.status == SolveStatus::Solved) {
-                if (std::string e = Replay(level, r.lurd); !e.empty()) wrong = "solution " + r.lurd + ": " + e;
-                if (r.status == SolveStatus::Solved && mode == SolveMode::OptimalMoves && r.moves != truth.MinMoves())
-                    wrong = std::to_string(r.moves) + " moves, fewest " + std::to_string(truth.MinMoves());
-                if (r.status == SolveStatus::Solved && mode == SolveMode::OptimalPushes && r.pushes != truth.MinPushes())
-                    wrong = std::to_string(r.pushes) + " pushes, fewest " + std::to_string(truth.MinPushes());
-            }
-            if (!wrong.empty()) {
-                ++failures;
-                ADD_FAILURE() << ToString(mode) << ": " << wrong << "\n" << Show(level);
-            }
-        }
+        CheckEveryMode(level, truth, &failures);
     }
     EXPECT_EQ(failures, 0u);
     std::printf("%zu boards, %zu solvable, %zu positions; by obstacles 1-5: %zu %zu %zu %zu %zu\n", boards, solvable,
@@ -88,6 +93,26 @@ TEST(SolverExhaustive, EveryModeAgreesWithAPlainSearch) {
     EXPECT_GT(boards - solvable, boards / 10) << boards << " boards";
 }
 
+
+// The goal-room macro carries an obstacle over a room's cells in the packing order, and the tunnel macro through a
+// passage; both keep the plain push aside, so on boards built around them the verdicts must still agree.
+TEST(SolverExhaustive, GoalRoomBoardsAgreeWithAPlainSearch) {
+    BoardMaker maker(4242);
+    size_t boards = 0, solvable = 0, failures = 0;
+    const size_t wanted = BoardCount(600);
+    while (boards < wanted && failures < 12) {
+        Level level = maker.GoalRoom();
+        Exhaustive truth(level);
+        if (!truth.Complete()) continue;
+        ++boards;
+        solvable += truth.Solvable();
+        CheckEveryMode(level, truth, &failures);
+    }
+    EXPECT_EQ(failures, 0u);
+    std::printf("%zu goal-room boards, %zu solvable\n", boards, solvable);
+    EXPECT_GT(solvable, boards / 4) << boards << " boards";
+    EXPECT_GT(boards - solvable, boards / 10) << boards << " boards";
+}
 
 // Each deadlock test on its own, over every position of each board: a position it calls lost must be unwinnable,
 // and a PI-corral's pushes must keep a way to win wherever there is one.

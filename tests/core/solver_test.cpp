@@ -5,6 +5,8 @@
 #include <atomic>
 #include <deque>
 #include <map>
+#include <random>
+#include <numeric>
 #include <set>
 #include <thread>
 #include <unordered_map>
@@ -12,6 +14,7 @@
 #include "core/grid/headless_board.h"
 #include "core/rules/lurd.h"
 #include "core/solver/packing_order.h"
+#include "core/solver/position_table.h"
 #include "core/solver/solver.h"
 #include "core/solver/solver_board.h"
 #include "solver_support.h"
@@ -136,6 +139,45 @@ TEST(Solver, OptimalModesMatchBruteForceOnSmallBoards) {
 }
 
 // ---- Special boards ------------------------------------------------------------------------------------------
+
+// Positions are packed as a cell list or a bit set, with one- or two-byte cells: each kind must give back exactly
+// what went in and find every repeat, across the table's growth.
+TEST(Solver, PositionTableRoundTripsAndFindsRepeats) {
+    struct Case {
+        int32_t cells, obstacles;
+        bool asList;
+    };
+    for (Case c : {Case{30, 2, true}, Case{200, 30, false}, Case{300, 3, true}, Case{600, 100, false},
+                   Case{64, 8, false}, Case{65, 1, true}}) {
+        SCOPED_TRACE(std::to_string(c.cells) + " cells, " + std::to_string(c.obstacles) + " obstacles");
+        solver::PositionTable table(c.cells, c.obstacles);
+        EXPECT_EQ(table.AsList(), c.asList);
+        size_t words = size_t(c.cells + 63) / 64;
+        std::mt19937 rng(uint32_t(c.cells * 131 + c.obstacles));
+        std::map<std::pair<std::vector<uint64_t>, int32_t>, uint32_t> seen;
+        for (int i = 0; i < 5000; ++i) {
+            std::vector<uint64_t> w(words, 0);
+            std::vector<int32_t> cells(size_t(c.cells));
+            std::iota(cells.begin(), cells.end(), 0);
+            // Few distinct positions on the small boards, so repeats are common there.
+            std::shuffle(cells.begin(), cells.end(), rng);
+            for (int32_t k = 0; k < c.obstacles; ++k) w[size_t(cells[size_t(k)] >> 6)] |= uint64_t(1) << (cells[size_t(k)] & 63);
+            int32_t player = int32_t(rng() % uint32_t(c.cells));
+            bool isNew = false;
+            uint32_t node = table.FindOrAdd(w.data(), player, &isNew);
+            auto [it, added] = seen.try_emplace({w, player}, node);
+            ASSERT_EQ(isNew, added);
+            ASSERT_EQ(node, it->second);
+        }
+        EXPECT_EQ(table.Size(), seen.size());
+        std::vector<uint64_t> back(words);
+        for (const auto& [key, node] : seen) {
+            ASSERT_EQ(table.Unpack(node, back.data()), key.second);
+            ASSERT_EQ(back, key.first);
+            ASSERT_EQ(table.Player(node), key.second);
+        }
+    }
+}
 
 TEST(Solver, SpecialBoards) {
     struct Case {

@@ -5,7 +5,7 @@
 # level starts the earlier clicks have been handled.
 source "$(dirname "$0")/lib/common.bash"
 start_display
-RETRY_X=133 RETRY_Y=82 HINT_X=270 HINT_Y=870 MENU_X=407 MENU_Y=82 CONTINUE_X=270 CONTINUE_Y=630
+RETRY_X=133 RETRY_Y=82 HINT_X=270 HINT_Y=870 MENU_X=407 MENU_Y=82 CONTINUE_X=270 CONTINUE_Y=698
 
 start_game --data-dir "$E2E_OUT/data" --window 540x960 --level 3
 wait_log "Level 3 started"

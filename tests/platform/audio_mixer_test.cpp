@@ -2,15 +2,21 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_mixer.h"
 #include "platform/base/log.h"
+
+#define STB_VORBIS_HEADER_ONLY
+#define STB_VORBIS_NO_PUSHDATA_API
+#include <stb_vorbis.h>
 
 namespace sq {
 namespace {
@@ -399,6 +405,51 @@ TEST(AudioClip, StreamedClipPlaysExactlyLikeTheWholeResampledClip) {
             s->Play();
         }
         for (int chunk = 0; chunk < 40; ++chunk) {
+            const std::vector<float> ra = Render(a, 1000 + 37 * chunk), rb = Render(b, 1000 + 37 * chunk);
+            for (size_t i = 0; i < ra.size(); ++i)
+                ASSERT_EQ(ra[i], rb[i]) << where << ", chunk " << chunk << ", sample " << i;
+        }
+    }
+}
+
+// A long Ogg at another rate keeps only its compressed bytes and decodes as it plays: what the mixer plays from it
+// equals the stream decoded whole and resampled, across blocks, pitches, seeks back and forth and the loop's wrap.
+TEST(AudioClip, OggDecodedAsItPlaysEqualsTheStreamDecodedWhole) {
+    const std::string path = std::string(SQUISH_SOURCE_DIR) + "/assets/audio/music_calm.ogg";
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(bytes.empty()) << path;
+    int channels = 0, rate = 0;
+    short* pcm = nullptr;
+    const int frames = stb_vorbis_decode_memory(reinterpret_cast<const unsigned char*>(bytes.data()), int(bytes.size()),
+                                                &channels, &rate, &pcm);
+    ASSERT_GT(frames, 0);
+    ASSERT_LE(channels, 2) << "the reference keeps every channel";
+    std::vector<int16_t> decoded(pcm, pcm + size_t(frames) * size_t(channels));
+    std::free(pcm);
+    const auto whole = std::make_shared<const AudioClip>("w", channels, rate, std::move(decoded));
+    const AudioClipPtr loaded = AudioClip::Load(path), fromMemory = AudioClip::Decode("m", bytes, nullptr);
+    for (const AudioClipPtr& clip : {loaded, fromMemory}) {
+        ASSERT_NE(clip, nullptr);
+        ASSERT_TRUE(clip->streamed());
+        ASSERT_EQ(clip->frames(), whole->frames());
+    }
+    EXPECT_EQ(loaded->Samples(), whole->Samples());
+    struct Case { float pitch; double seekSeconds; double thenSeconds; };
+    for (const Case c : {Case{1.0f, 63.9, 10.0}, Case{1.37f, 20.0, 3.0}, Case{0.61f, 0.0, 40.0}, Case{8.0f, 62.0, 1.0}}) {
+        const std::string where = "pitch " + std::to_string(c.pitch) + " from " + std::to_string(c.seekSeconds) + " s";
+        AudioMixer a, b;
+        auto sa = a.CreateSource(), sb = b.CreateSource();
+        for (auto* s : {sa.get(), sb.get()}) {
+            s->SetClip(s == sa.get() ? fromMemory : whole);
+            s->SetPitch(c.pitch);
+            s->SetLoop(true);
+            s->SetTime(c.seekSeconds);
+            s->Play();
+        }
+        for (int chunk = 0; chunk < 60; ++chunk) {
+            if (chunk == 30)
+                for (auto* s : {sa.get(), sb.get()}) s->SetTime(c.thenSeconds);
             const std::vector<float> ra = Render(a, 1000 + 37 * chunk), rb = Render(b, 1000 + 37 * chunk);
             for (size_t i = 0; i < ra.size(); ++i)
                 ASSERT_EQ(ra[i], rb[i]) << where << ", chunk " << chunk << ", sample " << i;

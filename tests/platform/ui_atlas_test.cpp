@@ -2,6 +2,7 @@
 // for the sprites that come later.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,36 @@ TEST(UIAtlasChanges, RowsChangedSinceAVersionCoverEveryBlitAfterIt) {
     EXPECT_EQ(bottom, 256);
     for (int i = 0; i < 100; ++i) atlas.Blit(0, 0, 2, 2, px.data(), 0);
     EXPECT_FALSE(atlas.ChangedRowsSince(start, &top, &bottom)) << "too long ago to know: upload everything";
+}
+
+}  // namespace
+}  // namespace sq
+
+namespace sq {
+namespace {
+
+// The picture holds only the rows the regions reach: a session's sprites and glyphs fit in the top part, and a
+// region placed lower grows it with the pixels above kept.
+TEST(UIAtlasPicture, HoldsOnlyTheRowsTheRegionsReach) {
+    UIAtlas atlas(1024);
+    EXPECT_LT(atlas.image().height, 1024) << "a fresh atlas holds the white square's rows only";
+    int lowest = 0;
+    const std::vector<uint8_t> px(256 * 256 * 4, 200);
+    for (const test::AtlasRegion& r : test::SessionAtlasRegions()) {
+        int x = 0, y = 0;
+        ASSERT_TRUE(atlas.Allocate(r.w, r.h, r.pad, &x, &y));
+        atlas.Blit(x, y, r.w, r.h, px.data(), r.pad);
+        lowest = std::max(lowest, y + r.h + r.pad);
+    }
+    EXPECT_GE(atlas.image().height, lowest);
+    EXPECT_LT(atlas.image().height, 1024) << "a session's regions reach row " << lowest;
+    EXPECT_EQ(atlas.image().width, 1024);
+    EXPECT_EQ(atlas.image().At(3, 3)[0], 255) << "the white square survives the growth";
+    const std::vector<uint8_t> red = {255, 0, 0, 255};
+    atlas.Blit(1000, 1020, 1, 1, red.data(), 0);
+    ASSERT_EQ(atlas.image().height, 1024);
+    EXPECT_EQ(atlas.image().At(1000, 1020)[1], 0);
+    EXPECT_EQ(atlas.image().At(3, 3)[0], 255);
 }
 
 }  // namespace

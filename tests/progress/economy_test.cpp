@@ -7,6 +7,7 @@
 #include "core/progression/levels.h"
 #include "platform/base/log.h"
 #include "progress/best_results.h"
+#include "progress/daily_results.h"
 #include "progress/economy.h"
 #include "progress/progress_fixture.h"
 
@@ -153,6 +154,66 @@ TEST(Economy, BadStoredBalanceIsReportedAndLeftUntilTheNextChange) {
         Economy::Earn(5);
         EXPECT_EQ(w.store.FlushedInt(Economy::COINS_KEY), c.reads + 5);
     }
+}
+
+CalendarDate Date(const char* text) {
+    CalendarDate d;
+    EXPECT_TRUE(ParseDate(text, &d, nullptr)) << text;
+    return d;
+}
+
+TEST(Economy, TheDailyWinIsOneDurableWritePaidOncePerDateAndLeavesTheLevelsAlone) {
+    EconomyWorld w;
+    Economy::ForgetWin();  // a level win an earlier test left for a screen
+    Levels::SetLevelIndex(1);
+    const auto levelIndex = w.store.FlushedInt(Levels::kLevelIndexKey);
+    const auto lastIndex = w.store.FlushedInt(Levels::kLastLevelIndexKey);
+    const int32_t writesBefore = w.store.data().writes;
+    const CalendarDate day = Date("2026-12-26"), next = Date("2026-12-27");
+
+    const Economy::DailyWin first = Economy::RecordDailyWin(day, 14, 12);
+    EXPECT_EQ(w.store.data().writes, writesBefore + 1) << "one transaction";
+    EXPECT_TRUE(first.firstTime);
+    EXPECT_EQ(first.reward, Economy::DAILY_REWARD);
+    EXPECT_EQ(first.streak, 1);
+    EXPECT_EQ(w.store.FlushedInt(DailyResults::MovesKey(day)), 14);
+    EXPECT_EQ(w.store.FlushedInt(DailyResults::ParKey(day)), 12);
+    EXPECT_EQ(w.store.FlushedString(DailyResults::LAST_WON_KEY), "2026-12-26");
+    EXPECT_EQ(w.store.FlushedInt(Economy::OWED_KEY), Economy::DAILY_REWARD);
+    EXPECT_EQ(w.store.FlushedInt(Levels::kLevelIndexKey), levelIndex) << "the level sets' progress is not touched";
+    EXPECT_EQ(w.store.FlushedInt(Levels::kLastLevelIndexKey), lastIndex);
+    EXPECT_FALSE(BestResults::Get(1).known);
+    EXPECT_FALSE(Economy::TakeWin().has_value()) << "no level win for a completed screen to show";
+    ASSERT_TRUE(Economy::TakeDailyWin().has_value());
+    EXPECT_FALSE(Economy::TakeDailyWin().has_value());
+
+    // Again the same day: the best is kept, the streak and the coins do not grow.
+    const Economy::DailyWin again = Economy::RecordDailyWin(day, 12, 12);
+    EXPECT_FALSE(again.firstTime);
+    EXPECT_EQ(again.reward, 0);
+    EXPECT_EQ(again.streak, 1);
+    EXPECT_EQ(Economy::RecordDailyWin(day, 16, 12).bestMoves, 12);
+    EXPECT_EQ(Economy::Owed(), Economy::DAILY_REWARD);
+
+    w.store.KillAndReopen();
+    EXPECT_EQ(DailyResults::Get(day).moves, 12);
+    EXPECT_EQ(DailyResults::ShownStreak(next), 1);
+    EXPECT_EQ(DailyResults::ShownStreak(Date("2026-12-28")), 0) << "a missed day breaks the streak";
+    const Economy::DailyWin second = Economy::RecordDailyWin(next, 30, 25);
+    EXPECT_EQ(second.streak, 2);
+    EXPECT_EQ(second.reward, Economy::DAILY_REWARD);
+    EXPECT_EQ(Economy::PayOwed(), 2 * Economy::DAILY_REWARD);
+    EXPECT_EQ(Economy::Balance(), Economy::DEFAULT_COINS + 2 * Economy::DAILY_REWARD);
+    EXPECT_EQ(w.store.FlushedInt(Levels::kLevelIndexKey), levelIndex);
+}
+
+TEST(Economy, AStoredStreakThatDoesNotReadStartsAgain) {
+    EconomyWorld w;
+    w.store.PutFlushed(DailyResults::LAST_WON_KEY, std::string("yesterday"));
+    w.store.PutFlushed(DailyResults::STREAK_KEY, int32_t(40));
+    w.store.KillAndReopen();
+    EXPECT_EQ(DailyResults::ShownStreak(Date("2026-12-26")), 0);
+    EXPECT_EQ(Economy::RecordDailyWin(Date("2026-12-26"), 9, 9).streak, 1);
 }
 
 }  // namespace

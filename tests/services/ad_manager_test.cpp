@@ -170,7 +170,7 @@ TEST(AdManagerTest, RepeatedOrLateReportsCreditExactlyOnce) {
 
 TEST(AdManagerTest, EditorGrantsAtOnceAndNeverSaysNotRewarded) {
     ServicesWorld w;
-    ServiceSettings::SetRunsInEditor(true);
+    w.store.store().SetInt(ServiceSettings::EDITOR_MODE_ENTRY, 1);
     AdManager* ads = w.engine.CreateObject("AdManager")->AddBehaviour<AdManager>();
     Calls calls;
     ads->ShowRewardedAd(calls.Rewarded(), calls.NotRewarded());

@@ -184,7 +184,7 @@ TEST(AnalyticsTest, SendEventReportsTheEngineResultAndIgnoresTheDevKey) {
 TEST(AnalyticsTest, InTheEditorSendEventOnlyLogs) {
     ServicesWorld w;
     RecordingScope rec;
-    ServiceSettings::SetRunsInEditor(true);
+    w.store.store().SetInt(ServiceSettings::EDITOR_MODE_ENTRY, 1);
     LogCapture log;
     AnalyticsManager::SendEvent("rv_show_failed", "reason", std::string("D"));
     AnalyticsManager::SendEvent("rv_closed");
@@ -193,14 +193,30 @@ TEST(AnalyticsTest, InTheEditorSendEventOnlyLogs) {
     EXPECT_TRUE(rec.sinks.calls.empty()) << Print(rec.sinks.calls);
 }
 
+// A social service with screens of its own, which hide the game while they are up.
+struct ScreenedSocialSink final : SocialSink {
+    bool initialised = false;
+    std::function<void(bool)> onHideGame;
+    bool IsInitialised() const override { return initialised; }
+    void Init(std::function<void()> onInitComplete, std::function<void(bool)> hide) override {
+        initialised = true;
+        onHideGame = std::move(hide);
+        if (onInitComplete) onInitComplete();
+    }
+    void Init() override { initialised = true; }
+    void ActivateApp() override {}
+    void LogAppEvent(const std::string&, std::optional<float>, const AnalyticsParams*) override {}
+};
+
 TEST(AnalyticsTest, SocialHideCallbackPausesAndResumesTime) {
     ServicesWorld w;
-    LocalSocialSink social;
+    ScreenedSocialSink social;
     AnalyticsSinks::SetCurrent(AnalyticsSinks{nullptr, &social, nullptr});
     w.MakeAnalytics();
-    social.HideGame(false);
+    ASSERT_TRUE(social.onHideGame) << "the manager hands the service its hide callback";
+    social.onHideGame(false);
     EXPECT_EQ(w.engine.timeScale(), 0.0f);
-    social.HideGame(true);
+    social.onHideGame(true);
     EXPECT_EQ(w.engine.timeScale(), 1.0f);
     AnalyticsSinks::SetCurrent(std::nullopt);
 }

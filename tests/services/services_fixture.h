@@ -27,7 +27,6 @@ public:
         engine.DestroyAll();
         RewardedVideoProvider::SetCurrent(previousProvider_);
         ServiceSettings::SetRewardedVideosForcedOff(false);
-        ServiceSettings::SetRunsInEditor(false);
     }
 
     AdManager* MakeAdManager() {

@@ -93,6 +93,13 @@ TEST_F(LevelToolTest, ExitCodesAndOutputs) {
         {"replay " + Sample("microban.txt") + " --level 2 rddLruulDuullddR", 0, "solved: 16 moves, 3 pushes"},
         {"replay " + good, 2, "usage: squish-level replay"},
         {"import " + good + " --bogus", 2, "unknown option --bogus"},
+        {"daily --date 2026-03-02", 0, "; Daily 2026-03-02, Monday\n; difficulty 1 of 7 (gentle)\n; par 13\n"},
+        {"daily --date 2026-03-08", 0, "difficulty 7 of 7 (fiendish)\n; par 39"},
+        {"daily --date 2025-02-29", 2, "2025-02-29: February 2025 has 28 days"},
+        {"daily --date 12/26/2026", 2, "\"12/26/2026\" is not a date of the form YYYY-MM-DD"},
+        {"daily --date 1999-12-31", 2, "the year must be from 2000 to 9999"},
+        {"daily", 2, "--date is needed"},
+        {"daily --make-fallbacks 2026-12-26", 2, "2026-12-26 is a Saturday, not a Monday"},
     };
     for (const Case& c : cases) {
         ToolRun r = RunTool(c.args);

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "content/game_content.h"
 #include "content/play_extras.h"
@@ -149,7 +150,18 @@ TEST(TutorialInTheGame, OnAFreshInstallLevelOneRunsItWithTapsHeldBackUntilThePla
         Game* game = engine.FindActive<Game>();
         ASSERT_NE(game, nullptr);
         EXPECT_FALSE(tapsOn()) << "tap-to-walk is held back with the swipes";
-        ASSERT_TRUE(loop.RunUntil([&] { return tutorial->step() >= 6; }, 3000));
+        std::vector<UILabel*> labels;
+        engine.FindAll(labels, true);
+        UILabel* counter = nullptr;
+        for (UILabel* l : labels)
+            if (l->object().name() == extras_names::kCounter) counter = l;
+        ASSERT_NE(counter, nullptr);
+        // What the counter showed in any frame of the script.
+        std::set<std::string> counted;
+        ASSERT_TRUE(loop.RunUntil([&] {
+            counted.insert(counter->text());
+            return tutorial->step() >= 6;
+        }, 3000));
         // After the demonstration: it is not the player's move, and nothing can take it back yet.
         EXPECT_EQ(game->player()->cell(), (Int2{2, 1})) << "the demonstration stepped onto the free tile";
         EXPECT_EQ(game->grid->moveHistory.Moves(), 0u) << "the demonstration is not counted";
@@ -161,14 +173,21 @@ TEST(TutorialInTheGame, OnAFreshInstallLevelOneRunsItWithTapsHeldBackUntilThePla
         extras->RequestHint();
         loop.Step(5);
         EXPECT_FALSE(extras->hintRunning() || extras->hintShown());
-        ASSERT_TRUE(loop.RunUntil([&] { return tutorial->step() >= 10; }, 3000));
+        ASSERT_TRUE(loop.RunUntil([&] {
+            counted.insert(counter->text());
+            return tutorial->step() >= 10;
+        }, 3000));
         loop.Step(2);
+        counted.insert(counter->text());
+        EXPECT_EQ(counted, std::set<std::string>{"MOVES 0   PUSHES 0"}) << "the demonstration never shows as a move";
         EXPECT_TRUE(tapsOn());
         EXPECT_TRUE(button(extras_names::kHintButton)->IsInteractable());
         EXPECT_TRUE(extras->undo->enabled());
         game->player()->MoveTo(Direction::Right);  // the player's own push wins the level
         ASSERT_TRUE(loop.RunUntil([&] { return tutorial->step() == TutorialController::kFinished; }, 600));
         EXPECT_EQ(game->grid->moveHistory.ToLurd(), "R") << "only the player's push is counted";
+        loop.Step(2);
+        EXPECT_EQ(counter->text(), "MOVES 1   PUSHES 1");
         engine.DestroyAll();
     }
     std::filesystem::remove(file);

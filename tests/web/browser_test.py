@@ -24,7 +24,7 @@ from png import mean_rgb, read_png  # noqa: E402
 WIDTH, HEIGHT, SCALE = 360, 640, 2.0
 PLAY = (180, 370)
 FIRST_CELL = (59, 188)
-CONTINUE = (180, 418)
+CONTINUE = (180, 465)
 SETTINGS = (270, 542)      # the menu's settings button
 MUSIC_SWITCH = (265, 311)  # the settings panel's music switch
 LIMIT = 180.0  # seconds for any one condition: software GL on a loaded two-core machine is slow

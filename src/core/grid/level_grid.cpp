@@ -1,6 +1,8 @@
 // The live board model.
 #include "core/grid/level_grid.h"
 
+#include <cassert>
+
 #include "core/grid/grid_entity.h"
 
 namespace sq {
@@ -44,6 +46,7 @@ void LevelGrid::SetEntity(Int2 cell, GridEntity* entity) {
 
 void LevelGrid::SetEntityPos(Int2 cell, GridEntity* entity) {
     if (!entity) return;
+    assert(entity->grid.Get() == this && "SetEntityPos moves a jelly registered on this grid");
     Int2 from = entity->cell();
     if (FillsGoal(GetEntity(from), from)) --filled_;
     entitiesMap_.Empty(from);

@@ -2,6 +2,7 @@
 #include "core/rules/board_state.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "core/level/board_text.h"
 
@@ -49,8 +50,10 @@ std::optional<BoardState> BoardState::FromText(std::string_view rows, std::strin
 }
 
 void BoardState::MoveObstacle(Int2 from, Int2 to) {
+    assert(Index(from) >= 0 && Index(to) >= 0 && "an obstacle moves only inside the board");
     uint8_t& a = cells_[size_t(Index(from))];
     uint8_t& b = cells_[size_t(Index(to))];
+    assert((a & kObstacle) && !(b & kObstacle) && "an obstacle moves from its cell onto a free one");
     if (a & kGoal) --filled_;
     a &= uint8_t(~kObstacle);
     b |= kObstacle;
@@ -69,6 +72,7 @@ MoveOutcome BoardState::Apply(Direction direction) {
 
 void BoardState::Undo(LurdStep step) {
     Int2 before = player_ - step.step();
+    assert(HasTile(before) && !HasObstacle(before) && "Undo takes back the step Apply carried out last");
     if (step.push) {
         MoveObstacle(player_ + step.step(), player_);
         --pushes_;

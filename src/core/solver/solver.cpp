@@ -22,6 +22,7 @@
 #include "core/solver/freeze.h"
 #include "core/solver/packing_order.h"
 #include "core/solver/pi_corral.h"
+#include "core/solver/position_table.h"
 #include "core/solver/solver_board.h"
 #include "core/solver/walker.h"
 
@@ -111,13 +112,14 @@ public:
         : b_(board), opt_(options), r_(*result), walker_(board.cells.size()), childWalker_(board.cells.size()),
           macroWalker_(board.cells.size()),
           reverse_(reverse), memoryLimit_(size_t(double(options.memoryLimitBytes) * memoryShare)), weight_(weight),
-          featureCells_(featureCells) {
+          table_(board.FloorCount(), int32_t(board.boxes.size())), featureCells_(featureCells) {
         n_ = board.FloorCount();
         words_ = size_t(n_ + 63) / 64;
         exactPlayer_ = options.mode == SolveMode::OptimalMoves;
         surplus_ = int32_t(board.boxes.size()) - int32_t(board.goals.size());
         occ_.assign(size_t(n_), 0);
         scratch_.assign(words_, 0);
+        nodeWords_.assign(words_, 0);
         boxCount_ = int32_t(board.boxes.size());
         usePiCorrals_ = greedy_ && surplus_ == 0 && !reverse_;
         if (usePiCorrals_) corrals_ = std::make_unique<CorralDeadlocks>(board);
@@ -161,13 +163,14 @@ public:
                 if (ranks[i] > 0) goalMacros_ = true;
             }
             macroSeen_.assign(size_t(n_) * 4, 0);
+            if (goalMacros_) FindGoalRooms();
         }
         // Columns past the goals are free slots for surplus obstacles.
         base_.Reset(boxCount_);
         spareBase_.Reset(boxCount_);
     }
 
-    uint64_t Stored() const { return player_.size(); }
+    uint64_t Stored() const { return table_.Size(); }
     size_t Memory() const { return MemoryUsed(); }
 
     void Run() {
@@ -201,7 +204,7 @@ public:
                 for (int32_t r : walker_.Order()) seen[size_t(r)] = 1;
             }
         }
-        uint32_t rootFeature = featureCells_ ? Features(int32_t(std::count_if(from.begin(), from.end(), [&](int32_t c) {
+        uint16_t rootFeature = featureCells_ ? Features(int32_t(std::count_if(from.begin(), from.end(), [&](int32_t c) {
                                                    return b_.isGoal[size_t(c)] != 0;
                                                })))
                                            : 0;
@@ -243,7 +246,7 @@ public:
                 baseList_ = second;
             }
             uint32_t node = e.node;
-            if (closed_[node] || e.g != g_[node]) continue;
+            if (closed_[node]) continue;
             closed_[node] = 1;
             ++done;
             ++r_.statesExpanded;
@@ -271,90 +274,55 @@ public:
     }
 
 private:
+    // An open-list entry is stale once its node is closed: a node opened again has a smaller key than before, so it
+    // is always taken from the list before its older entries.
     struct Entry {
-        uint64_t key;
+        uint32_t key;
         uint32_t node;
-        uint32_t g;
         // Newest first among equals: depth on plateaus of the estimate.
         bool operator>(const Entry& o) const { return key != o.key ? key > o.key : node < o.node; }
     };
 
     static void SetBit(uint64_t* w, int32_t c) { w[c >> 6] |= uint64_t(1) << (c & 63); }
     static void ClearBit(uint64_t* w, int32_t c) { w[c >> 6] &= ~(uint64_t(1) << (c & 63)); }
-    const uint64_t* Words(uint32_t node) const { return &arena_[size_t(node) * words_]; }
-
-    uint32_t Hash(const uint64_t* w, uint32_t player) const {
-        uint64_t h = 0x9E3779B97F4A7C15ull ^ player;
-        for (size_t i = 0; i < words_; ++i) {
-            h ^= w[i];
-            h *= 0xBF58476D1CE4E5B9ull;
-            h ^= h >> 31;
-        }
-        h *= 0x94D049BB133111EBull;
-        return uint32_t(h ^ (h >> 29));
-    }
-
-    // Slots hold the hash beside the node, so a probe touches the state itself only when the hashes agree.
+    // The node of the position, with its per-node fields added when new.
     uint32_t FindOrAdd(const uint64_t* w, uint32_t player, bool* isNew) {
-        if ((player_.size() + 1) * 2 > slots_.size()) Grow();
-        uint32_t h = Hash(w, player);
-        size_t mask = slots_.size() - 1;
-        for (size_t i = h & mask;; i = (i + 1) & mask) {
-            uint64_t s = slots_[i];
-            if (s == 0) {
-                uint32_t node = uint32_t(player_.size());
-                slots_[i] = uint64_t(h) << 32 | (node + 1);
-                arena_.insert(arena_.end(), w, w + words_);
-                player_.push_back(uint16_t(player));
-                parent_.push_back(kNone);
-                push_.push_back(0);
-                g_.push_back(0);
-                if (featureCells_) features_.push_back(0);
-                h_.push_back(0);
-                closed_.push_back(0);
-                *isNew = true;
-                return node;
-            }
-            uint32_t node = uint32_t(s) - 1;
-            if (uint32_t(s >> 32) == h && player_[node] == player && std::equal(w, w + words_, Words(node))) {
-                *isNew = false;
-                return node;
-            }
+        uint32_t node = table_.FindOrAdd(w, int32_t(player), isNew);
+        if (*isNew) {
+            parent_.push_back(kNone);
+            push_.push_back(0);
+            g_.push_back(0);
+            if (featureCells_) features_.push_back(0);
+            h_.push_back(0);
+            closed_.push_back(0);
         }
+        return node;
     }
 
-    void Grow() {
-        std::vector<uint64_t> old(std::max<size_t>(1024, slots_.size() * 2), 0);
-        old.swap(slots_);
-        size_t mask = slots_.size() - 1;
-        for (uint64_t s : old) {
-            if (s == 0) continue;
-            size_t i = size_t(s >> 32) & mask;
-            while (slots_[i] != 0) i = (i + 1) & mask;
-            slots_[i] = s;
-        }
-    }
+    // The node's obstacles into nodeWords_; returns its player cell.
+    int32_t Load(uint32_t node) { return table_.Unpack(node, nodeWords_.data()); }
 
     void Open(uint32_t node) {
         uint64_t g = g_[node], h = h_[node], key;
         if (greedy_) {
-            key = (h * weight_ + g) << 32;  // weighted toward the bound; newest first among equals
+            key = std::min<uint64_t>(h * weight_ + g, 0xFFFFFFFFu);  // weighted toward the bound
         } else {
-            key = ((g + h) << 32) | (0xFFFFFFFFull - g);  // deeper first among equal estimates
+            // Deeper first among equal estimates; a move count past 2^22 is beyond any board that fits in memory.
+            key = std::min<uint64_t>(g + h, (1u << 22) - 1) << 10 | (1023 - std::min<uint64_t>(g, 1023));
         }
-        open_.push(Entry{key, node, g_[node]});
+        open_.push(Entry{uint32_t(key), node});
         if (featureCells_) {
             auto [it, added] = cellOf_.try_emplace(features_[node], uint32_t(cells_.size()));
             if (added) cells_.emplace_back();
-            cells_[it->second].push(Entry{(h * 4 + g) << 32, node, g_[node]});
+            cells_[it->second].push(Entry{uint32_t(std::min<uint64_t>(h * 4 + g, 0xFFFFFFFFu)), node});
             ++inCells_;
         }
     }
 
     size_t MemoryUsed() const {
-        return arena_.capacity() * 8 + slots_.capacity() * 8 + player_.capacity() * 2 +
-               (parent_.capacity() + push_.capacity() + g_.capacity() + h_.capacity()) * 4 +
-               closed_.capacity() + features_.capacity() * 4 + deferred_.capacity() * 4 + (open_.size() + inCells_) * sizeof(Entry) +
+        return table_.MemoryBytes() + parent_.MemoryBytes() + push_.MemoryBytes() + g_.MemoryBytes() +
+               h_.MemoryBytes() + closed_.MemoryBytes() + features_.MemoryBytes() + deferred_.capacity() * 4 +
+               (open_.size() + inCells_) * sizeof(Entry) +
                (corrals_ ? corrals_->MemoryBytes() : 0);
     }
 
@@ -368,11 +336,11 @@ private:
             Finish(SolveStatus::TimedOut, "time limit of " + SecondsText(opt_.timeLimitSeconds) + " s reached");
             return true;
         }
-        if (opt_.stateLimit > 0 && player_.size() >= opt_.stateLimit) {
+        if (opt_.stateLimit > 0 && table_.Size() >= opt_.stateLimit) {
             Finish(SolveStatus::TimedOut, "state limit of " + std::to_string(opt_.stateLimit) + " reached");
             return true;
         }
-        if (memoryLimit_ > 0 && MemoryUsed() >= memoryLimit_) {
+        if ((memoryLimit_ > 0 && MemoryUsed() >= memoryLimit_) || table_.Full()) {
             Finish(SolveStatus::OutOfMemory, "memory limit of " + std::to_string(opt_.memoryLimitBytes >> 20) + " MB reached");
             return true;
         }
@@ -382,12 +350,13 @@ private:
     void Finish(SolveStatus status, std::string reason) {
         r_.status = status;
         r_.reason = std::move(reason);
-        r_.statesStored = player_.size();
+        r_.statesStored = table_.Size();
         r_.memoryBytes = MemoryUsed();
     }
 
-    bool AllGoalsCovered(uint32_t node) const {
-        const uint64_t* w = Words(node);
+    bool AllGoalsCovered(uint32_t node) {
+        Load(node);
+        const uint64_t* w = nodeWords_.data();
         for (int32_t g : b_.goals)
             if (!((w[g >> 6] >> (g & 63)) & 1)) return false;
         return true;
@@ -396,7 +365,7 @@ private:
     // ---- Feature cells -------------------------------------------------------------------------------------------
 
     // occ_ holds the position: empty goals and separate player areas, packed into one cell key.
-    uint32_t Features(int32_t covered) {
+    uint16_t Features(int32_t covered) {
         if (areaStamp_.size() != size_t(n_)) areaStamp_.assign(size_t(n_), 0);
         ++areaMark_;
         uint32_t areas = 0;
@@ -415,15 +384,15 @@ private:
                     }
             }
         }
-        return uint32_t(int32_t(b_.goals.size()) - covered) << 16 | std::min<uint32_t>(areas, 0xFFFF);
+        return uint16_t(std::min(int32_t(b_.goals.size()) - covered, 255) << 8 | std::min<uint32_t>(areas, 255));
     }
 
     // ---- Goal macro ------------------------------------------------------------------------------------------
 
-    // An obstacle just pushed in direction d onto goal `at` (occ_ holds the child) goes on over goal cells to the
-    // empty goal of the earliest packing rank it can reach, when that ranks before `at`: goal rooms fill from the
-    // inside out in one step instead of the search trying every order. Returns the goal, or -1, with the pushes
-    // in macroPath_.
+    // An obstacle just pushed in direction d onto `at`, a goal or a goal room's cell (occ_ holds the child), goes on
+    // over goals and its room to the empty goal of the earliest packing rank it can reach, when that ranks before
+    // `at`: goal rooms fill from the inside out in one step instead of the search trying every order. Returns the
+    // goal, or -1, with the pushes in macroPath_.
     int32_t GoalMacro(int32_t at, int d) {
         macroPath_.clear();
         if (rankOfCell_[size_t(at)] == 0) return -1;  // nothing ranks before it
@@ -432,17 +401,17 @@ private:
         macroStates_.push_back({at, d, -1});
         macroSeen_[size_t(at) * 4 + size_t(d)] = macroMark_;
         occ_[size_t(at)] = 0;
-        int32_t best = -1, bestRank = rankOfCell_[size_t(at)];
+        int32_t best = -1, bestRank = b_.isGoal[size_t(at)] ? rankOfCell_[size_t(at)] : INT32_MAX;
         for (size_t head = 0; head < macroStates_.size(); ++head) {
             MacroState st = macroStates_[head];
-            if (st.parent >= 0 && !occ_[size_t(st.box)] && rankOfCell_[size_t(st.box)] < bestRank)
+            if (st.parent >= 0 && b_.isGoal[size_t(st.box)] && rankOfCell_[size_t(st.box)] < bestRank)
                 best = int32_t(head), bestRank = rankOfCell_[size_t(st.box)];
             int32_t from[4], dirs[4];
             int count = 0;
             for (int e = 0; e < 4; ++e) {
                 int32_t to = b_.next[size_t(st.box)][size_t(e)];
                 int32_t f = b_.next[size_t(st.box)][size_t(Opposite(e))];
-                if (to < 0 || occ_[size_t(to)] || !b_.isGoal[size_t(to)] || f < 0 || occ_[size_t(f)] ||
+                if (to < 0 || occ_[size_t(to)] || !roomCell_[size_t(to)] || f < 0 || occ_[size_t(f)] ||
                     macroSeen_[size_t(to) * 4 + size_t(e)] == macroMark_)
                     continue;
                 from[count] = f;
@@ -468,6 +437,59 @@ private:
         }
         std::reverse(macroPath_.begin(), macroPath_.end());
         return macroStates_[size_t(best)].box;
+    }
+
+    // Goal rooms: the board cut at its one-wide cells, where a part holds goals and little else. An obstacle in one
+    // may travel over the room's cells in a goal macro; elsewhere only over goals.
+    void FindGoalRooms() {
+        roomCell_.assign(size_t(n_), 0);
+        for (int32_t g : b_.goals) roomCell_[size_t(g)] = 1;
+        std::vector<int32_t> part(size_t(n_), -1), cells, stack;
+        for (int32_t c = 0; c < n_; ++c) {
+            if (part[size_t(c)] >= 0 || Walled(c, 0) || Walled(c, 1)) continue;
+            cells.assign(1, c);
+            stack.assign(1, c);
+            part[size_t(c)] = c;
+            int32_t goals = 0;
+            while (!stack.empty()) {
+                int32_t x = stack.back();
+                stack.pop_back();
+                goals += b_.isGoal[size_t(x)];
+                for (int32_t nb : b_.next[size_t(x)])
+                    if (nb >= 0 && part[size_t(nb)] < 0 && !Walled(nb, 0) && !Walled(nb, 1)) {
+                        part[size_t(nb)] = c;
+                        stack.push_back(nb);
+                        cells.push_back(nb);
+                    }
+            }
+            if (goals > 1 && cells.size() <= size_t(goals) * 2)
+                for (int32_t x : cells) roomCell_[size_t(x)] = 1;
+        }
+    }
+
+    // ---- Tunnel macro ----------------------------------------------------------------------------------------
+
+    // Whether cell c is walled on both sides across direction d.
+    bool Walled(int32_t c, int d) const {
+        return b_.next[size_t(c)][size_t((d + 1) & 3)] < 0 && b_.next[size_t(c)][size_t((d + 3) & 3)] < 0;
+    }
+
+    // An obstacle just pushed from `box` to `to` in direction d (occ_ holds the child) with the player and the
+    // obstacle both between walls: in such a tunnel the player can only push on or walk back, so the obstacle goes
+    // on until it leaves the tunnel, reaches a goal or meets something. Returns the end cell, or -1 when it cannot
+    // go on at all, with the pushes after the first in macroPath_.
+    int32_t TunnelMacro(int32_t box, int32_t to, int d) {
+        macroPath_.clear();
+        int32_t stand = box, at = to;
+        while (Walled(stand, d) && Walled(at, d) && !b_.isGoal[size_t(at)]) {
+            int32_t beyond = b_.next[size_t(at)][size_t(d)];
+            if (beyond < 0 || occ_[size_t(beyond)] || (surplus_ == 0 && b_.dead[size_t(beyond)])) break;
+            if (StrandedAfterPush(beyond, at)) break;
+            macroPath_.push_back(uint32_t(at) << 2 | uint32_t(d));
+            stand = at;
+            at = beyond;
+        }
+        return macroPath_.empty() ? -1 : at;
     }
 
     // ---- Deadlocks -------------------------------------------------------------------------------------------
@@ -633,15 +655,16 @@ private:
 
     // Expands one state; returns a goal state when greedy search reaches one, else kNone.
     uint32_t Expand(uint32_t node) {
-        const uint64_t* w = Words(node);
+        int32_t player = Load(node);
+        const uint64_t* w = nodeWords_.data();
         Occupy(w);
-        walker_.Walk(b_, occ_.data(), int32_t(player_[node]));
+        walker_.Walk(b_, occ_.data(), player);
         int32_t corral = usePiCorrals_ ? piCorrals_.Find(occ_.data(), boxList_, walker_) : -1;
         if (corral == PiCorrals::kDead || (corrals_ && corrals_->AnyDead(occ_.data(), boxList_, walker_.Order()))) {
             for (int32_t c : boxList_) occ_[size_t(c)] = 0;
             return kNone;
         }
-        PrepareBase(int32_t(player_[node]));
+        PrepareBase(player);
 
         uint32_t found = kNone;
         int32_t covered = 0;
@@ -665,22 +688,21 @@ private:
                 int32_t childCovered = covered - b_.isGoal[size_t(box)] + b_.isGoal[size_t(to)];
                 // Where a goal macro applies, the plain push is kept aside rather than dropped: the packing
                 // order is a guess, and a room with two doors may need the obstacle left where it stands.
-                int32_t end = goalMacros_ && b_.isGoal[size_t(to)] ? GoalMacro(to, d) : -1;
+                // A tunnel macro likewise: the obstacle carried on to the tunnel's end.
+                int32_t end = goalMacros_ && roomCell_[size_t(to)] ? GoalMacro(to, d) : -1;
+                if (end < 0 && tunnelMacros_) end = TunnelMacro(box, to, d);
                 found = AddChild(node, box, d, to, box, childCovered, uint32_t(walker_.Distance(from)), end >= 0);
                 if (found == kNone && end >= 0) {
-                    {
-                        int32_t stand = b_.next[size_t(end)][size_t(Opposite(int(macroPath_.back() & 3)))];
-                        ClearBit(scratch_.data(), to);
-                        SetBit(scratch_.data(), end);
-                        occ_[size_t(to)] = 0;
-                        occ_[size_t(end)] = 1;
-                        found = AddChild(node, box, d, end, stand, childCovered, uint32_t(walker_.Distance(from)),
-                                         false);
-                        occ_[size_t(end)] = 0;
-                        occ_[size_t(to)] = 1;
-                    }
+                    int32_t stand = b_.next[size_t(end)][size_t(Opposite(int(macroPath_.back() & 3)))];
+                    ClearBit(scratch_.data(), to);
+                    SetBit(scratch_.data(), end);
+                    occ_[size_t(to)] = 0;
+                    occ_[size_t(end)] = 1;
+                    int32_t endCovered = childCovered - b_.isGoal[size_t(to)] + b_.isGoal[size_t(end)];
+                    found = AddChild(node, box, d, end, stand, endCovered, uint32_t(walker_.Distance(from)), false);
+                    occ_[size_t(end)] = 0;
+                    occ_[size_t(to)] = 1;
                 }
-                w = Words(node);  // the arena may have moved
                 occ_[size_t(to)] = 0;
                 occ_[size_t(box)] = 1;
                 if (found != kNone) break;
@@ -692,9 +714,10 @@ private:
 
     // Pulls: the player steps back from an obstacle and drags it along. Returns the start position when reached.
     uint32_t ExpandReverse(uint32_t node) {
-        const uint64_t* w = Words(node);
+        int32_t player = Load(node);
+        const uint64_t* w = nodeWords_.data();
         Occupy(w);
-        walker_.Reach(b_, occ_.data(), int32_t(player_[node]));
+        walker_.Reach(b_, occ_.data(), player);
         PrepareBase(0);
         uint32_t found = kNone;
         for (int32_t i = 0; i < boxCount_ && found == kNone; ++i) {
@@ -709,12 +732,11 @@ private:
                 SetBit(scratch_.data(), to);
                 occ_[size_t(box)] = 0;
                 occ_[size_t(to)] = 1;
-                uint32_t player = uint32_t(childWalker_.Reach(b_, occ_.data(), back));
+                uint32_t childPlayer = uint32_t(childWalker_.Reach(b_, occ_.data(), back));
                 bool atStart = std::equal(scratch_.begin(), scratch_.end(), startWords_.begin()) &&
                                childWalker_.Reached(b_.player);
                 bool isNew = false;
-                uint32_t child = FindOrAdd(scratch_.data(), player, &isNew);
-                w = Words(node);
+                uint32_t child = FindOrAdd(scratch_.data(), childPlayer, &isNew);
                 if (isNew) {
                     int32_t row = rowOfCell_[size_t(box)];
                     childCosts_.resize(size_t(boxCount_));
@@ -774,7 +796,7 @@ private:
         r_.lurd = std::move(lurd);
         r_.moves = int32_t(r_.lurd.size());
         r_.pushes = int32_t(pushes.size());
-        r_.statesStored = player_.size();
+        r_.statesStored = table_.Size();
         r_.memoryBytes = MemoryUsed();
     }
 
@@ -798,7 +820,9 @@ private:
     // Goal macros: packing rank of each goal cell (-1 elsewhere) and the macro pushes of edges marked kMacro.
     static constexpr uint32_t kMacro = 0x80000000u;
     bool goalMacros_ = false;
+    bool tunnelMacros_ = greedy_ && !reverse_;
     std::vector<int32_t> rankOfCell_;
+    std::vector<uint8_t> roomCell_;  // goals, and the cells of goal rooms
     struct MacroState {
         int32_t box, dir, parent;
     };
@@ -810,16 +834,14 @@ private:
     Clock::time_point start_;
 
     // Per state, indexed by node.
-    std::vector<uint64_t> arena_;
-    std::vector<uint16_t> player_;
-    std::vector<uint32_t> parent_, push_, g_, h_;
-    std::vector<uint8_t> closed_;  // 1: expanded or lost, kDeferred: kept aside
+    PositionTable table_;
+    ChunkedColumn<uint32_t> parent_, push_, g_, h_;
+    ChunkedColumn<uint8_t> closed_;  // 1: expanded or lost, kDeferred: kept aside
     std::vector<uint32_t> deferred_;
-    std::vector<uint64_t> slots_;  // hash << 32 | node + 1, 0 = empty
     std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> open_;
     // Feature cells: the second list when featureCells_, taken from in turn.
     bool featureCells_ = false;
-    std::vector<uint32_t> features_;  // per node
+    ChunkedColumn<uint16_t> features_;  // per node
     std::vector<std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>>> cells_;
     std::unordered_map<uint32_t, uint32_t> cellOf_;
     size_t cellTurn_ = 0, inCells_ = 0;
@@ -830,7 +852,7 @@ private:
     std::vector<uint8_t> occ_;
     FreezeCheck freeze_{b_};
     PiCorrals piCorrals_{b_};
-    std::vector<uint64_t> scratch_;
+    std::vector<uint64_t> scratch_, nodeWords_;
     std::vector<int32_t> boxList_;
     std::unique_ptr<CorralDeadlocks> corrals_;  // the default mode's forward search
     Assignment base_, rowCosts_, spareBase_;

@@ -196,7 +196,7 @@ inline float SampleValue(int16_t v) { return float(v) / 32768.0f; }
 }  // namespace
 
 template <typename T>
-void ResampleKernel::ProduceFrom(const T* in, int64_t firstOut, int64_t count, float* out) const {
+void ResampleKernel::ProduceFrom(const T* in, int64_t base, int64_t firstOut, int64_t count, float* out) const {
     const int taps = taps_, half = half_, channels = channels_;
     for (int64_t o = firstOut; o < firstOut + count; ++o) {
         const int64_t num = o * fromRate_;
@@ -205,7 +205,7 @@ void ResampleKernel::ProduceFrom(const T* in, int64_t firstOut, int64_t count, f
         const int64_t first = c0 - half + 1;
         float acc[2] = {0, 0};
         if (first >= 0 && first + taps <= inFrames_) {
-            const T* x = in + first * channels;
+            const T* x = in + (first - base) * channels;
             if (channels == 1) {
                 float a[4] = {0, 0, 0, 0};
                 for (int t = 0; t < taps; t += 4)
@@ -219,7 +219,7 @@ void ResampleKernel::ProduceFrom(const T* in, int64_t firstOut, int64_t count, f
             }
         } else {
             for (int t = 0; t < taps; ++t) {
-                const int64_t idx = std::clamp<int64_t>(first + t, 0, inFrames_ - 1);
+                const int64_t idx = std::clamp<int64_t>(first + t, 0, inFrames_ - 1) - base;
                 for (int c = 0; c < channels; ++c) acc[c] += w[t] * SampleValue(in[size_t(idx * channels + c)]);
             }
         }
@@ -227,11 +227,21 @@ void ResampleKernel::ProduceFrom(const T* in, int64_t firstOut, int64_t count, f
     }
 }
 
+void ResampleKernel::SourceSpan(int64_t first, int64_t count, int64_t* lo, int64_t* hi) const {
+    const int64_t a = first * fromRate_ / toRate_ - half_ + 1;
+    const int64_t b = (first + std::max<int64_t>(count, 1) - 1) * fromRate_ / toRate_ - half_ + taps_;
+    *lo = std::clamp<int64_t>(a, 0, inFrames_ - 1);
+    *hi = std::clamp<int64_t>(b, 0, inFrames_);
+}
+
 void ResampleKernel::Produce(const float* in, int64_t first, int64_t count, float* out) const {
-    ProduceFrom(in, first, count, out);
+    ProduceFrom(in, 0, first, count, out);
 }
 void ResampleKernel::Produce(const int16_t* in, int64_t first, int64_t count, float* out) const {
-    ProduceFrom(in, first, count, out);
+    ProduceFrom(in, 0, first, count, out);
+}
+void ResampleKernel::Produce(const int16_t* in, int64_t base, int64_t first, int64_t count, float* out) const {
+    ProduceFrom(in, base, first, count, out);
 }
 
 std::vector<float> ResampleInterleaved(const std::vector<float>& in, int channels, int fromRate, int toRate) {
@@ -251,13 +261,81 @@ struct AudioClip::Stream {
         std::vector<float> samples;
     };
     Stream(int channels, int rate, int64_t sourceFrames) : kernel(channels, rate, kMixRate, sourceFrames) {}
+    ~Stream() {
+        if (vorbis) stb_vorbis_close(vorbis);
+    }
     ResampleKernel kernel;
     std::vector<float> sourceFloat;
     std::vector<int16_t> source16;
     size_t first16 = 0;  // where the samples start in source16
     Slot slots[kSlots];
     uint64_t clock = 0;
+
+    // An Ogg source: its file (source16 holds the bytes), the decoder over it and the decoded frames
+    // [windowFirst, decodedTo) that the latest block read, kept for the next one.
+    stb_vorbis* vorbis = nullptr;
+    int vorbisChannels = 0;
+    std::vector<int16_t> window, chunk;
+    int64_t windowFirst = 0, decodedTo = 0;
+
+    // Source frames [lo, hi) from the decoder, with the frames at lo first in the returned buffer. Decodes forward
+    // from the last block and seeks only when asked for frames behind it (the loop's wrap, a seek back) or far
+    // ahead. Past the end of what the stream holds (a damaged file) the frames are silent.
+    const int16_t* Decoded(int64_t lo, int64_t hi);
 };
+
+const int16_t* AudioClip::Stream::Decoded(int64_t lo, int64_t hi) {
+    const int ch = kernel.channels();
+    if (lo < windowFirst || lo > decodedTo + kStreamBlock) {
+        decodedTo = 0;
+        if (lo == 0 || !stb_vorbis_seek(vorbis, unsigned(lo))) stb_vorbis_seek_start(vorbis);
+        else decodedTo = lo;
+        window.clear();
+    } else {
+        const int64_t drop = std::min<int64_t>(lo - windowFirst, int64_t(window.size()) / ch);
+        window.erase(window.begin(), window.begin() + drop * ch);
+    }
+    windowFirst = lo;
+    // Frames before lo (after a seek to the start, or a short skip ahead) are decoded and passed over.
+    while (decodedTo < hi) {
+        int got = stb_vorbis_get_samples_short_interleaved(vorbis, vorbisChannels, chunk.data(), int(chunk.size()));
+        if (got <= 0) {
+            got = int(std::min<int64_t>(hi - decodedTo, int64_t(chunk.size()) / vorbisChannels));
+            std::fill(chunk.begin(), chunk.begin() + got * vorbisChannels, int16_t(0));
+        }
+        for (int f = std::max<int>(0, int(std::min<int64_t>(lo - decodedTo, got))); f < got; ++f)
+            for (int c = 0; c < ch; ++c) window.push_back(chunk[size_t(f * vorbisChannels + c)]);
+        decodedTo += got;
+    }
+    return window.data();
+}
+
+AudioClip::AudioClip(std::string name, std::vector<int16_t> file, size_t bytes) : name_(std::move(name)) {
+    bytes = std::min(bytes, file.size() * 2);
+    int err = 0;
+    stb_vorbis* v = stb_vorbis_open_memory(reinterpret_cast<const unsigned char*>(file.data()), int(bytes), &err,
+                                           nullptr);
+    if (!v) return;
+    const stb_vorbis_info info = stb_vorbis_get_info(v);
+    const int64_t sourceFrames = stb_vorbis_stream_length_in_samples(v);
+    if (info.channels < 1 || sourceFrames <= 0 || info.sample_rate < 4000 || info.sample_rate > 384000) {
+        stb_vorbis_close(v);
+        return;
+    }
+    channels_ = std::min(info.channels, 2);
+    stream_ = std::make_unique<Stream>(channels_, int(info.sample_rate), sourceFrames);
+    Stream& s = *stream_;
+    s.source16 = std::move(file);  // the decoder reads these bytes in place: moving the vector keeps them there
+    s.vorbis = v;
+    s.vorbisChannels = info.channels;
+    s.chunk.resize(size_t(1024 * info.channels));
+    int64_t lo = 0, hi = 0;
+    s.kernel.SourceSpan(0, kStreamBlock + 1, &lo, &hi);
+    // Room for one block's source and a decoder chunk past it, so playing never allocates.
+    s.window.reserve(size_t((hi - lo + 2048) * 2 + 1024 * channels_));
+    frames_ = s.kernel.outFrames();
+    for (auto& slot : s.slots) slot.samples.resize(size_t((kStreamBlock + 1) * channels_));
+}
 
 AudioClip::AudioClip(std::string name, int channels, int rate, std::vector<float> source)
     : name_(std::move(name)), channels_(channels == 2 ? 2 : 1) {
@@ -289,6 +367,15 @@ AudioClip::~AudioClip() = default;
 std::vector<float> AudioClip::Samples() const {
     if (!stream_) return samples_;
     std::vector<float> out(size_t(frames_ * channels_));
+    if (stream_->vorbis) {
+        for (int64_t f = 0; f < frames_; f += kStreamBlock) {
+            int64_t first = 0, end = 0;
+            const float* w = Window(f, &first, &end);
+            const int64_t n = std::min<int64_t>(kStreamBlock, frames_ - f);
+            std::copy(w, w + n * channels_, out.begin() + f * channels_);
+        }
+        return out;
+    }
     if (stream_->source16.empty()) stream_->kernel.Produce(stream_->sourceFloat.data(), 0, frames_, out.data());
     else stream_->kernel.Produce(stream_->source16.data() + stream_->first16, 0, frames_, out.data());
     return out;
@@ -312,8 +399,15 @@ const float* AudioClip::Window(int64_t f, int64_t* first, int64_t* end) const {
         }
         if (slot.used < pick->used) pick = &slot;
     }
-    if (s.source16.empty()) s.kernel.Produce(s.sourceFloat.data(), *first, *end - *first, pick->samples.data());
-    else s.kernel.Produce(s.source16.data() + s.first16, *first, *end - *first, pick->samples.data());
+    if (s.vorbis) {
+        int64_t lo = 0, hi = 0;
+        s.kernel.SourceSpan(*first, *end - *first, &lo, &hi);
+        s.kernel.Produce(s.Decoded(lo, hi), lo, *first, *end - *first, pick->samples.data());
+    } else if (s.source16.empty()) {
+        s.kernel.Produce(s.sourceFloat.data(), *first, *end - *first, pick->samples.data());
+    } else {
+        s.kernel.Produce(s.source16.data() + s.first16, *first, *end - *first, pick->samples.data());
+    }
     pick->block = block;
     pick->used = ++s.clock;
     return pick->samples.data();
@@ -328,6 +422,20 @@ std::shared_ptr<const AudioClip> AudioClip::FromSamples(std::string name, int ch
 
 namespace {
 
+// An Ogg stream worth decoding as it plays: long, and at another rate than the mixer's (as a WAV would be streamed).
+bool LongOggAtAnotherRate(std::string_view bytes) {
+    int err = 0;
+    stb_vorbis* v = stb_vorbis_open_memory(reinterpret_cast<const unsigned char*>(bytes.data()), int(bytes.size()),
+                                           &err, nullptr);
+    if (!v) return false;
+    const stb_vorbis_info info = stb_vorbis_get_info(v);
+    const double seconds = info.sample_rate ? double(stb_vorbis_stream_length_in_samples(v)) / info.sample_rate : 0;
+    stb_vorbis_close(v);
+    // The same checks as the streamed clip's: a stream that passes here always opens there.
+    return info.channels >= 1 && info.sample_rate >= 4000 && info.sample_rate <= 384000 &&
+           int(info.sample_rate) != kMixRate && seconds > kStreamedClipSeconds;
+}
+
 // Decodes bytes into a clip. When file holds those very bytes (a file read in whole), a streamed 16-bit clip keeps
 // it as its source rather than copying the samples out.
 std::shared_ptr<const AudioClip> DecodeBytes(std::string name, std::string_view bytes, std::vector<int16_t>* file,
@@ -336,6 +444,17 @@ std::shared_ptr<const AudioClip> DecodeBytes(std::string name, std::string_view 
     std::string reason;
     bool ok;
     if (bytes.size() >= 4 && std::memcmp(bytes.data(), "OggS", 4) == 0) {
+        if (LongOggAtAnotherRate(bytes)) {
+            std::vector<int16_t> own;
+            if (!file) {
+                own.resize((bytes.size() + 1) / 2);
+                std::memcpy(own.data(), bytes.data(), bytes.size());
+            }
+            auto clip = std::make_shared<const AudioClip>(name, file ? std::move(*file) : std::move(own), bytes.size());
+            if (!clip->empty()) return clip;
+            if (error) *error = "not a readable Ogg Vorbis stream";
+            return nullptr;
+        }
         ok = DecodeOgg(bytes, &d, &reason);
     } else if (bytes.size() >= 4 && std::memcmp(bytes.data(), "RIFF", 4) == 0) {
         ok = DecodeWav(bytes, &d, &reason);

@@ -1,5 +1,6 @@
 // Decoded sound clips: float samples at the mixer's rate, loaded once from WAV or Ogg Vorbis. Long clips at another
-// rate (the music) keep their source samples and are resampled a block at a time as they play.
+// rate (the music) keep their source samples and are resampled a block at a time as they play; a long Ogg keeps
+// only its compressed bytes and is decoded a block at a time too.
 #pragma once
 #include <condition_variable>
 #include <cstdint>
@@ -27,10 +28,16 @@ public:
     // Output frames [first, first + count) into out (interleaved); in holds inFrames source frames.
     void Produce(const float* in, int64_t first, int64_t count, float* out) const;
     void Produce(const int16_t* in, int64_t first, int64_t count, float* out) const;  // 16-bit PCM, full scale 32768
+    // The same from part of the source: in holds source frames [base, ...), covering SourceSpan(first, count).
+    void Produce(const int16_t* in, int64_t base, int64_t first, int64_t count, float* out) const;
+    // The source frames [*lo, *hi) that output frames [first, first + count) read.
+    void SourceSpan(int64_t first, int64_t count, int64_t* lo, int64_t* hi) const;
+    int64_t inFrames() const { return inFrames_; }
+    int channels() const { return channels_; }
 
 private:
     template <typename T>
-    void ProduceFrom(const T* in, int64_t first, int64_t count, float* out) const;
+    void ProduceFrom(const T* in, int64_t base, int64_t first, int64_t count, float* out) const;
     int channels_, fromRate_, toRate_, half_, taps_;
     int64_t g_, inFrames_, outFrames_;
     std::vector<float> kernel_;
@@ -48,6 +55,9 @@ public:
     // The 16-bit source may sit inside a larger buffer (a whole file read in): count samples from first.
     AudioClip(std::string name, int channels, int rate, std::vector<int16_t> buffer, size_t first = 0,
               size_t count = SIZE_MAX);
+    // A streamed clip over an Ogg Vorbis file's bytes (the first `bytes` bytes of file), decoded as it plays.
+    // Empty when the bytes are not a readable stream of known length.
+    AudioClip(std::string name, std::vector<int16_t> file, size_t bytes);
     ~AudioClip();
 
     const std::string& name() const { return name_; }

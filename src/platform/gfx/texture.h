@@ -1,4 +1,5 @@
-// Textures: an RGBA8 picture uploaded to the GPU on first use.
+// Textures: an RGBA8 picture uploaded to the GPU on first use. A texture loaded from a file lets go of its pixels
+// once uploaded and reads the file again only for a new context.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -25,15 +26,16 @@ public:
     static std::unique_ptr<Texture> Load(const std::filesystem::path& path, Options options, std::string* error);
 
     const std::string& name() const { return name_; }
-    const Image& image() const { return image_; }
-    int width() const { return image_.width; }
-    int height() const { return image_.height; }
+    int width() const { return width_; }
+    int height() const { return height_; }
     // Binds to a texture unit, uploading first if needed. Needs a current context.
     void Bind(int unit);
 
 private:
     std::string name_;
     Image image_;
+    std::filesystem::path source_;  // the file it came from, when it did
+    int width_ = 0, height_ = 0;
     Options options_;
     uint32_t handle_ = 0, generation_ = 0;
 };

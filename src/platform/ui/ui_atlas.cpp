@@ -9,7 +9,8 @@
 
 namespace sq {
 
-UIAtlas::UIAtlas(int size) : image_(size, size), skyline_{{0, 0, size}} {
+UIAtlas::UIAtlas(int size) : size_(size), skyline_{{0, 0, size}} {
+    image_.width = size;
     std::vector<uint8_t> white(8 * 8 * 4, 255);
     int x = 0, y = 0;
     Allocate(8, 8, 0, &x, &y);
@@ -20,7 +21,7 @@ UIAtlas::UIAtlas(int size) : image_(size, size), skyline_{{0, 0, size}} {
 // Skyline packing: each region goes where its bottom edge ends highest, leftmost on ties. Shelves lost the
 // room beside short items in a tall row and refused sprites with most of the atlas still empty.
 bool UIAtlas::Allocate(int w, int h, int pad, int* x, int* y) {
-    const int size = image_.width;
+    const int size = size_;
     const int fw = w + 2 * pad, fh = h + 2 * pad;
     if (w <= 0 || h <= 0 || fw > size || fh > size) return false;
     size_t best = skyline_.size();
@@ -63,6 +64,7 @@ bool UIAtlas::Allocate(int w, int h, int pad, int* x, int* y) {
 }
 
 void UIAtlas::Blit(int x, int y, int w, int h, const uint8_t* rgba, int pad) {
+    Reach(y + h + pad);
     for (int dy = -pad; dy < h + pad; ++dy) {
         int sy = std::clamp(dy, 0, h - 1);
         for (int dx = -pad; dx < w + pad; ++dx) {
@@ -73,14 +75,24 @@ void UIAtlas::Blit(int x, int y, int w, int h, const uint8_t* rgba, int pad) {
     Touch(y - pad, y + h + pad);
 }
 
+// The picture holds the rows down to the lowest region, in steps of kRowStep; the rows below are transparent and
+// never uploaded, so a half-empty atlas keeps half the memory.
+void UIAtlas::Reach(int bottom) {
+    bottom = std::min(size_, bottom);
+    if (bottom <= image_.height) return;
+    const int rows = std::min(size_, (bottom + kRowStep - 1) / kRowStep * kRowStep);
+    image_.pixels.resize(size_t(rows) * size_t(size_) * 4, 0);
+    image_.height = rows;
+}
+
 void UIAtlas::Touch(int top, int bottom) {
     ++version_;
     if (changes_.size() == kChangesKept) changes_.erase(changes_.begin());
-    changes_.push_back({version_, std::max(top, 0), std::min(bottom, image_.height)});
+    changes_.push_back({version_, std::max(top, 0), std::min(bottom, size_)});
 }
 
 bool UIAtlas::ChangedRowsSince(uint32_t since, int* top, int* bottom) const {
-    *top = image_.height;
+    *top = size_;
     *bottom = 0;
     if (since >= version_) return true;
     // Versions go up by one per change: the kept list reaches back far enough when it holds since + 1.
@@ -110,7 +122,7 @@ const Sprite* UIAtlas::AddSprite(const std::string& name, const Image& image, Ve
     Blit(x, y, image.width, image.height, image.pixels.data(), pad);
     auto s = std::make_unique<Sprite>();
     s->name = name;
-    float n = float(image_.width);
+    float n = float(size_);
     s->uvMin = {x / n, y / n};
     s->uvMax = {(x + image.width) / n, (y + image.height) / n};
     s->size = {float(image.width), float(image.height)};

@@ -42,14 +42,18 @@ public:
     // A plain white region for solid rectangles.
     Vec2 whiteUv() const { return whiteUv_; }
 
+    // The packed rows from the top: size() wide, as many rows as the lowest region reaches (the texture is
+    // size() x size(); the rows below are transparent).
     const Image& image() const { return image_; }
-    int size() const { return image_.width; }
+    int size() const { return size_; }
     uint32_t dirtyVersion() const { return version_; }
     // The rows [top, bottom) changed after version `since`; false when that is too long ago to know (all of them).
     bool ChangedRowsSince(uint32_t since, int* top, int* bottom) const;
 
 private:
     void Touch(int top, int bottom);
+    void Reach(int bottom);
+    static constexpr int kRowStep = 64;
     struct Change {
         uint32_t version;
         int top, bottom;
@@ -60,6 +64,7 @@ private:
     struct Span {
         int x, y, w;
     };
+    int size_;
     Image image_;
     std::vector<Span> skyline_;
     uint32_t version_ = 1;

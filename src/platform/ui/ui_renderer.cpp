@@ -1,6 +1,7 @@
 // GL side of the UI: shader, quad buffers and the atlas texture.
 #include "platform/ui/ui_renderer.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/base/files.h"
@@ -123,22 +124,27 @@ void UIRenderer::Draw(const UIDrawList& list, const UIAtlas& atlas, Vec2 screen)
     if (list.quadCount() == 0 || !Prepare()) return;
     glBindTexture(GL_TEXTURE_2D, texture_);
     if (uploadedVersion_ != atlas.dirtyVersion()) {
+        // The atlas keeps only the rows it has packed; the rest of the texture stays transparent.
         const Image& img = atlas.image();
+        int top = 0, bottom = img.height;
         if (uploadedVersion_ == 0) {
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                         img.pixels.data());
+            const std::vector<uint8_t> clear(size_t(atlas.size()) * 4 * 16, 0);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, atlas.size(), atlas.size(), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+            for (int y = img.height; y < atlas.size(); y += 16)
+                glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, atlas.size(), std::min(16, atlas.size() - y), GL_RGBA,
+                                GL_UNSIGNED_BYTE, clear.data());
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        } else {
-            // Only the band of rows that changed since the last upload (a glyph or two, not the whole atlas).
-            int top = 0, bottom = img.height;
-            if (!atlas.ChangedRowsSince(uploadedVersion_, &top, &bottom)) top = 0, bottom = img.height;
-            if (bottom > top)
-                glTexSubImage2D(GL_TEXTURE_2D, 0, 0, top, img.width, bottom - top, GL_RGBA, GL_UNSIGNED_BYTE,
-                                img.pixels.data() + size_t(top) * size_t(img.width) * 4);
+        } else if (!atlas.ChangedRowsSince(uploadedVersion_, &top, &bottom)) {
+            top = 0, bottom = img.height;
         }
+        // Only the band of rows that changed since the last upload (a glyph or two, not the whole atlas).
+        bottom = std::min(bottom, img.height);
+        if (bottom > top)
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, top, img.width, bottom - top, GL_RGBA, GL_UNSIGNED_BYTE,
+                            img.pixels.data() + size_t(top) * size_t(img.width) * 4);
         uploadedVersion_ = atlas.dirtyVersion();
     }
     glBindVertexArray(vao_);

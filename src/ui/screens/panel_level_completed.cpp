@@ -58,7 +58,38 @@ void PanelLevelCompleted::OnCreated() {
     wire(buttonUnlockSkin, &PanelLevelCompleted::OnUnlockSkin);
 }
 
+bool PanelLevelCompleted::ShowDaily() {
+    daily_ = Economy::TakeDailyWin();
+    const bool playing = playingDaily && playingDaily();
+    if (!daily_ && !playing) return false;
+    Economy::ForgetWin();
+    if (!daily_) daily_ = Economy::DailyWin{};  // shown with no win stored (a preview): nothing is owed
+    level = Level{};
+    isFirstTime = daily_->firstTime;
+    win_ = Economy::Win{};
+    win_.reward = win_.doubled = daily_->reward;
+    if (LevelName* name = levelName.Get())
+        if (UILabel* l = name->textLevel.Get()) l->SetText(TEXT_DAILY_TITLE);
+    _coinsToGive = daily_->reward;
+    if (YouGotAnimation* label = textYouGot.Get()) label->SetValue(_coinsToGive);
+    if (UISwitcher* s = switcher.Get()) s->SetView(0, true);
+    if (UIButton* d = buttonDouble.Get()) d->object().SetActive(false);
+    return true;
+}
+
 void PanelLevelCompleted::OnActivated() {
+    _coinsToGive = 0;
+    _rateUsShown = false;
+    ledger_ = std::make_shared<Ledger>();
+    doubleUsed_ = false;
+    leaving_ = false;
+    if (SceneObject* r = rateUs.Get()) r->SetActive(false);
+    SetButtonsInteractable(true);
+    SetInteractable(buttonDouble, true);
+    if (ShowDaily()) {
+        Sfx::Play(SfxID::LevelCompleted);
+        return;
+    }
     Levels* levels = Levels::Instance();
     // The win was stored when it happened (the indices advanced, the reward owed); shown without one (a preview,
     // a test), the screen stores it now.
@@ -71,15 +102,6 @@ void PanelLevelCompleted::OnActivated() {
     level = levels ? levels->GetLevelByIndex(win_.levelIndex) : Level{};
     isFirstTime = win_.firstTime;
     if (LevelName* name = levelName.Get()) name->SetLevel(win_.levelIndex + 1);
-
-    _coinsToGive = 0;
-    _rateUsShown = false;
-    ledger_ = std::make_shared<Ledger>();
-    doubleUsed_ = false;
-    leaving_ = false;
-    if (SceneObject* r = rateUs.Get()) r->SetActive(false);
-    SetButtonsInteractable(true);
-    SetInteractable(buttonDouble, true);
 
     if (Economy::PaysCoins(level)) {
         _coinsToGive = win_.reward;
@@ -137,7 +159,8 @@ void PanelLevelCompleted::OnContinue() {
         if (SceneObject* r = rateUs.Get()) r->SetActive(true);
         return;
     }
-    Leave(moveToNextLevel, true);
+    if (daily_) Leave(moveToMainMenu, false);
+    else Leave(moveToNextLevel, true);
 }
 
 void PanelLevelCompleted::OnMenu() {

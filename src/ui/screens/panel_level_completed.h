@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "core/level/level.h"
 #include "platform/engine/behaviour.h"
@@ -48,6 +49,10 @@ public:
     // Where leaving goes; null: the play controller's MoveToNextLevel and MoveToMainMenu.
     std::function<void()> moveToNextLevel;
     std::function<void()> moveToMainMenu;
+    // True while the daily puzzle is played: the screen shows its win (Economy::TakeDailyWin), never stores a
+    // level win, and both ways out lead to the menu, since there is no next daily until tomorrow.
+    std::function<bool()> playingDaily;
+    static constexpr const char* TEXT_DAILY_TITLE = "Daily puzzle";
 
     // State of the current display.
     int32_t _coinsToGive = 0;
@@ -74,6 +79,8 @@ public:
 
     // Coins credited by this display so far.
     int32_t creditedThisDisplay() const { return ledger_ ? ledger_->credited : 0; }
+    bool showingDaily() const { return daily_.has_value(); }
+    const std::optional<Economy::DailyWin>& dailyWin() const { return daily_; }
     bool leaving() const { return leaving_; }
 
     FrameTask UnlockSkinCo();
@@ -87,9 +94,11 @@ private:
     void CreditPending();
     void SetButtonsInteractable(bool on);
     void Leave(const std::function<void()>& hook, bool nextLevel);
+    bool ShowDaily();
 
     std::shared_ptr<Ledger> ledger_;
     Economy::Win win_;
+    std::optional<Economy::DailyWin> daily_;
     bool doubleUsed_ = false;
     bool leaving_ = false;
 };

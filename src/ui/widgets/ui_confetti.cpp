@@ -51,11 +51,5 @@ void UIConfetti::EachFrame() {
     }
 }
 
-size_t UIConfetti::flyingCount() const {
-    size_t n = 0;
-    for (const Piece& p : pieces_)
-        if (UIRect* r = p.rect.Get(); r && r->object().activeSelf()) ++n;
-    return n;
-}
 
 }  // namespace sq

@@ -25,8 +25,6 @@ public:
     void OnActivated() override;
     void EachFrame() override;
 
-    size_t flyingCount() const;
-
 private:
     struct Piece {
         Handle<UIRect> rect;
