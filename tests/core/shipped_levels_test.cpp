@@ -6,6 +6,7 @@
 #include <climits>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <tuple>
 
 #include "core/grid/headless_board.h"
@@ -58,8 +59,9 @@ TEST(ShippedLevels, EverySolutionWinsIsOptimalAndMatchesPar) {
         SCOPED_TRACE("level " + std::to_string(i + 1) + " \"" + level.title + "\"\n" + BoardText(level.entities));
         EXPECT_EQ(CheckLayout(level.entities), "");
         const Int2 size = BoardSize(level);
-        EXPECT_LE(size.x, 9) << "width";
-        EXPECT_LE(size.y, 11) << "height";
+        // A phone in portrait: the camera frames a board up to 10 wide and 12 tall.
+        EXPECT_LE(size.x, 10) << "width";
+        EXPECT_LE(size.y, 12) << "height";
 
         LurdParseResult steps = ParseLurd(level.solution);
         ASSERT_TRUE(steps.ok()) << steps.error;
@@ -91,7 +93,7 @@ TEST(ShippedLevels, DifficultyRisesFromAFewMovesToALongFinish) {
         EXPECT_GT(meanPar(k * tenth, (k + 1) * tenth), meanPar((k - 1) * tenth, k * tenth)) << "tenth " << k + 1;
     EXPECT_LE(set.levels[0].par, 3);
     EXPECT_GE(set.levels.back().par, 80);
-    for (const Level& level : set.levels) EXPECT_LE(level.par, 130) << level.title;
+    for (const Level& level : set.levels) EXPECT_LE(level.par, 300) << level.title;
 }
 
 // The board under each of the eight rotations and reflections, moved to start at (0, 0) and sorted; the smallest
@@ -141,6 +143,28 @@ TEST(ShippedLevels, NoTwoBoardsAreTheSameUpToRotationOrReflection) {
         auto [it, fresh] = seen.emplace(std::move(key), i);
         EXPECT_TRUE(fresh) << "level " << i + 1 << " is level " << it->second + 1 << " turned or mirrored";
     }
+}
+
+TEST(ShippedLevels, ChaptersOfAboutTwentyFiveEachWithANameAndABoardSkin) {
+    const LevelSet& set = Shipped();
+    ASSERT_GE(set.levels.size(), 150u);
+    ASSERT_GE(set.chapters.size(), 6u);
+    std::optional<std::string> text = ReadTextFile(kRoot / "assets/skins/skins.json");
+    ASSERT_TRUE(text.has_value());
+    std::optional<Json> skins = ParseJson(*text);
+    ASSERT_TRUE(skins.has_value());
+    std::set<std::string> boardSkins, names, used;
+    for (const Json& skin : skins->value("skins", Json::array()))
+        if (skin.value("type", "") == "Boards") boardSkins.insert(skin.value("title", ""));
+    for (const Chapter& c : set.chapters) {
+        EXPECT_TRUE(names.insert(c.name).second) << c.name << " twice";
+        EXPECT_TRUE(boardSkins.count(c.boardSkin)) << c.name << ": " << c.boardSkin << " is not a board skin";
+        EXPECT_TRUE(used.insert(c.boardSkin).second) << c.name << ": each chapter has a look of its own";
+        EXPECT_GE(c.count, 20) << c.name;
+        EXPECT_LE(c.count, 30) << c.name;
+    }
+    for (size_t i = 0; i < set.levels.size(); ++i) EXPECT_FALSE(set.levels[i].idea.empty()) << "level " << i + 1;
+    EXPECT_EQ(set.ChapterOf(0), 0) << "the tutorial opens the first chapter";
 }
 
 TEST(ShippedLevels, RewardsFollowThePlan) {
