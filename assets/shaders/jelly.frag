@@ -40,5 +40,5 @@ void main() {
     c *= mix(0.72, 1.0, smoothstep(-0.5, -0.25, v_Local.y));
     c = mix(c, vec3(0.12, 0.06, 0.1), eyes);
     c = mix(c, vec3(1.0), glint * eyes);
-    o_Color = vec4(c, 1.0);
+    o_Color = vec4(c, _Opacity);
 }

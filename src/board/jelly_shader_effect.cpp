@@ -19,6 +19,7 @@ struct Ids {
     ShaderParamId fresnelPower = ShaderParamId::Of("_FresnelPower");
     ShaderParamId squash = ShaderParamId::Of("_SquashAmount");
     ShaderParamId direction = ShaderParamId::Of("_Direction");
+    ShaderParamId opacity = ShaderParamId::Of("_Opacity");
 };
 const Ids& P() {
     static const Ids ids;
@@ -66,6 +67,7 @@ void JellyShaderEffect::EachFrame() {
     _parameterSet.SetColor(P().color, color);
     _parameterSet.SetColor(P().fresnelColor, fresnelColor);
     _parameterSet.SetFloat(P().fresnelPower, fresnelPower);
+    _parameterSet.SetFloat(P().opacity, _opacity);
     // A zero squash length would divide by zero: treat it as a squash that is over at once.
     float u;
     if (squashDuration > 0)
@@ -74,6 +76,13 @@ void JellyShaderEffect::EachFrame() {
         u = _squashTimeLeft > 0 ? 1.0f : 0.0f;
     _squashTimeLeft -= dt;
     _parameterSet.SetFloat(P().squash, squashCurve.Evaluate(u));
+    Apply();
+}
+
+void JellyShaderEffect::SetOpacity(float opacity) {
+    if (opacity == _opacity) return;
+    _opacity = opacity;
+    _parameterSet.SetFloat(P().opacity, _opacity);
     Apply();
 }
 

@@ -27,6 +27,11 @@ public:
     // The active effects (the rest check asks whether any still wobbles or squashes).
     static const std::vector<JellyShaderEffect*>& Active();
 
+    // 0 draws nothing: the level's end fades the leaping jellies out. Takes effect in the frame it is set, also
+    // when set after the frame's own update.
+    void SetOpacity(float opacity);
+    float opacity() const { return _opacity; }
+
     void Squash() { _squashTimeLeft = squashDuration; }
     void Squash(float time) { _squashTimeLeft = time; }
     // Restarts the wobble along a world grid direction (x, 0, y), turned into the jelly's local frame.
@@ -43,6 +48,7 @@ private:
     float _time = 1000;
     MeshRenderer* _renderer = nullptr;
     float _squashTimeLeft = 1000;
+    float _opacity = 1;
     int32_t _activeIndex = -1;
 };
 

@@ -306,6 +306,35 @@ private:
     int applied_ = -1;
 };
 
+// At the level's end the jellies leap straight up and off the screen; they fade out as they near the HUD's top
+// rows, gone before they reach them, instead of being seen passing behind the buttons.
+class OutroFade : public Behaviour {
+public:
+    Handle<Game> game;
+    Handle<Camera> camera;
+    std::shared_ptr<CameraRig> rig;
+    static constexpr float kBand = 0.1f;  // of the screen's height, below the HUD's rows, over which they fade
+
+    // After the frame's tasks have moved the jellies.
+    void AfterFrame() override {
+        Game* g = game.Get();
+        Camera* c = camera.Get();
+        if (!g || !c || !rig || g->phase() == Game::Phase::Playing) return;
+        const BoardScreen area = rig->screen();
+        const Vec2 px = ScreenPixels(engine());
+        if (!area.known() || px.y <= 0) return;
+        const float top = (area.areaY + area.areaHeight) * px.y;  // pixels from the bottom
+        for (JellyShaderEffect* jelly : JellyShaderEffect::Active()) {
+            MeshRenderer* r = jelly->renderer();
+            if (!r || !r->IsAlive()) continue;
+            const Bounds b = r->worldBounds();
+            if (!b.valid) continue;
+            const float y = c->WorldToScreenPoint({b.center().x, b.max.y, b.center().z}).y;
+            jelly->SetOpacity(Clamp01((top - y) / (kBand * px.y)));
+        }
+    }
+};
+
 class VirtualCameraRig : public CameraRig {
 public:
     VirtualCameraRig(VirtualCamera* camera, Camera* screenCamera, UICanvas* hud)
@@ -461,6 +490,10 @@ void BuildPlayScene(Engine& e, bool tutorial) {
     game->spawner = Handle<LevelBuilder>(spawner);
     game->cameraTarget = Handle<SceneObject>(cameraTarget);
     game->virtualCamera = std::make_shared<VirtualCameraRig>(virtualCamera, camera, hudCanvas);
+    auto* fade = game->object().AddBehaviour<OutroFade>();
+    fade->game = Handle<Game>(game);
+    fade->camera = Handle<Camera>(camera);
+    fade->rig = game->virtualCamera;
     game->gestureRecogniser = Handle<GestureRecogniser>(gestures);
     game->confetti = Handle<SceneObject>(confettiObject);
     Engine* engine = &e;

@@ -752,7 +752,7 @@ void AddMenuExtras(SceneObject& canvas) {
     DailyPlay::Stop();
     auto* menu = canvas.AddBehaviour<MenuExtras>();
     // Between the skins and settings openers, clear of the daily puzzle's entry under play.
-    UIButton* imported = UIBuild::Button(canvas, kImportedButton, {0.5f, 0}, {0, 290}, {300, 120}, "IMPORTED",
+    UIButton* imported = UIBuild::Button(canvas, kImportedButton, {0.5f, 0}, {0, 225}, {300, 120}, "IMPORTED",
                                          Rgba::FromHex(0x9b7bf0));
     imported->object().AddBehaviour<ButtonSound>();
     menu->importedButton = Handle<UIButton>(imported);

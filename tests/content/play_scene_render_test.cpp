@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "board/jelly_shader_effect.h"
 #include "content/game_content.h"
 #include "core/play/game.h"
 #include "core/progression/levels.h"
@@ -145,6 +146,78 @@ TEST(ContentRender, TenMovesLeaveAFittingBoardCentred) {
         EXPECT_NEAR((turned.minX + turned.maxX) * 0.5f, 480.0f, 960 * 0.02f);
         EXPECT_GT(turned.minY, 0.0f);
         EXPECT_LT(turned.maxY, 540.0f);
+    }
+    Settings::ForgetShared();
+    std::filesystem::remove(file);
+}
+
+
+// At the level's end the jellies leap straight up off the screen. Each fades as it nears the HUD's top rows and
+// is no longer drawn once its top has passed into them, so it is never seen passing behind the buttons: where
+// a jelly's middle is above the room the HUD leaves, the picture shows the sky of that row.
+TEST(ContentRender, LeapingJelliesAreGoneBeforeTheyReachTheHud) {
+    SQ_REQUIRE_GL();
+    auto store = PreferenceStore::OpenInMemory();
+    CurrentPreferenceStoreScope scope(*store);
+    Settings::ForgetShared();
+    const auto file = std::filesystem::temp_directory_path() / "squish-render-outro.txt";
+    std::ofstream(file) << "#####\n#---#\n#-@-#\n#-$-#\n#-.-#\n#####\n";
+    {
+        Engine engine;
+        HeadlessLoop loop(engine);
+        SceneRenderer renderer(engine);
+        renderer.SetScreenSize({540, 960});
+        renderer.SetHeadless(true);
+        engine.input().SetScreenSize(540, 960);
+        RegisterGameContent(engine, {file.string()});
+        engine.LoadSceneNow(Game::kPlayScene);
+        loop.Step(150);
+        Game* game = engine.FindActive<Game>();
+        ASSERT_NE(game, nullptr);
+        ASSERT_TRUE(game->player()->MoveTo(Direction::Down));
+        Camera* camera = Camera::Main();
+        ASSERT_NE(camera, nullptr);
+        const BoardScreen room = game->virtualCamera->screen();
+        ASSERT_TRUE(room.known());
+        const float roomTop = (room.areaY + room.areaHeight) * 960;  // pixels from the bottom
+        int above = 0, fading = 0;
+        for (int frame = 0; frame < 600 && game->phase() != Game::Phase::Finished; ++frame) {
+            loop.Step();
+            for (JellyShaderEffect* jelly : JellyShaderEffect::Active()) {
+                const Bounds b = jelly->renderer()->worldBounds();
+                const Vec3 middle = camera->WorldToScreenPoint(b.center());
+                const float top = camera->WorldToScreenPoint({b.center().x, b.max.y, b.center().z}).y;
+                if (top > roomTop) {
+                    EXPECT_EQ(jelly->opacity(), 0.0f) << "a jelly's top in the HUD's rows";
+                }
+                if (jelly->opacity() > 0 && jelly->opacity() < 1 && fading++ == 0) {
+                    renderer.SetHeadless(false);
+                    const Image img = renderer.RenderToImage(1);
+                    renderer.SetHeadless(true);
+                    if (const char* dir = std::getenv("SQUISH_SCREENSHOT_DIR")) {
+                        std::string error;
+                        EXPECT_TRUE(WritePng(std::filesystem::path(dir) / "outro-fading.png", img, &error)) << error;
+                    }
+                }
+                if (middle.y <= roomTop || middle.y >= 958 || middle.x < 20 || middle.x > 520 || above >= 4) continue;
+                ++above;
+                renderer.SetHeadless(false);
+                const Image img = renderer.RenderToImage(1);
+                // The same frame with the jelly switched off: what lies behind it.
+                jelly->renderer()->SetEnabled(false);
+                const Image behind = renderer.RenderToImage(1);
+                jelly->renderer()->SetEnabled(true);
+                renderer.SetHeadless(true);
+                const int row = img.height - 1 - int(middle.y);
+                const Rgba at = img.ColorAt(int(middle.x), row), sky = behind.ColorAt(int(middle.x), row);
+                EXPECT_NEAR(at.r, sky.r, 0.03f) << "a jelly drawn at " << middle.x << ", " << middle.y;
+                EXPECT_NEAR(at.g, sky.g, 0.03f);
+                EXPECT_NEAR(at.b, sky.b, 0.03f);
+            }
+        }
+        EXPECT_EQ(game->phase(), Game::Phase::Finished);
+        EXPECT_GT(above, 0) << "the leap reaches the HUD's rows";
+        EXPECT_GT(fading, 0) << "the jellies fade on the way";
     }
     Settings::ForgetShared();
     std::filesystem::remove(file);

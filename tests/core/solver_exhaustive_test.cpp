@@ -47,9 +47,16 @@ std::string Replay(const Level& level, const std::string& lurd) {
 }
 
 // Every mode's verdict against the plain search, the optimal lengths, and each solution replayed; counts failures.
+// The default mode's searches are also run one at a time: whichever finishes first answers, so each must be right.
 void CheckEveryMode(const Level& level, const Exhaustive& truth, size_t* failures) {
-    for (SolveMode mode : {SolveMode::Any, SolveMode::OptimalMoves, SolveMode::OptimalPushes}) {
-        SolveResult r = Solve(level, {.mode = mode, .timeLimitSeconds = 0});
+    struct Run {
+        SolveMode mode;
+        int32_t only;
+    };
+    for (Run run : {Run{SolveMode::Any, -1}, Run{SolveMode::Any, 0}, Run{SolveMode::Any, 1},
+                    Run{SolveMode::OptimalMoves, -1}, Run{SolveMode::OptimalPushes, -1}}) {
+        SolveMode mode = run.mode;
+        SolveResult r = Solve(level, {.mode = mode, .timeLimitSeconds = 0, .onlySearch = run.only});
         std::string wrong;
         if (truth.Solvable() != (r.status == SolveStatus::Solved) ||
             (!truth.Solvable() && r.status != SolveStatus::Unsolvable)) {
@@ -64,7 +71,8 @@ void CheckEveryMode(const Level& level, const Exhaustive& truth, size_t* failure
         }
         if (!wrong.empty()) {
             ++*failures;
-            ADD_FAILURE() << ToString(mode) << ": " << wrong << "\n" << Show(level);
+            ADD_FAILURE() << ToString(mode) << (run.only < 0 ? "" : run.only == 0 ? " (forward alone)" : " (backward alone)")
+                          << ": " << wrong << "\n" << Show(level);
         }
     }
 }

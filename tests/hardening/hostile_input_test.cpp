@@ -79,6 +79,11 @@ TEST(HostileInput, OptionsAreRefusedWithWhatIsWrong) {
         {{"--frames", ""}, "--frames needs a folder"},
         {{"--\x1b]0;x\x07"}, "unknown option '--\\x1b]0;x\\x07'"},
         {{"--level"}, "--level needs a level number"},
+        {{"--date", "2025-02-29"}, "--date: 2025-02-29: February 2025 has 28 days"},
+        {{"--date", "26-12-2026"}, "--date: \"26-12-2026\" is not a date of the form YYYY-MM-DD"},
+        {{"--date", "\x1b]0;x\x07"}, "\\x1b]0;x\\x07"},
+        {{"--date"}, "--date needs a date, YYYY-MM-DD"},
+        {{"--date", "2024-02-29"}, ""},
     };
     for (const Case& c : cases) {
         const ParseOutcome out = ParseAppOptions(c.args);

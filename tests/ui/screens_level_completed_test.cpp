@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "content/game_content.h"
+#include "progress/economy.h"
 #include "ui/screens/panel_level_completed.h"
 #include "ui/screens_world.h"
 
@@ -302,6 +303,39 @@ TEST(LevelCompleted, VideoOutcomesWatchedClosedEarlyAndNotAvailable) {
     w.Press(kDoubleButton);
     EXPECT_TRUE(w.Interactable(kContinue));
     EXPECT_EQ(w.scripted.shows, 0);
+}
+
+// While the daily puzzle is played the card shows its win: its coins once, no double, both ways out to the
+// menu, and never a level win of the set, even when opened with no daily win stored.
+TEST(LevelCompleted, TheDailysWinLeavesTheLevelSetAloneAndLeadsToTheMenu) {
+    struct Case {
+        const char* what;
+        bool stored;  // a daily win was stored before the card opened
+        const char* button;
+        int32_t paid;
+    } cases[] = {
+        {"continue after a first win", true, kContinue, Economy::DAILY_REWARD},
+        {"menu after a first win", true, kCompletedMenuButton, Economy::DAILY_REWARD},
+        {"opened without a stored win", false, kContinue, 0},
+    };
+    for (const Case& c : cases) {
+        CompletedWorld w;
+        w.screen->playingDaily = [] { return true; };
+        w.SetProgress(2, 3);
+        if (c.stored) Economy::RecordDailyWin({2026, 12, 26}, 14, 12);
+        const int32_t before = w.Balance();
+        w.manager->showPanel(PanelManager::kPanelLevelCompleted);
+        w.loop.Step();
+        EXPECT_TRUE(w.screen->showingDaily()) << c.what;
+        EXPECT_EQ(w.Text("Title"), PanelLevelCompleted::TEXT_DAILY_TITLE) << c.what;
+        EXPECT_FALSE(w.Find(kDoubleButton)->activeSelf()) << c.what;
+        EXPECT_EQ(Levels::StoredLevelIndex(), 2) << c.what << ": the set's progress did not move";
+        EXPECT_EQ(Levels::StoredLastLevelIndex(), 3) << c.what;
+        w.Press(c.button);
+        EXPECT_EQ(w.Balance() - before, c.paid) << c.what;
+        ASSERT_EQ(w.exits.size(), 1u) << c.what;
+        EXPECT_EQ(w.exits[0], "menu") << c.what;
+    }
 }
 
 }  // namespace

@@ -27,7 +27,8 @@ std::unique_ptr<BoardLooks> BoardLooks::Create(std::string* error) {
                                             {"_Amplitude", 1},
                                             {"_Frequency", 1},
                                             {"_FresnelPower", 1},
-                                            {"_SquashAmount", 1}},
+                                            {"_SquashAmount", 1},
+                                            {"_Opacity", 1}},
                                            error);
     if (!b->jellyProgram_) return nullptr;
     b->shadowProgram_ = ShaderProgram::Load("shadow", {{"_Color", 4}}, error);
@@ -60,9 +61,16 @@ std::unique_ptr<BoardLooks> BoardLooks::Create(std::string* error) {
     b->jellyMaterial_->params().SetFloat("_Frequency", 2);
     b->jellyMaterial_->params().SetFloat("_FresnelPower", 4);
     b->jellyMaterial_->params().SetFloat("_Face", 0);
+    b->jellyMaterial_->params().SetFloat("_Opacity", 1);
     b->playerMaterial_ = std::make_unique<Material>("player jelly", b->jellyProgram_.get());
     b->playerMaterial_->params() = b->jellyMaterial_->params();
     b->playerMaterial_->params().SetFloat("_Face", 1);
+    // Blended after the tiles and their shadows, so a jelly faded out at the level's end shows what lies behind it;
+    // at full opacity the picture is the same as drawn opaque.
+    for (Material* m : {b->jellyMaterial_.get(), b->playerMaterial_.get()}) {
+        m->blend = true;
+        m->queue = 2;
+    }
     b->shadowMaterial_ = std::make_unique<Material>("jelly shadow", b->shadowProgram_.get());
     b->shadowMaterial_->SetColor({0.3f, 0.14f, 0.05f, 0.6f});
     b->shadowMaterial_->blend = true;

@@ -94,6 +94,22 @@ public:
         }
     }
 
+    // The node of the position, or kMissing when it is not stored.
+    static constexpr uint32_t kMissing = 0xFFFFFFFFu;
+    uint32_t Find(const uint64_t* words, int32_t player) {
+        if (slots_.empty()) return kMissing;
+        Pack(words, player, key_.data());
+        uint32_t h = Hash(key_.data());
+        uint32_t tag = h >> kNodeBits;
+        size_t mask = slots_.size() - 1;
+        for (size_t i = h & mask;; i = (i + 1) & mask) {
+            uint32_t s = slots_[i];
+            if (s == 0) return kMissing;
+            uint32_t node = (s & kNodeMask) - 1;
+            if (s >> kNodeBits == tag && std::memcmp(key_.data(), Key(node), keyBytes_) == 0) return node;
+        }
+    }
+
     // Writes the node's obstacles as bit words (words_ of them) and returns its player cell.
     int32_t Unpack(uint32_t node, uint64_t* words) const {
         const uint8_t* k = Key(node);

@@ -171,6 +171,32 @@ public:
     }
 
     uint64_t Stored() const { return table_.Size(); }
+
+    // The default mode's searches meet: a position one of them adds that the other holds with a known way (from the
+    // start, or on to the solved position) joins the two halves into a solution.
+    void SetPartner(Search* partner) { partner_ = partner; }
+
+    // The node of a position held with a known way to it, or kNone.
+    uint32_t Known(const uint64_t* w, uint32_t player) {
+        uint32_t node = table_.Find(w, int32_t(player));
+        if (node == PositionTable::kMissing || (parent_[node] == kNone && node >= rootCount_)) return kNone;
+        return node;
+    }
+
+    // The pushes from the start to node (forward), or from node to the solved position (backward), in play order.
+    std::vector<uint32_t> Pushes(uint32_t node) const {
+        std::vector<uint32_t> pushes;
+        for (uint32_t n = node; parent_[n] != kNone; n = parent_[n]) {
+            if (push_[n] & kMacro) {
+                const std::vector<uint32_t>& m = macros_[push_[n] & ~kMacro];
+                pushes.insert(pushes.end(), m.rbegin(), m.rend());
+            } else {
+                pushes.push_back(push_[n]);
+            }
+        }
+        if (!reverse_) std::reverse(pushes.begin(), pushes.end());  // a pull chain reads forward already
+        return pushes;
+    }
     size_t Memory() const { return MemoryUsed(); }
 
     void Run() {
@@ -219,6 +245,7 @@ public:
             h_[root] = uint32_t(h);
             Open(root);
         }
+        rootCount_ = table_.Size();
         return true;
     }
 
@@ -624,6 +651,7 @@ private:
             g_[child] = g;
             h_[child] = uint32_t(h);
             if (greedy_ && childCovered == int32_t(b_.goals.size())) return child;
+            if (Meets(player)) return child;
             if (featureCells_) features_[child] = Features(childCovered);
             if (defer) {
                 closed_[child] = kDeferred;
@@ -749,7 +777,7 @@ private:
                         push_[child] = uint32_t(to) << 2 | uint32_t(Opposite(d));  // as the forward push
                         g_[child] = g_[node] + 1;
                         h_[child] = uint32_t(h);
-                        if (atStart) {
+                        if (atStart || Meets(childPlayer)) {
                             found = child;
                         } else {
                             Open(child);
@@ -766,17 +794,19 @@ private:
 
     // ---- Path ------------------------------------------------------------------------------------------------
 
+    // The partner's node when goal is where the two searches met.
+    bool Meets(uint32_t player) {
+        if (!partner_) return false;
+        met_ = partner_->Known(scratch_.data(), player);
+        return met_ != kNone;
+    }
+
     void Solution(uint32_t goal) {
-        std::vector<uint32_t> pushes;
-        for (uint32_t n = goal; parent_[n] != kNone; n = parent_[n]) {
-            if (push_[n] & kMacro) {
-                const std::vector<uint32_t>& m = macros_[push_[n] & ~kMacro];
-                pushes.insert(pushes.end(), m.rbegin(), m.rend());
-            } else {
-                pushes.push_back(push_[n]);
-            }
+        std::vector<uint32_t> pushes = Pushes(goal);
+        if (met_ != kNone) {
+            std::vector<uint32_t> other = partner_->Pushes(met_);
+            pushes.insert(reverse_ ? pushes.begin() : pushes.end(), other.begin(), other.end());
         }
-        if (!reverse_) std::reverse(pushes.begin(), pushes.end());  // a pull chain reads forward already
         std::vector<uint8_t> occ(size_t(n_), 0);
         for (int32_t c : b_.boxes) occ[size_t(c)] = 1;
         int32_t player = b_.player;
@@ -821,6 +851,8 @@ private:
     static constexpr uint32_t kMacro = 0x80000000u;
     bool goalMacros_ = false;
     bool tunnelMacros_ = greedy_ && !reverse_;
+    Search* partner_ = nullptr;
+    uint32_t met_ = kNone, rootCount_ = 0;
     std::vector<int32_t> rankOfCell_;
     std::vector<uint8_t> roomCell_;  // goals, and the cells of goal rooms
     struct MacroState {
@@ -903,14 +935,17 @@ SolveResult Solve(const Level& level, const SolverOptions& options) {
             const double share[kSearches] = {1.0 / 3, 2.0 / 3};
             std::vector<std::unique_ptr<solver::Search>> searches;
             int done = -1;
+            auto runs = [&](int i) { return options.onlySearch < 0 || options.onlySearch == i; };
             for (int i = 0; i < kSearches; ++i) {
-                searches.push_back(std::make_unique<solver::Search>(b, options, &results[i], reverse[i], share[i],
+                searches.push_back(std::make_unique<solver::Search>(b, options, &results[i], reverse[i],
+                                                                    options.onlySearch < 0 ? share[i] : 1.0,
                                                                     weight[i], featureCells[i]));
-                if (done < 0 && !searches.back()->Start()) done = i;
+                if (done < 0 && runs(i) && !searches.back()->Start()) done = i;
             }
+            if (options.onlySearch < 0) searches[0]->SetPartner(searches[1].get()), searches[1]->SetPartner(searches[0].get());
             while (done < 0)
                 for (int i = 0; i < kSearches && done < 0; ++i)
-                    if (searches[size_t(i)]->Step(turn[i])) done = i;
+                    if (runs(i) && searches[size_t(i)]->Step(turn[i])) done = i;
             r = results[done];
             r.statesExpanded = 0;
             r.statesStored = 0;

@@ -85,8 +85,7 @@ public:
         }
         Log::Info("Graphics: " + window_->glDescription() + (window_->offscreen() ? " (offscreen)" : ""));
         Log::Info("Start-up: window and context at " + std::to_string(MillisecondsSinceStart()) + " ms");
-        // Below this the HUD's text gets too small to read; 540 high still lets a 960x540 landscape window open.
-        if (SDL_Window* w = SDL_GL_GetCurrentWindow(); w && !config_.headless) SDL_SetWindowMinimumSize(w, 360, 540);
+        KeepReadableMinimum();
 
         if (config_.ready) config_.ready();
         Log::Info("Start-up: menu built at " + std::to_string(MillisecondsSinceStart()) + " ms");
@@ -98,6 +97,15 @@ public:
         return true;
     }
 
+    // Below 360 pixels across the short side and 540 along the long one the HUD's text gets too small to read. The
+    // HUD turns with the window, so the minimum turns too: a 640x360 or 800x480 landscape window opens as asked.
+    void KeepReadableMinimum() {
+        const Int2 size = window_->size();
+        landscape_ = size.x > size.y;
+        if (SDL_Window* w = SDL_GL_GetCurrentWindow(); w && !config_.headless)
+            SDL_SetWindowMinimumSize(w, landscape_ ? 540 : 360, landscape_ ? 360 : 540);
+    }
+
     // One frame: events, the frame step, presenting. False once the run is over.
     bool Step() {
         SDL_Event e;
@@ -107,6 +115,7 @@ public:
         if (paused_) SDL_WaitEventTimeout(nullptr, 250);
         Int2 winSize = window_->size();
         Int2 drawSize = window_->drawableSize();
+        if ((winSize.x > winSize.y) != landscape_) KeepReadableMinimum();
         bool hadEvents = false;
         bool quit = false;
         while (SDL_PollEvent(&e)) {
@@ -201,6 +210,7 @@ private:
     const double freq_ = double(SDL_GetPerformanceFrequency());
     bool failed_ = false;
     bool paused_ = false, background_ = false, minimised_ = false, hidden_ = false, unfocused_ = false;
+    bool landscape_ = false;  // the orientation the window's minimum size was set for
 };
 
 }  // namespace
