@@ -2,10 +2,11 @@
 // its extras, the UI), the scene and UI drawn into a real GL context while anything moves, the rest check, and
 // the host's switch to not drawing once at rest. Three states: the menu at rest, a level at rest, and a level
 // with the jelly walking, drawn (GL driver included) and with the draw lists built but not handed to the driver
-// (the game's own share). Board sides from 10 to 100; the cost per tile; heap allocations per frame, by the game
-// (operator new and malloc) and by the libraries it calls (the GL driver, SDL) apart.
+// (the game's own share). Board sides from 10 to the largest the game loads (64); the cost per tile; heap
+// allocations per frame, by the game (operator new and malloc) and by the libraries it calls (the GL driver, SDL)
+// apart.
 // The plain way beside it: a draw list built straight from the board's text rows, each frame.
-//   bench_play_frame                  every side in 10, 20, 30, 60, 100
+//   bench_play_frame                  every side in 10, 20, 30, 45, 64 (the largest board the game loads)
 //   bench_play_frame --side N         only an N x N board
 //   a minimum time under 0.1 s (the smoke run) keeps to the 10 x 10 board
 // With SQUISH_TRACE_ALLOCATIONS set, the game's allocations in the measured frames print their stacks.
@@ -28,6 +29,7 @@
 #include "board/tiles/board_sketch.h"
 #include "content/game_content.h"
 #include "content/rest_probe.h"
+#include "core/level/level.h"
 #include "core/play/game.h"
 #include "platform/audio/audio_mixer.h"
 #include "platform/audio/audio_system.h"
@@ -241,6 +243,11 @@ void BM_PlayFrame(benchmark::State& state) {
             state.SkipWithError("the level never came to rest");
             break;
         }
+        if (double(MeshRenderer::Active().size()) < tiles) {
+            state.SkipWithError(("the " + std::to_string(side) + " x " + std::to_string(side) +
+                                 " board was not loaded").c_str());
+            break;
+        }
         Report(state, "level_rest", Measure(g, frames, [](int) {}), tiles);
 
         // Walk back and forth along the second row (a held key walks on), a step always under way.
@@ -291,7 +298,8 @@ void BM_PlayFrame(benchmark::State& state) {
 }  // namespace sq
 
 int main(int argc, char** argv) {
-    std::vector<int> sides{10, 20, 30, 60, 100};
+    // Up to the largest board the game loads: a larger one is refused and would measure an empty scene.
+    std::vector<int> sides{10, 20, 30, 45, sq::kMaxBoardSide};
     std::vector<char*> rest;
     for (int i = 0; i < argc; ++i) {
         // The smoke run (a short minimum time) keeps to the smallest board.
@@ -300,7 +308,7 @@ int main(int argc, char** argv) {
         else if (std::strcmp(argv[i], "--side") == 0 && i + 1 < argc) sides = {std::atoi(argv[++i])};
         else rest.push_back(argv[i]);
     }
-    for (int& s : sides) s = std::clamp(s, 8, 200);
+    for (int& s : sides) s = std::clamp(s, 8, sq::kMaxBoardSide);
     auto* b = benchmark::RegisterBenchmark("BM_PlayFrame", sq::BM_PlayFrame);
     for (int s : sides) b->Arg(s);
     b->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -1,5 +1,6 @@
 // Start-up and memory of the real game binary: the time from starting the process to its first presented frame
-// of the menu, next to an empty SDL window with a GL context started the same way in the same run, with each phase
+// of the menu, next to an empty SDL window with a GL context started the same way in the same run (and that
+// window with one triangle drawn by the plainest shader program), with each phase
 // the game logs (window and context, menu built, first scene render, first UI render); and the peak
 // resident memory (VmHWM) of the game over a few levels of headless autoplay, next to that of the empty window.
 // Both programs run offscreen with silent audio, so the figures compare the same window system and driver.
@@ -153,14 +154,21 @@ void Offscreen() {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
 }
 
-// Each iteration starts the game on a fresh data folder and the empty window, one after the other.
-void BM_StartupToFirstFrame(benchmark::State& state) {
-    Offscreen();
+// Each iteration starts the game on a fresh data folder and the empty window, one after the other: offscreen, or
+// in real windows on the X display the benchmark was started in (the game's window is multisampled there).
+void StartupToFirstFrame(benchmark::State& state, bool underX) {
+    if (underX) {
+        unsetenv("SDL_VIDEODRIVER");
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+    } else {
+        Offscreen();
+    }
     const fs::path build = BuildDir();
     const std::string game = (build / "squish").string(), empty = (build / "bench-empty-window").string();
+    const std::string firstDraw = (build / "bench-first-draw").string();
     double gameMs = 0, gameReported = 0, emptyMs = 0, emptyReported = 0;
     int runs = 0;
-    std::vector<double> gameRuns, emptyRuns;
+    std::vector<double> gameRuns, emptyRuns, drawRuns;
     std::vector<std::pair<std::string, double>> gamePhases, emptyPhases;  // summed over the runs
     auto add = [](std::vector<std::pair<std::string, double>>& sums, const Run& r) {
         for (const auto& [name, ms] : r.phases) {
@@ -171,13 +179,17 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
     };
     for (auto _ : state) {
         Scratch data;
-        Run g = RunProgram({game, "--headless", "--mute", "--verbose", "--data-dir", data.dir.string()}, true, 60);
+        std::vector<std::string> args = {game, "--mute", "--verbose", "--data-dir", data.dir.string()};
+        if (!underX) args.insert(args.begin() + 1, "--headless");
+        Run g = RunProgram(args, true, 60);
         Run b = RunProgram({empty}, true, 60);
-        if (!g.ok || !b.ok) {
-            state.SkipWithError((g.ok ? b.error : g.error).c_str());
+        Run d = RunProgram({firstDraw}, true, 60);
+        if (!g.ok || !b.ok || !d.ok) {
+            state.SkipWithError((!g.ok ? g.error : !b.ok ? b.error : d.error).c_str());
             return;
         }
         state.SetIterationTime(g.firstFrameMs / 1000.0);
+        drawRuns.push_back(d.firstFrameMs);
         gameRuns.push_back(g.firstFrameMs);
         emptyRuns.push_back(b.firstFrameMs);
         add(gamePhases, g);
@@ -204,6 +216,13 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
     state.counters["empty_window_first_frame_ms_median"] = emptyRuns[emptyRuns.size() / 2];
     state.counters["empty_window_first_frame_ms_max"] = emptyRuns.back();
     state.counters["median_ratio"] = gameRuns[gameRuns.size() / 2] / emptyRuns[emptyRuns.size() / 2];
+    // The empty window with one triangle drawn by the plainest program: what a first shaded draw costs alone.
+    std::sort(drawRuns.begin(), drawRuns.end());
+    state.counters["first_draw_ms_min"] = drawRuns.front();
+    state.counters["first_draw_ms_median"] = drawRuns[drawRuns.size() / 2];
+    state.counters["first_draw_ms_max"] = drawRuns.back();
+    state.counters["first_draw_vs_empty_median_ratio"] = drawRuns[drawRuns.size() / 2] / emptyRuns[emptyRuns.size() / 2];
+    state.counters["game_vs_first_draw_median_ratio"] = gameRuns[gameRuns.size() / 2] / drawRuns[drawRuns.size() / 2];
     // Each phase as the programs logged it (means): "at" phases from the process start, "took" phases their length.
     auto counterName = [](const std::string& who, std::string phase) {
         for (char& c : phase) c = c == ' ' ? '_' : c;
@@ -216,7 +235,10 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
             if (gname == name && sum > 0) state.counters[counterName("game_over_empty", name)] = gsum / sum;
     }
 }
+void BM_StartupToFirstFrame(benchmark::State& state) { StartupToFirstFrame(state, false); }
 BENCHMARK(BM_StartupToFirstFrame)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+// Registered only with an X display (xvfb-run -a build/bench_startup).
+void BM_StartupToFirstFrameUnderX(benchmark::State& state) { StartupToFirstFrame(state, true); }
 
 // The screens' sprites painted by three threads (as the game starts them), next to painting them one after the
 // other on the asking thread, alternating in one loop. The game starts its threads before the window opens, so
@@ -247,16 +269,23 @@ void BM_ScreenSpritesPainted(benchmark::State& state) {
 }
 BENCHMARK(BM_ScreenSpritesPainted)->Iterations(5)->Unit(benchmark::kMillisecond);
 
-// Headless autoplay from the menu through a few levels; the empty window's peak is the floor the driver sets.
-void BM_PeakMemory(benchmark::State& state) {
-    Offscreen();
+// Headless autoplay from the menu through a few levels (or in a real window on the X display: multisampled there);
+// the empty window's peak is the floor the driver sets.
+void PeakMemory(benchmark::State& state, bool underX) {
+    if (underX) {
+        unsetenv("SDL_VIDEODRIVER");
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+    } else {
+        Offscreen();
+    }
     const fs::path build = BuildDir();
     const char* seconds = std::getenv("SQUISH_BENCH_AUTOPLAY_SECONDS");
     for (auto _ : state) {
         Scratch data;
-        Run g = RunProgram({(build / "squish").string(), "--headless", "--mute", "--verbose", "--autoplay", "--seconds",
-                            seconds ? seconds : "12", "--data-dir", data.dir.string()},
-                           false, 120);
+        std::vector<std::string> args = {(build / "squish").string(), "--mute", "--verbose", "--autoplay", "--seconds",
+                                         seconds ? seconds : "12", "--data-dir", data.dir.string()};
+        if (!underX) args.insert(args.begin() + 1, "--headless");
+        Run g = RunProgram(args, false, 120);
         Run b = RunProgram({(build / "bench-empty-window").string()}, false, 60);
         if (!g.ok || !b.ok) {
             state.SkipWithError((g.ok ? b.error : g.error).c_str());
@@ -266,11 +295,29 @@ void BM_PeakMemory(benchmark::State& state) {
         state.counters["empty_window_peak_mb"] = b.peakKb / 1024;
         state.counters["game_vs_empty_ratio"] = b.peakKb > 0 ? g.peakKb / b.peakKb : 0;
         state.counters["levels_won"] = g.levelsWon;
-        state.counters["target_mb"] = 100;
+        state.counters["game_over_empty_mb"] = (g.peakKb - b.peakKb) / 1024;
+        state.counters["target_over_empty_mb"] = underX ? 35 : 25;
     }
 }
+void BM_PeakMemory(benchmark::State& state) { PeakMemory(state, false); }
 BENCHMARK(BM_PeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+void BM_PeakMemoryUnderX(benchmark::State& state) { PeakMemory(state, true); }
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (const char* display = std::getenv("DISPLAY"); display && *display)
+        benchmark::RegisterBenchmark("BM_StartupToFirstFrameUnderX", BM_StartupToFirstFrameUnderX)
+            ->Iterations(5)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    if (const char* display = std::getenv("DISPLAY"); display && *display)
+        benchmark::RegisterBenchmark("BM_PeakMemoryUnderX", BM_PeakMemoryUnderX)
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,5 +1,7 @@
 // The plainest first frame, the baseline of bench_startup: an empty SDL window with a GL ES 3 context (the same
-// attributes as the game's), cleared and presented once, then the same log line as the game's host.
+// attributes as the game's), cleared and presented once, then the same log line as the game's host. Built a second
+// time with BASELINE_FIRST_DRAW, it also draws one triangle with the plainest shader program: the least any first
+// frame that draws something pays for its first program (a software driver compiles it at the first draw).
 #include <SDL.h>
 #include <epoxy/gl.h>
 
@@ -35,6 +37,27 @@ int main(int, char**) {
                                            .count()));
     glClearColor(0.99f, 0.91f, 0.94f, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+#ifdef BASELINE_FIRST_DRAW
+    const char* vs = "#version 300 es\nvoid main() { vec2 p = vec2(float((gl_VertexID << 1) & 2), "
+                     "float(gl_VertexID & 2)); gl_Position = vec4(p * 2.0 - 1.0, 0.5, 1.0); }";
+    const char* fs = "#version 300 es\nprecision mediump float; uniform vec4 u_Color; out vec4 o_Color; "
+                     "void main() { o_Color = u_Color; }";
+    const GLuint v = glCreateShader(GL_VERTEX_SHADER), f = glCreateShader(GL_FRAGMENT_SHADER);
+    glShaderSource(v, 1, &vs, nullptr);
+    glCompileShader(v);
+    glShaderSource(f, 1, &fs, nullptr);
+    glCompileShader(f);
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, v);
+    glAttachShader(program, f);
+    glLinkProgram(program);
+    GLuint vao = 0;
+    glGenVertexArrays(1, &vao);
+    glBindVertexArray(vao);
+    glUseProgram(program);
+    glUniform4f(glGetUniformLocation(program, "u_Color"), 0.8f, 0.5f, 0.6f, 1.0f);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+#endif
     SDL_GL_SwapWindow(window);
     const auto ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - g_programStart);

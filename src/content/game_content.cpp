@@ -39,6 +39,7 @@
 #include "platform/ui/panel_animator.h"
 #include "platform/ui/ui_builder.h"
 #include "platform/ui/ui_system.h"
+#include "progress/best_results.h"
 #include "progress/coins_manager.h"
 #include "progress/skin_manager.h"
 #include "services/ad_manager.h"
@@ -117,7 +118,11 @@ void RegisterManagers(Engine& engine, std::shared_ptr<const LevelSet> levels) {
     store.Register({"GameEvents", [](SceneObject& root) {
                         root.AddBehaviour<GameEvents>()->survivesSceneLoads = true;
                     }});
-    store.Register({"Levels", [levels](SceneObject& root) { root.AddBehaviour<Levels>()->levels = levels; }});
+    store.Register({"Levels", [levels](SceneObject& root) {
+                        root.AddBehaviour<Levels>()->levels = levels;
+                        // Results an older game kept by position now belong to the boards.
+                        if (levels) BestResults::AdoptIndexed(*levels, false);
+                    }});
     store.Register({"CoinsManager", [](SceneObject& root) { ConfigureSkinsEconomy(*root.AddBehaviour<CoinsManager>()); }});
     store.Register({"SkinManager", [](SceneObject& root) { root.AddBehaviour<SkinManager>(); }});
     store.Register({"PanelManager", [](SceneObject& root) { root.AddBehaviour<PanelManager>(); }});
@@ -557,6 +562,46 @@ void BuildPlayScene(Engine& e, bool tutorial) {
 
 // ---- Menu scene ----
 
+// In landscape the menu's own elements grow to the size the HUD has there and gather into the window's height.
+// The canvas keeps its portrait reference for the panels drawn on it, so each element is scaled about its pivot
+// and placed by a layout for a 1920x1080 screen. Portrait is the layout as built.
+class MenuLayout : public Behaviour {
+public:
+    struct Place {
+        Handle<UIRect> rect;
+        Vec2 anchor, pivot, position;  // as built
+        Vec2 wideAnchor, widePosition;
+    };
+    std::vector<Place> places;
+
+    void Add(SceneObject* o, Vec2 wideAnchor, Vec2 widePosition) {
+        UIRect* r = o ? o->GetBehaviour<UIRect>() : nullptr;
+        if (!r) return;
+        places.push_back({Handle<UIRect>(r), r->anchorMin(), r->pivot(), r->anchoredPosition(), wideAnchor,
+                          widePosition});
+    }
+    void EachFrame() override {
+        const Vec2 px = ScreenPixels(engine());
+        if (px.x <= 0 || px.y <= 0) return;
+        // Canvas units per unit of the 1920x1080 layout: the HUD's landscape scale over the canvas's own.
+        const float s = IsLandscape(px) ? std::min(px.x / px.y, 1920.0f / 1080) : 1.0f;
+        if (s == applied_) return;
+        applied_ = s;
+        const bool wide = s > 1;
+        for (const Place& p : places)
+            if (UIRect* r = p.rect.Get()) {
+                r->SetAnchors(wide ? p.wideAnchor : p.anchor, wide ? p.wideAnchor : p.anchor);
+                r->SetPivot(wide ? p.wideAnchor : p.pivot);
+                r->SetAnchoredPosition(wide ? p.widePosition * s : p.position);
+                r->object().SetLocalScale({s, s, 1});
+            }
+        MarkUILayoutDirty();
+    }
+
+private:
+    float applied_ = 0;
+};
+
 void BuildMenuScene(Engine& e) {
     e.CreateObject("GameSystemsStarter")->AddBehaviour<GameSystemsStarter>();
     e.CreateObject("SettingsLoader")->AddBehaviour<SettingsLoader>();
@@ -586,6 +631,19 @@ void BuildMenuScene(Engine& e) {
     // Drawn over everything above it.
     BuildSkinsScreen(canvas->object());
     BuildSettingsPanel(canvas->object());
+
+    auto* layout = canvas->object().AddBehaviour<MenuLayout>();
+    SceneObject& c = canvas->object();
+    const Vec2 middle{0.5f, 0.5f};
+    layout->Add(c.FindChild("Title"), middle, {0, 330});
+    layout->Add(c.FindChild("LevelNumber"), middle, {0, 140});
+    layout->Add(c.FindChild(kPlayButton), middle, {0, -20});
+    layout->Add(c.FindChild(DailyPlay::kMenuButton), middle, {0, -240});
+    layout->Add(c.FindChild(extras_names::kImportedButton), middle, {-560, -20});
+    layout->Add(c.FindChild("ImportMessage"), {0.5f, 0}, {0, 80});
+    layout->Add(c.FindChild("Button-Skins"), {0, 0}, {130, 70});
+    layout->Add(c.FindChild(kSettingsButton), {1, 0}, {-130, 70});
+    layout->Add(c.FindChild(screen_names::kBalance), {1, 1}, {-40, -40});
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "content/screens_looks.h"
 #include "core/play/game.h"
 #include "core/progression/levels.h"
+#include "core/rules/lurd.h"
 #include "core/undo/play_undo.h"
 #include "platform/engine/engine.h"
 #include "progress/best_results.h"
@@ -17,7 +18,16 @@
 namespace sq {
 namespace {
 
-int32_t ParOf(int32_t levelIndex) {
+// An imported level's par is the length of the solution its file gave (the file's own claim; 0 without one).
+int32_t ImportedParOf(int32_t levelIndex) {
+    std::shared_ptr<const LevelSet> set = ImportedLevels::PlayingSet();
+    if (!set || levelIndex < 0 || levelIndex >= int32_t(set->levels.size())) return 0;
+    LurdParseResult steps = ParseLurd(set->levels[size_t(levelIndex)].solution);
+    return steps.ok() ? int32_t(steps.steps.size()) : 0;
+}
+
+int32_t ParOf(int32_t levelIndex, bool imported = false) {
+    if (imported) return ImportedParOf(levelIndex);
     Levels* levels = Levels::Instance();
     if (!levels || levelIndex < 0 || levelIndex >= levels->LevelCount()) return 0;
     return levels->GetLevelByIndex(levelIndex).par;
@@ -36,7 +46,9 @@ public:
         SceneObject* o = row.Get();
         if (!s || !o || s->levelIndex == shownFor_) return;
         shownFor_ = s->levelIndex;
-        const int32_t n = StarsOfLevel(shownFor_);
+        // A collection's cells read that collection's results.
+        const MissionsList* list = engine().FindActive<MissionsList>();
+        const int32_t n = StarsOfLevel(shownFor_, list && list->collection);
         o->SetActive(n > 0);
         for (int i = 0; i < 3; ++i)
             if (UIImage* star = stars[i].Get()) star->color = i < n ? screens::kGold : Rgba{1, 1, 1, 0.55f};
@@ -63,8 +75,8 @@ public:
             return;
         }
         const bool imported = ImportedLevels::Playing();
-        const int32_t index = imported ? ImportedLevels::Index() : game ? game->levelIndex() : 0;
-        const int32_t par = imported ? 0 : ParOf(index);
+        const int32_t index = imported ? std::max(0, ImportedLevels::WonIndex()) : game ? game->levelIndex() : 0;
+        const int32_t par = ParOf(index, imported);
         const BestResult best = BestResults::Get(index, imported);
         std::string text;
         if (undo) text = std::to_string(undo->Moves()) + " MOVES";
@@ -120,7 +132,7 @@ int32_t StarsFor(bool won, int32_t bestMoves, int32_t par) {
 
 int32_t StarsOfLevel(int32_t levelIndex, bool imported) {
     const BestResult best = BestResults::Get(levelIndex, imported);
-    return StarsFor(best.known, best.moves, imported ? 0 : ParOf(levelIndex));
+    return StarsFor(best.known, best.moves, ParOf(levelIndex, imported));
 }
 
 void AddParMark(SceneObject& cell) {

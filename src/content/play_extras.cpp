@@ -8,6 +8,7 @@
 
 #include "board/feedback/obstacle_changed_position_trigger.h"
 #include "board/jelly_shader_effect.h"
+#include "content/collections_screen.h"
 #include "content/daily_play.h"
 #include "content/imported_levels.h"
 #include "content/lost_notice.h"
@@ -199,9 +200,9 @@ ImportOutcome ImportFromInputText(const std::string& text) {
             out.errors.push_back(path.filename().string() + ": not a level file (.sok, .txt or .xsb)");
             return out;
         }
-        return ImportedLevels::ImportFile(path);
+        return ImportedLevels::ImportPath(path);
     }
-    return ImportedLevels::ImportText(text, "pasted text");
+    return ImportedLevels::Import(text, "pasted text");
 }
 
 // ---- PlayExtras ----
@@ -225,6 +226,12 @@ void PlayExtras::Bind() {
     }
     if (!bound_) {
         bound_ = true;
+        startedAt_ = engine().realTime();
+        playedMoves_ = playedPushes_ = 0;
+        collectionId_ = DailyPlay::Playing()             ? std::string("daily")
+                        : ImportedLevels::Playing()       ? ImportedLevels::PlayingId()
+                        : Levels::ProgressId().empty()    ? std::string(ImportedLevels::kShippedId)
+                                                          : "set." + Levels::ProgressId();
         if (UILabel* l = levelLabel.Get()) {
             if (DailyPlay::Playing()) l->SetText("DAILY " + FormatDate(DailyPlay::PlayingDate()).substr(5));
             else if (ImportedLevels::Playing()) l->SetText("IMPORTED " + std::to_string(ImportedLevels::Index() + 1));
@@ -252,6 +259,12 @@ void PlayExtras::ApplyReducedMotion() {
 
 void PlayExtras::OnDeactivated() {
     hints_.Cancel();
+    // This level's play counts toward its collection's totals.
+    if (bound_) {
+        ImportedLevels::AddPlayed(collectionId_, playedMoves_, playedPushes_,
+                                  int32_t(std::min(engine().realTime() - startedAt_, 24.0 * 3600)));
+        bound_ = false;
+    }
     // A win no completed screen showed (the scene went first) is stored already; only its display is dropped.
     Economy::ForgetWin();
     if (fastOutro_ && engine().timeScale() == 2.0f) engine().SetTimeScale(1);
@@ -297,6 +310,17 @@ void PlayExtras::CopySolution() {
     if (Clipboard::Current().SetText(lurd)) ShowToast("Moves copied: " + std::to_string(lurd.size()));
 }
 
+void PlayExtras::ExportCollection() {
+    const bool imported = ImportedLevels::Playing();
+    const Levels* levels = Levels::Spawned() ? Levels::Instance() : nullptr;
+    std::string error;
+    const std::filesystem::path file =
+        ImportedLevels::ExportToFile(imported ? ImportedLevels::PlayingId() : ImportedLevels::kShippedId,
+                                     levels && levels->levels ? levels->levels.get() : nullptr, &error);
+    if (file.empty()) ShowToast(error.empty() ? "Nothing to export" : error, 5.0f);
+    else ShowToast("Exported to exports/" + file.filename().string(), 3.0f);
+}
+
 void PlayExtras::Paste() {
     std::optional<std::string> text = Clipboard::Current().GetText();
     if (!text) {
@@ -307,7 +331,7 @@ void PlayExtras::Paste() {
     ImportOutcome out = ImportFromInputText(*text);
     ShowToast(out.Summary(), out.ok ? 2.0f : 5.0f);
     if (!out.ok || out.firstIndex < 0) return;
-    ImportedLevels::Play(out.firstIndex);
+    ImportedLevels::PlayCollection(out.collection, out.firstIndex);
     if (Game* g = game.Get()) g->MoveToNextLevel();  // reloads the play scene on the imported level
 }
 
@@ -436,12 +460,16 @@ void PlayExtras::OnWon() {
         if (const Level* daily = DailyPlay::CurrentLevel()) {
             // The daily's own record: the level sets' progress and results stay as they were.
             Economy::RecordDailyWin(DailyPlay::PlayingDate(), moves, daily->par);
-        } else if (ImportedLevels::Playing()) {
-            BestResults::Record(ImportedLevels::Index(), moves, pushes, true);
+        } else if (const Level* level = ImportedLevels::CurrentLevel()) {
+            // Kept by the board, and then the collection moves on: the completed card shows this win, without
+            // coins and without touching the main progression, and its continue plays the next level.
+            BestResults::Record(*level, moves, pushes, u->grid->moveHistory.ToLurd());
+            Economy::NoteWinOutside(ImportedLevels::Index());
+            ImportedLevels::Won();
         } else if (Levels::Spawned()) {
             // Stored now, not when the completed screen is left: a game killed in between keeps the win and
             // still owes its reward.
-            Economy::RecordWin(Levels::Instance()->CurrentLevel(), moves, pushes);
+            Economy::RecordWin(Levels::Instance()->CurrentLevel(), moves, pushes, u->grid->moveHistory.ToLurd());
         }
         Log::Info(Log::Format("Won in {0} moves, {1} pushes", {std::to_string(moves), std::to_string(pushes)}));
     }
@@ -450,14 +478,6 @@ void PlayExtras::OnWon() {
         engine().SetTimeScale(2.0f);
         fastOutro_ = true;
     }
-}
-
-void PlayExtras::ContinueImported() { StartTask(NextImportedLevel()); }
-
-FrameTask PlayExtras::NextImportedLevel() {
-    co_await WaitRealSeconds(1.5);
-    ImportedLevels::Advance();
-    if (Game* g = game.Get()) g->MoveToNextLevel();
 }
 
 void PlayExtras::HandleKeys() {
@@ -469,13 +489,15 @@ void PlayExtras::HandleKeys() {
             else CopyLevel();
         } else if (k.ctrl && k.key == KeyCode::V) {
             Paste();
+        } else if (k.ctrl && k.key == KeyCode::E) {
+            ExportCollection();
         }
     }
     for (const std::string& text : in.textEvents()) {
         ImportOutcome out = ImportFromInputText(text);
         ShowToast(out.Summary(), out.ok ? 2.0f : 5.0f);
         if (out.ok && out.firstIndex >= 0) {
-            ImportedLevels::Play(out.firstIndex);
+            ImportedLevels::PlayCollection(out.collection, out.firstIndex);
             if (Game* g = game.Get()) g->MoveToNextLevel();
             return;
         }
@@ -487,6 +509,8 @@ void PlayExtras::EachFrame() {
     Game* g = game.Get();
     PlayUndo* u = undo.Get();
     if (!g || !u) return;
+    playedMoves_ = int32_t(u->Moves());
+    playedPushes_ = int32_t(u->Pushes());
     if (!won_ && g->phase() != Game::Phase::Playing) OnWon();
     if (fastOutro_ && g->phase() == Game::Phase::Finished) {
         if (engine().timeScale() == 2.0f) engine().SetTimeScale(1);
@@ -679,8 +703,7 @@ void AddPlayExtras(SceneObject& hud, Game& game, GestureRecogniser& gestures, Sc
                 if (PlayExtras* x = extrasRef.Get()) x->RememberBeforeRestart();
             });
 
-    // Imported levels and the daily puzzle play in place of the set's level, without the first level's tutorial;
-    // imported levels do not open the level-completed screen.
+    // Imported levels and the daily puzzle play in place of the set's level, without the first level's tutorial.
     if (ImportedLevels::Playing() || DailyPlay::Playing()) {
         std::vector<TutorialController*> tutorials;
         e.FindAll(tutorials, true);
@@ -689,16 +712,6 @@ void AddPlayExtras(SceneObject& hud, Game& game, GestureRecogniser& gestures, Sc
     game.services.levelOverride = []() -> const Level* {
         if (const Level* daily = DailyPlay::CurrentLevel()) return daily;
         return ImportedLevels::CurrentLevel();
-    };
-    auto showPanel = game.services.showPanel;
-    game.services.showPanel = [showPanel, extrasRef](std::string_view name) {
-        PlayExtras* x = extrasRef.Get();
-        if (x && ImportedLevels::Playing() && !DailyPlay::Playing() && name == Game::kLevelCompletedPanel) {
-            x->ShowToast("Solved!", 1.5f);
-            x->ContinueImported();
-            return;
-        }
-        if (showPanel) showPanel(name);
     };
 }
 
@@ -714,7 +727,7 @@ public:
 
     void EachFrame() override {
         if (UIButton* b = importedButton.Get()) {
-            const bool any = ImportedLevels::Count() > 0;
+            const bool any = ImportedLevels::AnyCollection();
             if (b->object().activeSelf() != any) b->object().SetActive(any);
         }
         const Input& in = engine().input();
@@ -731,7 +744,7 @@ public:
     void Take(const ImportOutcome& out) {
         Say(out.Summary());
         if (!out.ok || out.firstIndex < 0) return;
-        ImportedLevels::Play(out.firstIndex);
+        ImportedLevels::PlayCollection(out.collection, out.firstIndex);
         LoadPlay();
     }
     void Say(const std::string& text) {
@@ -752,22 +765,16 @@ void AddMenuExtras(SceneObject& canvas) {
     DailyPlay::Stop();
     auto* menu = canvas.AddBehaviour<MenuExtras>();
     // Between the skins and settings openers, clear of the daily puzzle's entry under play.
-    UIButton* imported = UIBuild::Button(canvas, kImportedButton, {0.5f, 0}, {0, 225}, {300, 120}, "IMPORTED",
+    UIButton* imported = UIBuild::Button(canvas, kImportedButton, {0.5f, 0}, {0, 225}, {300, 120}, "COLLECTIONS",
                                          Rgba::FromHex(0x9b7bf0));
     imported->object().AddBehaviour<ButtonSound>();
     menu->importedButton = Handle<UIButton>(imported);
-    UILabel* message = UIBuild::Label(canvas, "ImportMessage", {0.5f, 0}, {0, 430}, {940, 90},
+    UILabel* message = UIBuild::Label(canvas, "ImportMessage", {0.5f, 0}, {0, 405}, {940, 80},
                                       "Ctrl+V or drop a file to import levels", 40, kTextColor);
     message->SetWrap(true);
     menu->message = Handle<UILabel>(message);
-    Handle<MenuExtras> ref(menu);
-    OnClick(imported, [ref] {
-        if (MenuExtras* m = ref.Get()) {
-            ImportedLevels::Play(ImportedLevels::Index());
-            m->LoadPlay();
-        }
-    });
-    imported->object().SetActive(ImportedLevels::Count() > 0);
+    OnClick(imported, [] { ShowCollections(); });
+    imported->object().SetActive(ImportedLevels::AnyCollection());
 }
 
 }  // namespace sq

@@ -66,10 +66,11 @@ public:
     void ShowToast(const std::string& text, float seconds = 2.5f);
     void CopyLevel();
     void CopySolution();
+    // Ctrl+E: the collection being played (or the shipped levels) with the best solutions, into exports/.
+    void ExportCollection();
     void Paste();
     void RememberBeforeRestart();
     // After an imported level was won: a moment for the message, then the next imported level.
-    void ContinueImported();
 
     bool hintShown() const { return hintShown_; }
     LurdStep hintStep() const { return hintStep_; }
@@ -89,7 +90,6 @@ private:
     void HandleKeys();
     void ApplyReducedMotion();
     FrameTask HideToastLater(float seconds, uint32_t serial);
-    FrameTask NextImportedLevel();
 
     HintSearch hints_;
     bool hintPaid_ = false;
@@ -101,6 +101,10 @@ private:
     bool won_ = false;
     bool held_ = false;
     bool bound_ = false;
+    // What this level's play adds to its collection's totals when the scene ends.
+    double startedAt_ = 0;
+    int32_t playedMoves_ = 0, playedPushes_ = 0;
+    std::string collectionId_;
     bool fastOutro_ = false;
     bool fastIntro_ = false;
     uint32_t toastSerial_ = 0;

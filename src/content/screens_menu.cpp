@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "content/collections_screen.h"
 #include "content/game_content.h"
 #include "content/par_marks.h"
 #include "content/screens.h"
@@ -114,11 +115,9 @@ MissionsList* BuildLevelsPanel(SceneObject& canvas) {
     Engine& e = canvas.engine();
     e.BeginBatch();
     SceneObject& root = PanelRoot(canvas, PanelManager::kPanelLevels, ManagerFor(canvas));
-    SceneObject& card = Card(root, {0, -30}, {980, 1580}, kPurple, "Levels", nullptr);
+    UILabel* title = nullptr;
+    SceneObject& card = Card(root, {0, -30}, {980, 1580}, kPurple, "Levels", &title);
     UIButton* close = CloseButton(card, kLevelsCloseButton, {1, 1}, {24, 24});
-    close->onClick.AddDesigner([] {
-        if (PanelManager* m = PanelManager::Instance()) m->hidePanels();
-    });
     // The chapter pager: its name between the arrows, hidden for a set without chapters.
     SceneObject* pagerObject = e.CreateObject(kChapterPager, &card);
     pagerObject->AddBehaviour<UIRect>()->Place({0.5f, 1}, {0, -215}, {880, 120});
@@ -164,6 +163,14 @@ MissionsList* BuildLevelsPanel(SceneObject& canvas) {
     list->chapterStatus = Handle<UILabel>(status);
     list->cellNamePrefix = kCellPrefix;
     slots->object().AddBehaviour<ChapterSwipe>()->list = Handle<MissionsList>(list);
+    list->titleLabel = Handle<UILabel>(title);
+    // Closing a collection's level select goes back to the collections; the level set's, to the menu.
+    Handle<MissionsList> listRef(list);
+    close->onClick.AddDesigner([listRef] {
+        MissionsList* l = listRef.Get();
+        if (l && l->collection) ShowCollections();
+        else if (PanelManager* m = PanelManager::Instance()) m->hidePanels();
+    });
     Handle<UIGridLayout> gridRef(grid);
     list->onCellsBuilt = [gridRef](int32_t cells) {
         if (UIGridLayout* g = gridRef.Get()) FitGrid(g, cells);
@@ -188,6 +195,7 @@ void BuildMenuPanels(SceneObject& canvas) {
         dim->object().SetActive(false);
     }
     BuildLevelsPanel(canvas);
+    BuildCollectionsPanel(canvas);
     if (!canvas.FindChild(PanelManager::kPanelMessage)) {
         PanelMessage* box = PanelMessage::Build(canvas);
         if (manager) manager->panels.emplace_back(box->GetBehaviour<PanelAnimator>());

@@ -83,7 +83,9 @@ public:
         const Game* game = Game::Spawned() ? Game::Instance() : nullptr;
         int32_t earned = 0;
         if (s->showingDaily()) earned = StarsFor(s->dailyWin()->moves > 0, s->dailyWin()->moves, s->dailyWin()->par);
-        else earned = StarsOfLevel(imported ? ImportedLevels::Index() : game ? game->levelIndex() : 0, imported);
+        else
+            earned = StarsOfLevel(imported ? std::max(0, ImportedLevels::WonIndex()) : game ? game->levelIndex() : 0,
+                                  imported);
         if (earned == 0) earned = 3;  // won, with nothing stored to judge it by
         for (int i = 0; i < 3; ++i)
             if (UIImage* star = stars[i].Get()) star->color = i < earned ? kGold : Rgba{1, 1, 1, 0.55f};

@@ -111,14 +111,14 @@ bool Economy::Spend(int32_t coins) {
 
 // ---- wins ----
 
-Economy::Win Economy::RecordWin(const Level& level, int32_t moves, int32_t pushes) {
+Economy::Win Economy::RecordWin(const Level& level, int32_t moves, int32_t pushes, std::string_view lurd) {
     PreferenceStore& store = PreferenceStore::Current();
     Win win;
     {
         PreferenceOneWrite one(store);
         win.levelIndex = Levels::LevelIndex();
         win.firstTime = win.levelIndex >= Levels::LastLevelIndex();
-        if (moves > 0) BestResults::Record(win.levelIndex, moves, pushes);
+        if (moves > 0) BestResults::Record(level, moves, pushes, lurd);
         // Advanced before the reward is worked out: finishing the last level the first time already pays double.
         if (Levels::Spawned()) {
             Levels* levels = Levels::Instance();
@@ -135,6 +135,14 @@ Economy::Win Economy::RecordWin(const Level& level, int32_t moves, int32_t pushe
     LastWin() = win;
     Log::Info(Log::Format("Win stored: level {0}, {1} coins owed",
                           {std::to_string(win.levelIndex + 1), std::to_string(Owed())}));
+    return win;
+}
+
+Economy::Win Economy::NoteWinOutside(int32_t levelIndex) {
+    Win win;
+    win.levelIndex = levelIndex;
+    win.outside = true;
+    LastWin() = win;
     return win;
 }
 

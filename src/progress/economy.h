@@ -8,6 +8,7 @@
 #pragma once
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "core/daily/calendar_date.h"
 #include "core/level/level.h"
@@ -58,10 +59,14 @@ public:
         int32_t reward = 0;      // owed at the win
         int32_t doubled = 0;     // what the double makes of the reward
         int32_t rewardData = 0;
+        bool outside = false;    // a level outside the progression (an imported collection's): no reward
     };
     // Stores the win of the current level of the progression in one durable write: the indices advance, the best
     // result (moves > 0) is kept and the reward is owed. Keeps the win for the completed screen (TakeWin).
-    static Win RecordWin(const Level& level, int32_t moves, int32_t pushes);
+    // lurd: the winning moves, kept with a best result.
+    static Win RecordWin(const Level& level, int32_t moves, int32_t pushes, std::string_view lurd = {});
+    // The win of a level outside the progression, for the completed screen: nothing advances, nothing is owed.
+    static Win NoteWinOutside(int32_t levelIndex);
     // The win recorded last and not yet taken by a completed screen.
     static std::optional<Win> TakeWin();
     static void ForgetWin();

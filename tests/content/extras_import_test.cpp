@@ -8,6 +8,8 @@
 #include "extras_support.h"
 #include "platform/base/files.h"
 #include "progress/best_results.h"
+#include "progress/economy.h"
+#include "ui/panel_manager.h"
 
 namespace sq {
 namespace {
@@ -134,10 +136,68 @@ TEST(ImportedPlay, CtrlVInPlayImportsThePastedLevelAndItIsPlayedAndWonWithoutThe
     BestResult best = BestResults::Get(0, true);
     EXPECT_TRUE(best.known);
     EXPECT_EQ(best.moves, 1);
+    EXPECT_EQ(best.lurd, "R");
     EXPECT_FALSE(BestResults::Get(0).known) << "kept apart from the main set's level 1";
-    // On to the next imported level (here the same one again), with a fresh board.
+    // The completed card, with nothing to collect; its continue goes on to the next imported level (here the
+    // same one again), with a fresh board.
+    const int32_t balance = Economy::Balance();
+    ASSERT_TRUE(s.loop->RunUntil([&] {
+        SceneObject* card = s.Find(PanelManager::kPanelLevelCompleted);
+        return card && card->activeInHierarchy();
+    }, 600));
+    s.loop->Step(60);
+    EXPECT_EQ(Economy::Owed(), 0);
+    s.Press(content_names::kContinueButton);
     ASSERT_TRUE(s.loop->RunUntil([&] { return s.game() && s.game()->phase() == Game::Phase::Playing && s.player() &&
                                               s.player()->cell() == Int2(0, 0); }, 1200));
+    EXPECT_EQ(Economy::Balance(), balance) << "imported levels pay no coins";
+    EXPECT_EQ(s.store->GetInt(Levels::kLevelIndexKey, -5), 0);
+}
+
+TEST(ImportedPlay, ACollectionIsKeptWholeAndItsWinGoesOnToItsNextLevel) {
+    ExtrasScene s(kMainSet);
+    s.StartPlay();
+    const std::string text = std::string("; Pair of two\n; Copyright: Someone\n\n") + kTwoLevels;
+    s.clipboard.SetText(text);
+    s.Key(KeyCode::V, false, true);
+    ASSERT_TRUE(s.loop->RunUntil([&] { return ImportedLevels::Playing() && s.player() &&
+                                              s.grid()->GetEntity({1, 0}) && s.player()->cell() == Int2(0, 0); }, 600));
+    s.loop->Step(150);
+    EXPECT_EQ(ImportedLevels::Count(), 0) << "a collection is not mixed into the lone boards";
+    std::vector<CollectionInfo> all = ImportedLevels::Collections();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].title, "Pair");
+    EXPECT_EQ(all[0].levels, 2);
+    EXPECT_EQ(ImportedLevels::PlayingId(), all[0].id);
+    // Kept with its header; importing it again finds it.
+    const std::string file = ReadTextFile(ImportedLevels::File().parent_path() / ImportedLevels::kFolderName /
+                                          (all[0].id + ".sok")).value_or("");
+    EXPECT_NE(file.find("; Copyright: Someone"), std::string::npos) << file;
+    ImportOutcome again = ImportedLevels::Import(text, "again.sok");
+    EXPECT_TRUE(again.ok);
+    EXPECT_EQ(again.added, 0);
+    EXPECT_EQ(again.collection, all[0].id);
+
+    ASSERT_TRUE(s.player()->MoveTo(Direction::Right));
+    ASSERT_TRUE(s.loop->RunUntil([&] {
+        SceneObject* card = s.Find(PanelManager::kPanelLevelCompleted);
+        return card && card->activeInHierarchy();
+    }, 1200));
+    s.loop->Step(60);
+    s.Press(content_names::kContinueButton);
+    // Level 2 of the pair: the player two cells left of the obstacle.
+    ASSERT_TRUE(s.loop->RunUntil([&] { return s.game() && s.game()->phase() == Game::Phase::Playing && s.player() &&
+                                              s.grid()->GetEntity({2, 0}); }, 1200));
+    EXPECT_EQ(ImportedLevels::Index(), 1);
+    EXPECT_EQ(s.store->GetInt(ImportedLevels::IndexKey(all[0].id), -1), 1) << "stored for the next start";
+    // Its statistics: the level won, and the move played there.
+    const CollectionStats st = ImportedLevels::Stats(all[0].id, *ImportedLevels::Collection(all[0].id));
+    EXPECT_EQ(st.solved, 1);
+    EXPECT_EQ(st.levels, 2);
+    EXPECT_EQ(st.moves, 1);
+    EXPECT_EQ(st.pushes, 1);
+    EXPECT_EQ(ImportedLevels::Stats(ImportedLevels::kShippedId, *Levels::Instance()->levels).moves, 0)
+        << "the shipped levels' totals are their own";
 }
 
 TEST(ImportedPlay, CtrlCCopiesTheLevelAndCtrlShiftCTheMovesAndBothReadBack) {
@@ -177,6 +237,44 @@ TEST(ImportedPlay, APasteOnTheMenuStartsTheImportedLevelAndTheMenuButtonComesBac
     button = s.Find(extras_names::kImportedButton);
     ASSERT_NE(button, nullptr);
     EXPECT_TRUE(button->activeSelf());
+}
+
+TEST(ImportedPlay, CtrlEExportsTheCollectionWithItsHeaderAndTheBestSolutions) {
+    ExtrasScene s(kMainSet);
+    const std::string text =
+        "; Trio\n; Copyright: Someone\n\n"
+        "; One\n######\n#@ $.#\n######\nComment: the long way\nSolution: rRl\nSolution: rR\n\n"
+        "; Two\n#####\n#.$@#\n#####\n\n"
+        "; Three\n######\n#@$ .#\n######\nSolution: RR\n";
+    ImportOutcome in = ImportedLevels::Import(text, "trio.sok");
+    ASSERT_TRUE(in.ok) << in.Summary();
+    ASSERT_EQ(in.warnings.size(), 1u);
+    EXPECT_EQ(in.warnings[0], "trio.sok: level 1: the solution does not solve it (step 3 ('l') comes after the win); dropped");
+    EXPECT_EQ(in.Summary(), "Imported 3 levels; 1 wrong solution dropped");
+    std::shared_ptr<const LevelSet> set = ImportedLevels::Collection(in.collection);
+    ASSERT_TRUE(set);
+    // The player's own: level 2 won, level 3 won in a worse way than the file's.
+    BestResults::Record(set->levels[1], 1, 1, "L");
+    BestResults::Record(set->levels[2], 4, 2, "RlrR");
+    ImportedLevels::PlayCollection(in.collection, 0);
+    s.StartPlay();
+    s.Key(KeyCode::E, false, true);
+    const std::filesystem::path file = s.folder / "exports" / "Trio.sok";
+    std::optional<std::string> exported = ReadTextFile(file);
+    ASSERT_TRUE(exported) << file;
+    LoadResult back = ParseTextLevels(*exported, "Trio.sok");
+    ASSERT_TRUE(back.ok()) << *exported;
+    EXPECT_TRUE(back.warnings.empty());
+    EXPECT_EQ(back.set->title, "Trio");
+    EXPECT_EQ(back.set->author, "Someone");
+    EXPECT_EQ(back.set->notes, set->notes);
+    ASSERT_EQ(back.set->levels.size(), 3u);
+    EXPECT_EQ(back.set->levels[0].comment, "the long way");
+    struct Case { size_t level; const char* title; const char* solution; };
+    for (const Case& c : {Case{0, "One", "rR"}, Case{1, "Two", "L"}, Case{2, "Three", "RR"}}) {
+        EXPECT_EQ(back.set->levels[c.level].title, c.title);
+        EXPECT_EQ(back.set->levels[c.level].solution, c.solution) << c.title;
+    }
 }
 
 }  // namespace

@@ -186,7 +186,8 @@ TEST(ExtrasBest, AWinKeepsTheBestResultAndItsParMark) {
     EXPECT_TRUE(best.known);
     EXPECT_EQ(best.moves, 1);
     EXPECT_EQ(best.pushes, 1);
-    EXPECT_EQ(s.store->GetInt("best.0.moves"), 1);
+    EXPECT_EQ(s.store->GetInt(BestResults::MovesKey(0)), 1);
+    EXPECT_EQ(best.lurd, "R");
     EXPECT_TRUE(BestResults::IsAtPar(0, 1));
     EXPECT_FALSE(BestResults::IsAtPar(0, 0)) << "par unknown";
     // Only a better result replaces it.

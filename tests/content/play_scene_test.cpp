@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "board/level_spawner.h"
+#include "content/daily_play.h"
 #include "content/game_content.h"
 #include "content/lost_notice.h"
 #include "content/par_marks.h"
@@ -514,6 +515,51 @@ TEST(ContentMenu, PlayButtonOpensThePlaySceneOnTheCurrentLevel) {
     levels->slots[1]->button->Press();
     ASSERT_TRUE(s.loop->RunUntil([&] { return s.game() != nullptr; }, 600));
     EXPECT_EQ(s.game()->levelIndex(), 1);
+}
+
+// The menu's elements, imported levels' button included, stand apart and on screen in either orientation; in
+// landscape they have the size the HUD has there instead of shrinking with the window's height, and the window
+// turning back gives the portrait layout as built.
+TEST(ContentMenu, MenuElementsStandApartAtEverySizeAndKeepTheHudsSizeInLandscape) {
+    ContentScene s(kOneRoom);
+    const char* names[] = {"Title", "LevelNumber", kPlayButton, DailyPlay::kMenuButton,
+                           extras_names::kImportedButton, "ImportMessage", "Button-Skins", kSettingsButton,
+                           screen_names::kBalance};
+    s.engine->LoadSceneNow(Game::kMenuScene);
+    s.loop->Step(2);
+    s.ui->Refresh();
+    const Rect2 portraitPlay = s.Find(kPlayButton)->GetBehaviour<UIRect>()->screenRect();
+    for (auto [w, h] : {std::pair{960, 540}, {800, 480}, {640, 360}, {1280, 540}, {2400, 1080}, {2560, 720},
+                        {1024, 768}, {1920, 1080}, {360, 640}, {768, 1024}, {540, 960}}) {
+        const std::string size = std::to_string(w) + "x" + std::to_string(h);
+        s.engine->input().SetScreenSize(w, h);
+        s.loop->Step(2);
+        s.Find(extras_names::kImportedButton)->SetActive(true);  // shown once there are imported levels
+        s.ui->Refresh();
+        std::vector<std::pair<const char*, Rect2>> rects;
+        for (const char* n : names) {
+            SceneObject* o = s.Find(n);
+            ASSERT_NE(o, nullptr) << n;
+            ASSERT_TRUE(o->activeInHierarchy()) << n;
+            const Rect2 r = o->GetBehaviour<UIRect>()->screenRect();
+            EXPECT_TRUE(r.min.x >= 0 && r.min.y >= 0 && r.max.x <= w && r.max.y <= h) << size << ": " << n;
+            rects.emplace_back(n, r);
+        }
+        for (size_t i = 0; i < rects.size(); ++i)
+            for (size_t j = i + 1; j < rects.size(); ++j) {
+                const Rect2 &a = rects[i].second, &b = rects[j].second;
+                EXPECT_TRUE(a.max.x <= b.min.x || b.max.x <= a.min.x || a.max.y <= b.min.y || b.max.y <= a.min.y)
+                    << size << ": " << rects[i].first << " overlaps " << rects[j].first;
+            }
+        if (w > h) {
+            const float hud = std::min(w / 1920.0f, h / 1080.0f);
+            EXPECT_NEAR(rects[2].second.height(), 200 * hud, 1.0f) << size << ": PLAY at the HUD's landscape size";
+        }
+    }
+    const Rect2 back = s.Find(kPlayButton)->GetBehaviour<UIRect>()->screenRect();
+    EXPECT_NEAR(back.min.x, portraitPlay.min.x, 0.5f);
+    EXPECT_NEAR(back.min.y, portraitPlay.min.y, 0.5f);
+    EXPECT_NEAR(back.height(), portraitPlay.height(), 0.5f);
 }
 
 TEST(ContentStars, StarsFollowTheBestResultAgainstThePar) {

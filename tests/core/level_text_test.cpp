@@ -120,6 +120,136 @@ TEST(TextLevels, ExportThenImportGivesTheSameBoards) {
     }
 }
 
+// A collection the way players keep them: a header with a copyright line, titled boards, an author of its own,
+// comments (one holding a line that looks like a board), and solutions, right and wrong.
+constexpr const char* kKeptCollection =
+    "; Tiny Trials\n"
+    ";\n"
+    "; Copyright: A. Maker\n"
+    "; Three small boards.\n"
+    "Author: A. Maker\n"
+    "\n"
+    "; One\n"
+    "#####\n#@$.#\n#####\n"
+    "Author: Someone Else\n"
+    "Comment:\n"
+    "Push it right.\n"
+    "#####\n"
+    "Comment-End:\n"
+    "Solution\n"
+    "R\n"
+    "\n"
+    "; Two\n"
+    "######\n#@ $.#\n######\n"
+    "Solution (3 moves)\n"
+    "rRl\n"
+    "Solution: rR\n"
+    "Solution\n"
+    "r\n"
+    "\n"
+    "######\n#.$ @#\n######\n"
+    "Title: Three\n"
+    "; a note under it\n"
+    "plain text note\n";
+
+TEST(TextLevels, CollectionDetailsAreKeptBothWays) {
+    LoadResult a = ParseTextLevels(kKeptCollection, "tiny.sok");
+    ASSERT_TRUE(a.ok()) << Joined(a.errors);
+    const LevelSet& set = *a.set;
+    EXPECT_EQ(set.title, "Tiny Trials");
+    EXPECT_EQ(set.author, "A. Maker");
+    EXPECT_EQ(Joined(set.notes), "; Tiny Trials\n;\n; Copyright: A. Maker\n; Three small boards.\n");
+    ASSERT_EQ(set.levels.size(), 3u);
+    struct Expect { const char* title; const char* author; const char* comment; const char* solution; };
+    const Expect expect[] = {
+        {"One", "Someone Else", "Push it right.\n#####", "R"},
+        {"Two", "A. Maker", "", "rR"},
+        {"Three", "A. Maker", "a note under it\nplain text note", ""},
+    };
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(set.levels[i].title, expect[i].title) << i;
+        EXPECT_EQ(set.levels[i].author, expect[i].author) << i;
+        EXPECT_EQ(set.levels[i].comment, expect[i].comment) << i;
+        EXPECT_EQ(set.levels[i].solution, expect[i].solution) << i;
+    }
+    // The wrong ones are named with their file, level and rule, and dropped.
+    EXPECT_EQ(Joined(a.warnings),
+              "tiny.sok: level 2: the solution does not solve it (step 3 ('l') comes after the win); dropped\n"
+              "tiny.sok: level 2: the solution does not solve it (the last step leaves the level unsolved); dropped\n");
+
+    // Written and read again, nothing is lost, and writing that gives the same text.
+    const std::string written = WriteTextLevels(set, "");
+    LoadResult b = ParseTextLevels(written, "again.sok");
+    ASSERT_TRUE(b.ok()) << Joined(b.errors) << written;
+    EXPECT_TRUE(b.warnings.empty()) << Joined(b.warnings);
+    EXPECT_EQ(b.set->title, set.title);
+    EXPECT_EQ(b.set->author, set.author);
+    EXPECT_EQ(b.set->notes, set.notes) << written;
+    ASSERT_EQ(b.set->levels.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        const Level &x = set.levels[i], &y = b.set->levels[i];
+        EXPECT_EQ(x.entities, y.entities) << i;
+        EXPECT_EQ(std::tie(x.title, x.author, x.comment, x.solution), std::tie(y.title, y.author, y.comment, y.solution))
+            << i << "\n" << written;
+    }
+    EXPECT_EQ(WriteTextLevels(*b.set, ""), written);
+}
+
+TEST(TextLevels, PublishedHeadersAndSolutionsSurviveARoundTrip) {
+    // Microban's header names its author only in its copyright line; its solutions come from the sample's table.
+    LoadResult a = LoadLevelFile(SampleLevels("microban.txt"));
+    ASSERT_TRUE(a.ok()) << Joined(a.errors);
+    EXPECT_EQ(a.set->title, "Microban");
+    EXPECT_EQ(a.set->author, "David W. Skinner");
+    ASSERT_FALSE(a.set->notes.empty());
+    EXPECT_NE(Joined(a.set->notes).find("; Copyright: David W. Skinner"), std::string::npos);
+    EXPECT_EQ(Joined(a.set->notes).find("; 1\n"), std::string::npos) << "level 1's title is the level's";
+    std::optional<std::string> table = ReadTextFile(SampleLevels("solutions/microban.tsv"));
+    ASSERT_TRUE(table);
+    size_t withSolution = 0;
+    for (size_t at = table->find('\n') + 1; at < table->size();) {
+        size_t end = table->find('\n', at);
+        if (end == std::string::npos) end = table->size();
+        const std::string row = table->substr(at, end - at);
+        at = end + 1;
+        const size_t t1 = row.find('\t'), t2 = row.find('\t', t1 + 1);
+        if (t1 == std::string::npos || t2 == std::string::npos) continue;
+        Level& level = a.set->levels.at(size_t(std::stoi(row.substr(0, t1)) - 1));
+        level.solution = row.substr(t2 + 1);
+        EXPECT_EQ(SolutionProblem(level, level.solution), "") << level.title;
+        ++withSolution;
+    }
+    EXPECT_EQ(withSolution, 20u);
+    LoadResult b = ParseTextLevels(WriteTextLevels(*a.set, ""), "microban-again.sok");
+    ASSERT_TRUE(b.ok()) << Joined(b.errors);
+    EXPECT_TRUE(b.warnings.empty()) << Joined(b.warnings);
+    EXPECT_EQ(b.set->notes, a.set->notes);
+    EXPECT_EQ(b.set->author, a.set->author);
+    for (size_t i = 0; i < a.set->levels.size(); ++i) {
+        EXPECT_EQ(b.set->levels[i].solution, a.set->levels[i].solution) << i;
+        EXPECT_EQ(b.set->levels[i].title, a.set->levels[i].title) << i;
+        EXPECT_EQ(BoardId(b.set->levels[i]), BoardId(a.set->levels[i])) << i;
+    }
+}
+
+TEST(TextLevels, BoardIdFollowsTheBoardNotItsListing) {
+    auto level = [](const char* text) {
+        LoadResult r = ParseTextLevels(text, "t.txt");
+        EXPECT_TRUE(r.ok()) << Joined(r.errors);
+        return r.ok() ? r.set->levels.at(0) : Level{};
+    };
+    const Level base = level("#####\n#@$.#\n#####\n");
+    Level moved = base, shuffled = base, extraTile = base, titled = base;
+    for (LevelEntity& e : moved.entities) e.position = e.position + Int2{7, -3};
+    std::reverse(shuffled.entities.begin(), shuffled.entities.end());
+    extraTile.entities.push_back({{0, 5}, LevelEntityType::Tile});  // out of the player's reach
+    titled.title = "Another name";
+    for (const Level* same : {&moved, &shuffled, &extraTile, &titled}) EXPECT_EQ(BoardId(*same), BoardId(base));
+    for (const char* other : {"#####\n#@$.#\n#-###\n###\n", "#####\n#.$@#\n#####\n", "######\n#@ $.#\n######\n"})
+        EXPECT_NE(BoardId(level(other)), BoardId(base)) << other;
+    EXPECT_EQ(BoardId(base).size(), 16u);
+}
+
 TEST(TextLevels, ExportWarnsAboutTilesOutOfReach) {
     LoadResult a = ParseLevelsJson(R"({"levels": [{"board": ["@$.", "", "--"]}]})", "a.json");
     ASSERT_TRUE(a.ok()) << Joined(a.errors);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The extras in a real window: a few moves on level 2 with the keys, all undone with Backspace, and the board's
-# picture back to the start; then a level pasted through the clipboard with Ctrl+V, played and won.
+# picture back to the start; then a level pasted through the clipboard with Ctrl+V, played and won, and the
+# completed card's continue on to the next imported level.
 source "$(dirname "$0")/lib/common.bash"
 start_display
 data="$E2E_OUT/data"
@@ -40,7 +41,11 @@ retry "press ctrl+v" "log_has 'Toast: Imported 1 level'" "Ctrl+V to import the p
 starts() { [ "$(grep -c "Level 2 started" "$E2E_OUT/game.log")" -ge "$1" ]; }
 wait_for "the play scene again, on the imported level" starts 2
 retry "press Right" "log_has 'Won in 1 moves'" "the right key on the pasted level"
-wait_log "Toast: Solved!"
+wait_log "Panel shown: Panel-LevelCompleted"
+focus_on() { tail -n 1 <(grep "^Focus: " "$E2E_OUT/game.log") | grep -qxF "Focus: $1"; }
+retry "press Tab" "focus_on Button-Continue" "Tab to reach the card's continue"
+press Return
+wait_for "the next imported level" starts 3
 [ -s "$data/imported.sok" ] || fail "the imported level was not kept in the data folder"
 grep -q "Pasted" "$data/imported.sok" || fail "imported.sok does not hold the pasted level: $(cat "$data/imported.sok")"
 stop_game

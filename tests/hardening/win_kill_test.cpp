@@ -87,7 +87,7 @@ TEST(WinKills, RewardIsPaidOrOwedAndPaidOnceAtTheNextStart) {
             int64_t earned = 0;
             for (int32_t i = 0; i < won; ++i) {
                 earned += Economy::BaseReward(set[size_t(i)].rewardData, true, false);
-                EXPECT_TRUE(BestResults::Get(i).known) << what << ": level " << i + 1 << " won without its result";
+                EXPECT_TRUE(BestResults::Get(set[size_t(i)]).known) << what << ": level " << i + 1 << " won without its result";
             }
             const int32_t owed = Economy::Owed();
             if (owed > 0) ++owedAtKill;

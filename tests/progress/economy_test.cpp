@@ -122,11 +122,12 @@ TEST(Economy, AnotherLevelSetKeepsItsOwnProgress) {
     Levels::UseProgressOf({});
     EXPECT_EQ(Levels::LevelIndex(), 2);
     EXPECT_EQ(Levels::LastLevelIndex(), 2);
-    EXPECT_EQ(BestResults::Get(0).moves, 50);
     EXPECT_EQ(w.store.FlushedInt("set.0123456789abcdef._levelIndex"), 2);
-    EXPECT_EQ(w.store.FlushedInt("set.0123456789abcdef.best.1.moves"), 7);
+    // Best results belong to the board, not to the set: this set holds the same boards, so it shares them.
+    EXPECT_EQ(BestResults::Get(0).moves, 7);
+    EXPECT_EQ(w.store.FlushedInt(BestResults::RecordKey(w.levels->GetLevelByIndex(1), "moves")), 7);
     for (const auto& [key, value] : shipped.values) {
-        if (key != Economy::OWED_KEY && key != Economy::COINS_KEY) {
+        if (key != Economy::OWED_KEY && key != Economy::COINS_KEY && key.rfind("record.", 0) != 0) {
             EXPECT_EQ(w.store.data().values.at(key), value) << key;
         }
     }

@@ -125,6 +125,23 @@ TEST_F(LevelToolTest, ImportThenExportKeepsTheBoards) {
         EXPECT_EQ(a.set->levels[i].entities, c.set->levels[i].entities) << "level " << i + 1;
         EXPECT_EQ(a.set->levels[i].title, c.set->levels[i].title);
     }
+    // The collection's header goes through the game's own file and back.
+    EXPECT_EQ(b.set->notes, a.set->notes);
+    EXPECT_EQ(c.set->notes, a.set->notes);
+    EXPECT_EQ(c.set->title, "XSokoban");
+}
+
+TEST_F(LevelToolTest, ExportingTheShippedLevelsWritesTheirSolutions) {
+    const std::string json = std::string(SQUISH_SOURCE_DIR) + "/assets/levels/levels.json";
+    fs::path sok = dir / "shipped.sok";
+    ToolRun exported = RunTool("export " + Quote(json) + " -o " + Quote(sok.string()));
+    ASSERT_EQ(exported.code, 0) << exported.output;
+    LoadResult shipped = LoadLevelFile(json), back = LoadLevelFile(sok);
+    ASSERT_TRUE(shipped.ok() && back.ok());
+    EXPECT_TRUE(back.warnings.empty()) << back.warnings.front();
+    ASSERT_EQ(back.set->levels.size(), shipped.set->levels.size());
+    for (size_t i = 0; i < shipped.set->levels.size(); ++i)
+        EXPECT_EQ(back.set->levels[i].solution, shipped.set->levels[i].solution) << "level " << i + 1;
 }
 
 TEST_F(LevelToolTest, TheGamesOwnLevelsAreValid) {

@@ -47,6 +47,27 @@ TEST_F(ScreensTest, ShowingAnotherPanelHidesTheOpenOneAndKeepsTheOverlay) {
     EXPECT_EQ(shown, 3);
 }
 
+// A panel switched away from stays on but, once faded, lets the pointer through: clear as it is, it would keep
+// taking the clicks meant for what it covered after the next panel closes (the collections screen, then the
+// level select, then the menu). While it fades it still catches them.
+TEST_F(ScreensTest, APanelSwitchedAwayFromLetsClicksThroughOnceFaded) {
+    BuildScene();
+    loop.Step();
+    manager->showPanel(PanelManager::kPanelLevels);
+    loop.Step(20);
+    UIGroup* group = Obj(0).GetBehaviour<UIGroup>();
+    ASSERT_NE(group, nullptr);
+    EXPECT_TRUE(group->blocksRaycasts);
+    manager->showPanel(PanelManager::kPanelSkins);
+    loop.Step();
+    EXPECT_TRUE(group->blocksRaycasts) << "while it hides";
+    const int frames = FramesUntil([&] { return !group->blocksRaycasts; });
+    EXPECT_LT(frames, 60) << "through once its hide animation is over";
+    EXPECT_TRUE(Obj(0).activeSelf()) << "still on: switching does not rebuild it";
+    manager->showPanel(PanelManager::kPanelLevels);
+    EXPECT_TRUE(group->blocksRaycasts) << "shown again";
+}
+
 TEST_F(ScreensTest, AnimatedHideDisablesAfterTheDelayThenFadesTheOverlayOut) {
     BuildScene(PanelManager::kPanelLevels);
     loop.Step(30);

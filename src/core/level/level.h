@@ -42,6 +42,7 @@ struct Level {
     std::string title;
     std::string author;
     std::string idea;      // what the level is about, in a few words (the level table shows it)
+    std::string comment;   // free text kept with the level (lines joined by '\n')
     std::string solution;  // LURD, empty when none is stored
     int32_t par = 0;       // optimal move count, 0 when unknown
 
@@ -73,7 +74,19 @@ struct LevelSet {
 
     // The chapter holding a level, or -1 when the set has no chapters (or the index is outside it).
     int32_t ChapterOf(int32_t levelIndex) const;
+    // What a collection file says about itself: its title and author, and its header lines as written
+    // (comments, copyright, notes), kept so that an export gives them back.
+    std::string title;
+    std::string author;
+    std::vector<std::string> notes;
 };
+
+// A stable name for one board: a hash of its normalised layout, 16 hex digits. The layout is what the text
+// notation keeps of it: the floor the player can reach plus every goal and obstacle cell, the goals, the
+// obstacles and the player, moved so that the smallest x and y of those cells are 0. Titles, rewards, the order
+// of the entity list and tiles out of the player's reach do not change it, so a board exported and imported
+// again, or the same board in another collection, has the same name.
+std::string BoardId(const Level& level);
 
 // A stable name for a set's progress: a hash of its boards (each sorted and moved to start at (0, 0)), in
 // play order. Titles, rewards and the file it came from do not change it; 16 hex digits.

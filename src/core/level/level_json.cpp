@@ -87,6 +87,7 @@ std::string ReadLevel(const Json& j, Level* level) {
         else if (key == "title") why = ReadString(v, key, &level->title);
         else if (key == "author") why = ReadString(v, key, &level->author);
         else if (key == "idea") why = ReadString(v, key, &level->idea);
+        else if (key == "comment") why = ReadString(v, key, &level->comment);
         else if (key == "rewardType") {
             std::string s = v.is_string() ? v.get<std::string>() : std::string();
             if (s == "None") level->rewardType = RewardType::None;
@@ -207,12 +208,27 @@ LoadResult ParseLevelsJson(std::string_view text, std::string_view fileName) {
         result.errors.push_back(file + ": expected an object with a \"levels\" list");
         return result;
     }
-    for (auto it = root.begin(); it != root.end(); ++it)
-        if (it.key() != "levels" && it.key() != "chapters")
-            result.errors.push_back(file + ": unknown field " + Quoted(it.key()));
+    LevelSet set;
+    for (auto it = root.begin(); it != root.end(); ++it) {
+        const std::string& key = it.key();
+        std::string why;
+        if (key == "levels" || key == "chapters") continue;
+        if (key == "title") why = ReadString(it.value(), key, &set.title);
+        else if (key == "author") why = ReadString(it.value(), key, &set.author);
+        else if (key == "notes") {
+            if (!it.value().is_array()) why = "field \"notes\" must be a list of text lines";
+            for (const Json& n : it.value().is_array() ? it.value() : Json::array()) {
+                if (!n.is_string()) {
+                    why = "field \"notes\" must be a list of text lines";
+                    break;
+                }
+                set.notes.push_back(n.get<std::string>());
+            }
+        } else why = "unknown field " + Quoted(key);
+        if (!why.empty()) result.errors.push_back(file + ": " + why);
+    }
     const Json& list = root["levels"];
     if (list.empty()) result.errors.push_back(file + ": the \"levels\" list is empty");
-    LevelSet set;
     if (root.contains("chapters")) {
         std::string why = ReadChapters(root["chapters"], list.size(), &set.chapters);
         if (!why.empty()) result.errors.push_back(file + ": " + why);
@@ -231,7 +247,15 @@ LoadResult ParseLevelsJson(std::string_view text, std::string_view fileName) {
 std::string WriteLevelsJson(const LevelSet& set, std::vector<std::string>* errors) {
     const Level defaults;
     auto str = [](const std::string& s) { return Json(s).dump(-1, ' ', false, Json::error_handler_t::replace); };
-    std::string out = "{\n  \"levels\": [";
+    std::string out = "{\n";
+    if (!set.title.empty()) out += "  \"title\": " + str(set.title) + ",\n";
+    if (!set.author.empty()) out += "  \"author\": " + str(set.author) + ",\n";
+    if (!set.notes.empty()) {
+        out += "  \"notes\": [";
+        for (size_t i = 0; i < set.notes.size(); ++i) out += (i ? ",\n    " : "\n    ") + str(set.notes[i]);
+        out += "\n  ],\n";
+    }
+    out += "  \"levels\": [";
     for (size_t i = 0; i < set.levels.size(); ++i) {
         const Level& level = set.levels[i];
         std::vector<std::string> rows;
@@ -261,6 +285,7 @@ std::string WriteLevelsJson(const LevelSet& set, std::vector<std::string>* error
         if (level.doubleValue != defaults.doubleValue) add("doubleValue", level.doubleValue ? "true" : "false");
         if (level.distanceMultiplier != defaults.distanceMultiplier)
             add("distanceMultiplier", FloatText(level.distanceMultiplier));
+        if (!level.comment.empty()) add("comment", str(level.comment));
         if (!level.solution.empty()) add("solution", str(level.solution));
         if (level.par != defaults.par) add("par", std::to_string(level.par));
         out += i ? ",\n    {\n" : "\n    {\n";

@@ -6,6 +6,8 @@
 
 #include "core/level/board_text.h"
 #include "core/level/level_file.h"
+#include "core/rules/board_state.h"
+#include "core/rules/lurd.h"
 
 namespace sq {
 
@@ -168,17 +170,36 @@ LoadResult ParseTextLevels(std::string_view text, std::string_view fileName) {
     LevelSet set;
     std::vector<std::string> block;  // raw board lines of the board being read
     std::string pendingTitle;        // the last comment line since the previous board
-    std::string defaultAuthor;
+    std::vector<std::string> pendingComments;  // comment lines since the previous board, the title among them
     int number = 0;
     bool anyBroken = false;
     bool titledByLine = false;  // the last level got its title from a "Title:" line
+    // The header: every line before the first board, as written.
+    std::vector<std::string> header;
+    int headerTitleLine = -1;  // the header line that is the first board's title
+    bool headerTitleKey = false, headerAuthorKey = false;
+    std::string copyright;
+    enum class Mode { Lines, CommentBlock, Solution } mode = Mode::Lines;
+    std::vector<std::vector<std::string>> solutions;  // per level, each "Solution" section's LURD text
+
+    auto addComment = [&](std::string_view line) {
+        if (set.levels.empty()) return;
+        std::string& c = set.levels.back().comment;
+        if (!c.empty()) c += '\n';
+        c += std::string(line);
+    };
+    auto inHeader = [&] { return number == 0 && block.empty(); };
 
     auto finishBoard = [&]() {
         if (block.empty()) return;
         ++number;
+        // Comment lines before the title belong to the level above them.
+        if (!pendingComments.empty()) {
+            for (size_t i = 0; i + 1 < pendingComments.size(); ++i) addComment(pendingComments[i]);
+            pendingComments.clear();
+        }
         Level level;
         level.title = pendingTitle;
-        level.author = defaultAuthor;
         pendingTitle.clear();
         titledByLine = false;
         std::vector<std::string> rows;
@@ -188,6 +209,7 @@ LoadResult ParseTextLevels(std::string_view text, std::string_view fileName) {
         bool sentence = false;
         if (why.empty()) why = BuildLevel(rows, &level, &sentence);
         block.clear();
+        solutions.emplace_back();
         if (!why.empty()) {
             anyBroken = true;
             result.errors.push_back(file + ": level " + std::to_string(number) + (sentence ? " " : ": ") + why);
@@ -204,43 +226,191 @@ LoadResult ParseTextLevels(std::string_view text, std::string_view fileName) {
         std::string_view line = text.substr(start, end - start);
         start = end + 1;
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        std::string trimmed = Trim(line);
+        std::string value;
+
+        if (mode == Mode::CommentBlock) {
+            if (StartsWithKey(trimmed, "Comment-End:", &value) || StartsWithKey(trimmed, "Comment End:", &value)) {
+                mode = Mode::Lines;
+                if (set.levels.empty()) header.emplace_back(line);
+            } else if (set.levels.empty()) {
+                header.emplace_back(line);
+            } else {
+                std::string_view kept = line;
+                while (!kept.empty() && (kept.back() == ' ' || kept.back() == '\t')) kept.remove_suffix(1);
+                addComment(kept);
+            }
+            continue;
+        }
+        if (mode == Mode::Solution) {
+            const bool lurd = !trimmed.empty() &&
+                              trimmed.find_first_not_of("lurdLURD0123456789 \t") == std::string::npos;
+            if (lurd) {
+                solutions.back().back() += trimmed;
+                continue;
+            }
+            mode = Mode::Lines;
+        }
 
         if (IsBoardLine(line) && line.find(';') == std::string_view::npos) {
             block.emplace_back(line);
             continue;
         }
         finishBoard();
-        std::string trimmed = Trim(line);
-        std::string value;
+        if (inHeader()) header.emplace_back(line);
         if (trimmed.empty()) continue;
         if (trimmed[0] == ';') {
             std::string comment = Trim(std::string_view(trimmed).substr(1));
-            if (!comment.empty()) pendingTitle = comment;
+            if (inHeader()) {
+                if (StartsWithKey(comment, "Title:", &value) && !value.empty()) {
+                    if (!headerTitleKey) set.title = value;
+                    headerTitleKey = true;
+                } else if (StartsWithKey(comment, "Author:", &value) && !value.empty()) {
+                    if (!headerAuthorKey) set.author = value;
+                    headerAuthorKey = true;
+                } else if (StartsWithKey(comment, "Copyright:", &value)) {
+                    if (copyright.empty()) copyright = value;
+                } else if (!comment.empty()) {
+                    // The last comment line of the header may be the first board's title: remember where it is.
+                    pendingTitle = comment;
+                    headerTitleLine = int(header.size()) - 1;
+                }
+                continue;
+            }
+            if (!comment.empty()) {
+                pendingTitle = comment;
+                pendingComments.push_back(comment);
+            }
             continue;
         }
+        // Text under a board's comment lines: they were not the next board's title but notes on this one.
+        if (!set.levels.empty() && !pendingComments.empty()) {
+            for (const std::string& c : pendingComments) addComment(c);
+            pendingComments.clear();
+            pendingTitle.clear();
+        }
         if (StartsWithKey(trimmed, "Title:", &value)) {
-            if (!set.levels.empty() && !titledByLine) {
+            if (set.levels.empty()) {
+                header.pop_back();
+                if (!headerTitleKey) set.title = value;
+                headerTitleKey = true;
+                pendingTitle.clear();  // a key line ends the header's comments: none of them names a board
+                headerTitleLine = -1;
+            } else if (!titledByLine) {
                 set.levels.back().title = value;
                 titledByLine = true;
             }
             continue;
         }
         if (StartsWithKey(trimmed, "Author:", &value)) {
-            if (set.levels.empty()) defaultAuthor = value;
-            else set.levels.back().author = value;
+            if (set.levels.empty()) {
+                header.pop_back();
+                set.author = value;
+                headerAuthorKey = true;
+                pendingTitle.clear();
+                headerTitleLine = -1;
+            } else {
+                set.levels.back().author = value;
+            }
             continue;
         }
-        // Any other text (notes, solutions, collection details) belongs to no board.
+        if (set.levels.empty()) continue;  // any other header line is kept as written
+        if (StartsWithKey(trimmed, "Comment:", &value)) {
+            if (value.empty()) mode = Mode::CommentBlock;
+            else addComment(value);
+            continue;
+        }
+        if (StartsWithKey(trimmed, "Solution", &value) &&
+            (value.empty() || value[0] == ':' || value[0] == '(')) {
+            mode = Mode::Solution;
+            solutions.back().emplace_back();
+            const size_t colon = value.find(':');
+            const std::string rest = colon == std::string::npos ? "" : Trim(std::string_view(value).substr(colon + 1));
+            if (!rest.empty() && rest.find_first_not_of("lurdLURD0123456789 \t") == std::string::npos)
+                solutions.back().back() = rest;
+            continue;
+        }
+        addComment(trimmed);
     }
     finishBoard();
+    for (const std::string& c : pendingComments) addComment(c);
     if (number == 0) result.errors.push_back(file + ": no level found");
-    if (!anyBroken && number > 0) result.set = std::move(set);
+    if (anyBroken || number == 0) return result;
+
+    // The header: the line that titles the first board is the board's, the rest is the collection's.
+    // A "Title:" line after the first board wins over the comment above it, which then stays in the header.
+    const bool titleFromHeader =
+        headerTitleLine >= 0 &&
+        Trim(std::string_view(Trim(header[size_t(headerTitleLine)])).substr(1)) == set.levels.front().title;
+    std::vector<std::string> notes;
+    for (int i = 0; i < int(header.size()); ++i)
+        if (!(titleFromHeader && i == headerTitleLine)) notes.push_back(header[size_t(i)]);
+    while (!notes.empty() && Trim(notes.back()).empty()) notes.pop_back();
+    while (!notes.empty() && Trim(notes.front()).empty()) notes.erase(notes.begin());
+    set.notes = std::move(notes);
+    if (!headerTitleKey)
+        for (const std::string& n : set.notes) {
+            const std::string t = Trim(n);
+            if (t.empty() || t[0] != ';') continue;
+            const std::string c = Trim(std::string_view(t).substr(1));
+            if (c.empty()) continue;
+            set.title = c;
+            break;
+        }
+    if (!headerAuthorKey && set.author.empty()) set.author = copyright;
+    for (Level& level : set.levels)
+        if (level.author.empty()) level.author = set.author;
+
+    for (size_t i = 0; i < set.levels.size(); ++i) {
+        Level& level = set.levels[i];
+        size_t best = 0;
+        for (size_t k = 0; k < solutions[i].size(); ++k) {
+            size_t moves = 0;
+            const std::string why = SolutionProblem(level, solutions[i][k], &moves);
+            if (!why.empty()) {
+                result.warnings.push_back(file + ": level " + std::to_string(i + 1) + ": the solution does not solve it (" +
+                                          why + "); dropped");
+                continue;
+            }
+            if (level.solution.empty() || moves < best) {
+                level.solution = solutions[i][k];
+                best = moves;
+            }
+        }
+    }
+    result.set = std::move(set);
     return result;
+}
+
+std::string SolutionProblem(const Level& level, std::string_view lurd, size_t* moves) {
+    LurdParseResult parsed = ParseLurd(lurd);
+    if (!parsed.ok()) return parsed.error;
+    if (parsed.steps.empty()) return "no moves";
+    BoardState board = BoardState::FromLevel(level);
+    for (size_t i = 0; i < parsed.steps.size(); ++i) {
+        const LurdStep& step = parsed.steps[i];
+        const std::string where =
+            "step " + std::to_string(i + 1) + " ('" + std::string(1, LurdLetter(step.direction, step.push)) + "')";
+        if (board.IsWon()) return where + " comes after the win";
+        MoveOutcome out = board.Apply(step.direction);
+        if (out.kind == MoveKind::Refused) return where + " is refused";
+        if ((out.kind == MoveKind::Push) != step.push)
+            return where + (step.push ? " does not push" : " pushes");
+    }
+    if (!board.IsWon()) return "the last step leaves the level unsolved";
+    if (moves) *moves = parsed.steps.size();
+    return "";
 }
 
 std::string WriteTextLevels(const LevelSet& set, std::string_view collectionTitle, std::vector<std::string>* warnings) {
     std::string out;
-    if (!collectionTitle.empty()) out += "; " + std::string(collectionTitle) + "\n\n";
+    // The header's own lines first, then the keys: a key line ends the header, so its last comment is never
+    // read back as the first board's title.
+    for (const std::string& n : set.notes) out += n + "\n";
+    const std::string title = set.title.empty() ? std::string(collectionTitle) : set.title;
+    if (!title.empty()) out += "Title: " + title + "\n";
+    if (!set.author.empty()) out += "Author: " + set.author + "\n";
+    if (!out.empty()) out += "\n";
     for (size_t i = 0; i < set.levels.size(); ++i) {
         const Level& level = set.levels[i];
         std::unordered_set<Int2, Int2Hash> floor, goals, obstacles;
@@ -312,7 +482,9 @@ std::string WriteTextLevels(const LevelSet& set, std::string_view collectionTitl
             }
         }
         if (!level.title.empty()) out += "Title: " + level.title + "\n";
-        if (!level.author.empty()) out += "Author: " + level.author + "\n";
+        if (!level.author.empty() && level.author != set.author) out += "Author: " + level.author + "\n";
+        if (!level.comment.empty()) out += "Comment:\n" + level.comment + "\nComment-End:\n";
+        if (!level.solution.empty()) out += "Solution\n" + level.solution + "\n";
         out += "\n";
     }
     return out;

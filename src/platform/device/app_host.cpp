@@ -148,6 +148,7 @@ public:
 
         double delta = double(now - last_) / freq_;
         last_ = now;
+        if (window_->BeginFrame()) hadEvents = true;  // the first multisampled frame is drawn even at rest
         HostFrame::Outcome out = frame_.Run(delta, hadEvents, drawSize);
         if (out.failed) failed_ = true;
         if (out.present) {

@@ -38,7 +38,7 @@ std::unique_ptr<RenderTarget> RenderTarget::Create(int width, int height, int sa
     };
     bool ok = makeFbo(&t->drawFbo_, &t->colorRb_, &t->depthRb_, t->samples_);
     if (ok && t->samples_ > 1) ok = makeFbo(&t->resolveFbo_, &t->resolveColorRb_, nullptr, 1);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, gl::ScreenFramebuffer());
     if (!ok) {
         if (error) *error = "render target " + std::to_string(width) + "x" + std::to_string(height) + ": incomplete";
         return nullptr;
@@ -75,8 +75,29 @@ Image RenderTarget::ReadPixels() {
 
 Image ReadFramebuffer(int width, int height) {
     Image img(width, height);
+    // The window's multisampled buffer cannot be read directly: resolve it into a plain one of its format first.
+    GLint bound = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &bound);
+    const GLuint screen = gl::ScreenFramebuffer();
+    const bool resolve = screen != 0 && GLuint(bound) == screen;
+    GLuint plainFbo = 0, plainRb = 0;
+    if (resolve) {
+        glGenFramebuffers(1, &plainFbo);
+        glGenRenderbuffers(1, &plainRb);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, plainFbo);
+        glBindRenderbuffer(GL_RENDERBUFFER, plainRb);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+        glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, plainRb);
+        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, plainFbo);
+    }
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, img.pixels.data());
+    if (resolve) {
+        glBindFramebuffer(GL_FRAMEBUFFER, screen);
+        glDeleteFramebuffers(1, &plainFbo);
+        glDeleteRenderbuffers(1, &plainRb);
+    }
     img.FlipRows();
     for (size_t i = 3; i < img.pixels.size(); i += 4) img.pixels[i] = 255;
     return img;

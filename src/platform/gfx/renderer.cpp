@@ -38,7 +38,7 @@ void Renderer::BeginFrame(RenderTarget* target, Int2 size) {
         target->Bind();
         size_ = {target->width(), target->height()};
     } else {
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, gl::ScreenFramebuffer());
         size_ = size;
         glViewport(0, 0, size.x, size.y);
     }

@@ -204,7 +204,7 @@ Image SceneRenderer::RenderToImage(int samples) {
     Render();
     for (Camera* c : redirected) c->target = nullptr;
     Image img = target->ReadPixels();
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, gl::ScreenFramebuffer());
     return img;
 }
 

@@ -1,6 +1,7 @@
 // SDL window and GL context creation with fallbacks.
 #include "platform/gfx/window.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -24,7 +25,6 @@ uint32_t g_nextGeneration = 1;
 struct Attempt {
     const char* label;
     bool desktop;
-    int samples;
 };
 
 }  // namespace
@@ -42,12 +42,7 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string
     const bool offscreen = driver && std::strcmp(driver, "offscreen") == 0;
 
     std::vector<Attempt> attempts;
-    const int samples = offscreen ? 0 : options.samples;  // offscreen pictures use multisampled targets instead
-    auto add = [&](bool desktop) {
-        const char* label = desktop ? "OpenGL 3.3 core" : "OpenGL ES 3.0";
-        if (samples > 1) attempts.push_back({label, desktop, samples});
-        attempts.push_back({label, desktop, 0});
-    };
+    auto add = [&](bool desktop) { attempts.push_back({desktop ? "OpenGL 3.3 core" : "OpenGL ES 3.0", desktop}); };
     if (options.api != GlApi::Desktop) add(false);
     if (options.api != GlApi::Gles) add(true);
 
@@ -60,8 +55,6 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
         SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, a.samples > 1 ? 1 : 0);
-        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, a.samples > 1 ? a.samples : 0);
         Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
         if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
         if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -78,7 +71,6 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string
         }
         if (!ctx) {
             if (w) SDL_DestroyWindow(w);
-            if (a.samples > 1) continue;  // the same API without multisampling comes next
             if (!tried.empty()) tried += "; ";
             tried += std::string(a.label) + ": " + (why.empty() ? "unknown error" : why);
             continue;
@@ -88,13 +80,14 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string
         win->context_ = ctx;
         win->offscreen_ = offscreen;
         win->desktop_ = a.desktop;
+        win->samplesWanted_ = offscreen ? 0 : options.samples;  // offscreen pictures use multisampled targets
         SDL_GL_MakeCurrent(w, ctx);
         gl::SetContextGeneration(g_nextGeneration++);
         SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
         const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
         const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
         win->description_ = std::string(version ? version : "?") + " (" + (renderer ? renderer : "?") + ")";
-        Log::Info(std::string("GL context: ") + win->description_ + (a.samples > 1 ? ", multisampled" : ""));
+        Log::Info(std::string("GL context: ") + win->description_);
         return win;
     }
     if (error) *error = "Could not create an OpenGL context (tried " + tried + ")";
@@ -104,6 +97,7 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string
 }
 
 Window::~Window() {
+    DropFramebuffer();
     gl::SetContextGeneration(0);
     if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
     if (window_) SDL_DestroyWindow(window_);
@@ -129,11 +123,95 @@ void Window::SetFullscreen(bool on) { SDL_SetWindowFullscreen(window_, on ? SDL_
 
 void Window::SetTitle(const std::string& title) { SDL_SetWindowTitle(window_, title.c_str()); }
 
+void Window::DropFramebuffer() {
+    if (fbo_) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        const GLuint fbos[] = {fbo_, resolveFbo_};
+        glDeleteFramebuffers(resolveFbo_ ? 2 : 1, fbos);
+        const GLuint rbs[] = {colorRb_, depthRb_, resolveRb_};
+        glDeleteRenderbuffers(resolveRb_ ? 3 : 2, rbs);
+    }
+    fbo_ = colorRb_ = depthRb_ = resolveFbo_ = resolveRb_ = 0;
+    fboSamples_ = 0;
+    gl::SetScreenFramebuffer(0);
+}
+
+bool Window::BeginFrame() {
+    const Int2 size = drawableSize();
+    if (samplesWanted_ <= 1 || !presented_ || fboFailed_ || (fbo_ && size == fboSize_)) return false;
+    DropFramebuffer();
+    GLint maxSamples = 1;
+    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    const int samples = std::min(samplesWanted_, int(maxSamples));
+    if (samples <= 1 || size.x <= 0 || size.y <= 0) {
+        fboFailed_ = samples <= 1;
+        return false;
+    }
+    glGenFramebuffers(1, &fbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glGenRenderbuffers(1, &colorRb_);
+    glBindRenderbuffer(GL_RENDERBUFFER, colorRb_);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, size.x, size.y);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorRb_);
+    glGenRenderbuffers(1, &depthRb_);
+    glBindRenderbuffer(GL_RENDERBUFFER, depthRb_);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, size.x, size.y);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthRb_);
+    bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    // A multisampled picture resolves only into a buffer of its own format, which the window's need not be: it
+    // resolves into a plain one first, which then copies into the window's with any conversion.
+    glGenFramebuffers(1, &resolveFbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo_);
+    glGenRenderbuffers(1, &resolveRb_);
+    glBindRenderbuffer(GL_RENDERBUFFER, resolveRb_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.x, size.y);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolveRb_);
+    complete = complete && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    if (!complete) {
+        DropFramebuffer();
+        fboFailed_ = true;
+        Log::Warning("Multisampling unavailable: " + std::to_string(samples) + " samples at " +
+                     std::to_string(size.x) + "x" + std::to_string(size.y) + " make no complete framebuffer");
+        return false;
+    }
+    fboSize_ = size;
+    fboSamples_ = samples;
+    gl::SetScreenFramebuffer(fbo_);
+    Log::Info("Multisampling: " + std::to_string(samples) + " samples at " + std::to_string(size.x) + "x" +
+              std::to_string(size.y));
+    return true;
+}
+
 void Window::Present() {
+    if (fbo_) {
+        // Resolve into the window's own buffer: the same size, so a plain blit does it.
+        if (!blitChecked_)
+            while (glGetError() != GL_NO_ERROR) {}  // only the resolve's own errors count below
+        const int w = fboSize_.x, h = fboSize_.y;
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo_);
+        glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (!blitChecked_) {
+            blitChecked_ = true;
+            if (glGetError() != GL_NO_ERROR) {
+                // Drawn into the window's buffer directly from the next frame on.
+                Log::Warning("Multisampling off: the window's buffer took no resolved picture");
+                DropFramebuffer();
+                fboFailed_ = true;
+            }
+        }
+    }
+    presented_ = true;
     SDL_GL_SwapWindow(window_);
     // An offscreen surface's swap neither waits nor flushes: without this the driver queues frame after frame
     // and its memory grows without bound (1.5 GB after 20 s of headless play).
     if (offscreen_) glFinish();
+    if (fbo_) glBindFramebuffer(GL_FRAMEBUFFER, fbo_);  // the next frame draws into it, whatever draws first
 }
 
 }  // namespace sq

@@ -20,7 +20,7 @@ struct WindowOptions {
     bool resizable = true;
     bool vsync = true;
     bool hidden = false;
-    int samples = 4;  // multisampling of the window's framebuffer, dropped if unavailable
+    int samples = 4;  // multisampling of what the window shows, dropped if unavailable
     GlApi api = GlApi::Auto;
 };
 
@@ -42,7 +42,11 @@ public:
     void SetFullscreen(bool on);
     void ToggleFullscreen() { SetFullscreen(!fullscreen()); }
     void SetTitle(const std::string& title);
+    // Before drawing a frame: makes the multisampled buffers after the first frame and again when the size
+    // changes. True when it just made them, so the frame is drawn even if nothing moved.
+    bool BeginFrame();
     void Present();
+    int samples() const { return fboSamples_; }  // of the buffers drawn into now (0 before they are made)
 
     SDL_Window* sdl() const { return window_; }
 
@@ -53,6 +57,13 @@ private:
     bool offscreen_ = false;
     bool desktop_ = false;
     std::string description_;
+    // Multisampling is a framebuffer of our own rather than the window's: a multisampled window costs its
+    // first frame a few hundred milliseconds under X, so the first frame is drawn plain and these come after.
+    int samplesWanted_ = 0, fboSamples_ = 0;
+    bool presented_ = false, fboFailed_ = false, blitChecked_ = false;
+    uint32_t fbo_ = 0, colorRb_ = 0, depthRb_ = 0, resolveFbo_ = 0, resolveRb_ = 0;
+    Int2 fboSize_{0, 0};
+    void DropFramebuffer();
 };
 
 }  // namespace sq

@@ -48,6 +48,9 @@ void PanelAnimator::Apply() {
     if (group_) {
         group_->alpha = visible_ ? Ease::OutCubic(p) : p * p;
         group_->interactable = visible_;
+        // Once fully hidden it lets pointers through: a panel switched away from stays on, and would otherwise
+        // take every click (and the focus) meant for what it covered after the next panel closes.
+        group_->blocksRaycasts = visible_ || p > 0;
     }
 }
 

@@ -83,6 +83,7 @@ void Window::SetTitle(const std::string& title) {
 }
 
 // The browser shows what was drawn when the animation frame's callback returns.
+bool Window::BeginFrame() { return false; }  // the page's canvas multisamples on its own
 void Window::Present() {}
 
 }  // namespace sq

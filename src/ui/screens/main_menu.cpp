@@ -13,7 +13,10 @@ void PanelMainMenu::BeforeFirstFrame() {
 void PanelMainMenu::OnClickStoryMode() {
     PanelManager* panels = PanelManager::Instance();
     if (!panels || !panels->findPanel(PanelManager::kPanelLevels)) return;
-    if (MissionsList* list = panels->showPanel<MissionsList>(PanelManager::kPanelLevels)) list->Init();
+    if (MissionsList* list = panels->showPanel<MissionsList>(PanelManager::kPanelLevels)) {
+        list->collection.reset();  // the play button's level select is the level set's
+        list->Init();
+    }
 }
 
 }  // namespace sq

@@ -48,14 +48,17 @@ void MissionSlot::Setup(int32_t index, bool active, bool completed, std::functio
 
 void MissionsList::Init() {
     loading_ = false;
+    if (UILabel* t = titleLabel.Get()) t->SetText(collection ? collection->title : title);
     Levels* levels = Levels::Instance();
     const LevelSet* set = levels ? levels->levels.get() : nullptr;
-    const bool chapters = set && !set->chapters.empty();
+    // Chapters are pages of the shipped set; another collection shows all its levels at once.
+    const bool chapters = !collection && set && !set->chapters.empty();
     if (UIPager* pager = chapterPager.Get()) pager->object().SetActive(chapters);
     if (!chapters) {
         if (UILabel* status = chapterStatus.Get()) status->SetText(PICK_TEXT);
         chapter = -1;
-        BuildCells(0, levels ? levels->LevelCount() : 0, false);
+        if (collection) InitCollection();
+        else BuildCells(0, levels ? levels->LevelCount() : 0, false);
         return;
     }
     const int32_t open = std::max(0, set->ChapterOf(Levels::LevelIndex()));
@@ -136,10 +139,34 @@ void MissionsList::BuildCells(int32_t from, int32_t to, bool turningPage) {
     if (onCellsBuilt) onCellsBuilt(int32_t(slots.size()) + (finalItem && finalItem->activeSelf() ? 1 : 0));
 }
 
+void MissionsList::InitCollection() {
+    SceneObject* container = slotsTransform.Get();
+    if (container)
+        for (SceneObject* child : container->children()) child->SetActive(false);
+    if (SceneObject* f = finalItem.Get()) f->SetActive(false);
+    slots.clear();
+    if (container && slotTemplate)
+        for (int32_t i = 0; i < collection->count; ++i) {
+            SceneObject* cell = engine().Instantiate(slotTemplate, container);
+            MissionSlot* slot = cell ? cell->GetBehaviour<MissionSlot>() : nullptr;
+            if (!slot) continue;
+            slots.emplace_back(slot);
+            slot->Setup(i, true, i == collection->current, [this](int32_t idx) { OnLevelClicked(idx); });
+            // Every level is open, so the frame says which are won rather than which lie behind the furthest.
+            if (UIImage* frame = slot->bgFrame.Get())
+                frame->object().SetActive(collection->solved && collection->solved(i));
+        }
+    if (onCellsBuilt) onCellsBuilt(int32_t(slots.size()));
+}
+
 void MissionsList::OnLevelClicked(int32_t idx) {
     // A second click while the first one's scene loads would store another level and load twice.
     if (loading_) return;
     loading_ = true;
+    if (collection) {
+        if (collection->play) collection->play(idx);
+        return;
+    }
     Levels::SetLevelIndex(idx);
     if (loadScene) loadScene(Game::kPlayScene);
     else if (SceneManager* scenes = SceneManager::Instance()) scenes->LoadScene(Game::kPlayScene);

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,20 @@ public:
     // Each cell is named this and its level number (from 1), so focus and logs say which; empty: unnamed.
     std::string cellNamePrefix;
 
+    // Another collection than the level set, shown instead of it: every level open, the one to play next marked,
+    // a click handed to play. Set before Init; empty: the level set.
+    struct Collection {
+        std::string title;
+        int32_t count = 0;
+        int32_t current = 0;
+        std::function<void(int32_t index)> play;
+        std::function<bool(int32_t index)> solved;  // framed as won
+    };
+    std::optional<Collection> collection;
+    // The card's title: the collection's, or this for the level set.
+    Handle<UILabel> titleLabel;
+    std::string title = "Levels";
+
     std::vector<Handle<MissionSlot>> slots;
     int32_t chapter = -1;  // the chapter shown, -1 for a set without chapters
 
@@ -72,6 +87,8 @@ public:
 
 private:
     void BuildCells(int32_t from, int32_t to, bool turningPage);
+    void InitCollection();
+
     bool loading_ = false;  // a cell was clicked; the scene is on its way
 };
 

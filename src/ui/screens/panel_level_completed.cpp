@@ -86,6 +86,7 @@ void PanelLevelCompleted::OnActivated() {
     if (SceneObject* r = rateUs.Get()) r->SetActive(false);
     SetButtonsInteractable(true);
     SetInteractable(buttonDouble, true);
+    if (YouGotAnimation* got = textYouGot.Get()) got->object().SetActive(true);  // a win outside hid it
     if (ShowDaily()) {
         Sfx::Play(SfxID::LevelCompleted);
         return;
@@ -99,10 +100,12 @@ void PanelLevelCompleted::OnActivated() {
         Economy::ForgetWin();
     }
     win_ = *won;
-    level = levels ? levels->GetLevelByIndex(win_.levelIndex) : Level{};
+    // A level outside the progression shows its number and nothing to collect.
+    level = levels && !win_.outside ? levels->GetLevelByIndex(win_.levelIndex) : Level{};
     isFirstTime = win_.firstTime;
     if (LevelName* name = levelName.Get()) name->SetLevel(win_.levelIndex + 1);
 
+    if (SceneObject* got = textYouGot.Get() ? &textYouGot.Get()->object() : nullptr) got->SetActive(!win_.outside);
     if (Economy::PaysCoins(level)) {
         _coinsToGive = win_.reward;
         if (YouGotAnimation* label = textYouGot.Get()) label->SetValue(_coinsToGive);
