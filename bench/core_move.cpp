@@ -155,7 +155,7 @@ void BM_GridMovementMove(benchmark::State& state) {
     // Warm up: every cell the cycle visits gets its grid keys, every pool its blocks.
     for (int i = 0; i < 3; ++i)
         for (const LurdStep& s : cycle) board.Request(s.direction);
-    board.grid().moveHistory.Clear();
+    board.grid().board().ForgetHistory();
 
     double oursNs = 0, plainNs = 0;
     int64_t moves = 0, won = 0;
@@ -177,7 +177,7 @@ void BM_GridMovementMove(benchmark::State& state) {
             plainNs += std::chrono::duration<double, std::nano>(t3 - t2).count();
             ++moves;
         }
-        if (board.grid().moveHistory.Moves() > MoveHistory::kReserved - cycle.size()) board.grid().moveHistory.Clear();
+        if (board.grid().board().history().Moves() > MoveHistory::kReserved - cycle.size()) board.grid().board().ForgetHistory();
     }
     benchmark::DoNotOptimize(won);
     state.counters["ns_per_request"] = oursNs / double(moves);

@@ -120,7 +120,7 @@ void Autoplay::EachFrame() {
             }
             if (player->isMoving) return;
             letter_ = char(std::tolower(static_cast<unsigned char>(moves_[next_])));
-            historyBefore_ = game->grid ? game->grid->moveHistory.Moves() : 0;
+            historyBefore_ = game->grid ? game->grid->board().history().Moves() : 0;
             // A finger moving toward the screen's right requests x + 1 ('r'); toward the top, y - 1 ('u').
             // Down and the moves share a frame, so the swipe's time window holds however slow frames are.
             Vec2 d = letter_ == 'r' ? Vec2(1, 0) : letter_ == 'l' ? Vec2(-1, 0) : letter_ == 'u' ? Vec2(0, 1) : Vec2(0, -1);
@@ -137,7 +137,7 @@ void Autoplay::EachFrame() {
             waitFrames_ = 0;
             return;
         case Stage::Wait: {
-            size_t now = game->grid ? game->grid->moveHistory.Moves() : 0;
+            size_t now = game->grid ? game->grid->board().history().Moves() : 0;
             if (now > historyBefore_ && !player->isMoving) {
                 ++next_;
                 stage_ = Stage::Idle;

@@ -4,6 +4,7 @@
 #include "content/game_content.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -32,6 +33,7 @@
 #include "core/managers/game_events.h"
 #include "core/play/game.h"
 #include "core/progression/levels.h"
+#include "core/tutorial/tutorial_controller.h"
 #include "platform/base/files.h"
 #include "platform/base/log.h"
 #include "platform/engine/engine.h"
@@ -344,6 +346,10 @@ class VirtualCameraRig : public CameraRig {
 public:
     VirtualCameraRig(VirtualCamera* camera, Camera* screenCamera, UICanvas* hud)
         : camera_(camera), screenCamera_(screenCamera), hud_(hud) {}
+    // True while the first level's tutorial runs or is about to: its hint card, low on the screen, then takes a
+    // band of the board's room too.
+    std::function<bool()> tutorialShown;
+    static constexpr float kTutorialCardTop = 600;  // its portrait canvas units from the bottom, with a margin
     float fieldOfView() const override { return camera_ ? camera_->fieldOfView : 60; }
     Vec3 forward() const override { return camera_ ? camera_->forward() : Vec3(0, 0, 1); }
     Vec3 position() const override { return camera_ ? camera_->position() : Vec3(0); }
@@ -371,17 +377,25 @@ public:
             s.areaWidth = 1 - 2 * s.areaX;
             s.areaY = kLandscapeBottom * k / px.y;
             s.areaHeight = 1 - s.areaY - kLandscapeTop * k / px.y;
-            return s;
+            return AboveTutorialCard(s, px);
         }
         const float k = std::min(px.x / 1080, px.y / 1920);
         s.areaX = kHudSideBand * k / px.x;
         s.areaWidth = 1 - 2 * s.areaX;
         s.areaY = kHudBottomBand * k / px.y;
         s.areaHeight = 1 - s.areaY - kHudTopBand * k / px.y;
-        return s;
+        return AboveTutorialCard(s, px);
     }
 
 private:
+    BoardScreen AboveTutorialCard(BoardScreen s, Vec2 px) const {
+        if (!tutorialShown || !tutorialShown()) return s;
+        const float top = 1 - s.areaY - s.areaHeight;
+        // The tutorial's canvas keeps the portrait reference in either orientation.
+        s.areaY = std::max(s.areaY, kTutorialCardTop * std::min(px.x / 1080, px.y / 1920) / px.y);
+        s.areaHeight = std::max(0.05f, 1 - s.areaY - top);
+        return s;
+    }
     Handle<VirtualCamera> camera_;
     Handle<Camera> screenCamera_;
     Handle<UICanvas> hud_;
@@ -487,14 +501,22 @@ void BuildPlayScene(Engine& e, bool tutorial) {
                         Rgba::FromHex(0x5cc98a), Rgba::FromHex(0xc08bff)};
 
     // The tutorial overlay, before the controller so that it hears the level start.
-    BuildTutorial(e, grid, gestures, camera, tutorial);
+    TutorialController* tutor = BuildTutorial(e, grid, gestures, camera, tutorial);
 
     // The controller, last, so everything it reaches exists when it starts the level.
     auto* game = e.CreateObject("Game")->AddBehaviour<Game>();
     game->grid = Handle<LevelGrid>(grid);
     game->spawner = Handle<LevelBuilder>(spawner);
     game->cameraTarget = Handle<SceneObject>(cameraTarget);
-    game->virtualCamera = std::make_shared<VirtualCameraRig>(virtualCamera, camera, hudCanvas);
+    auto rig = std::make_shared<VirtualCameraRig>(virtualCamera, camera, hudCanvas);
+    Handle<TutorialController> tutorRef(tutor);
+    Handle<Game> gameRef(game);
+    rig->tutorialShown = [tutorRef, gameRef] {
+        const TutorialController* t = tutorRef.Get();
+        const Game* g = gameRef.Get();
+        return t && g && (t->running() || t->WillRunOn(g->levelIndex()));
+    };
+    game->virtualCamera = rig;
     auto* fade = game->object().AddBehaviour<OutroFade>();
     fade->game = Handle<Game>(game);
     fade->camera = Handle<Camera>(camera);

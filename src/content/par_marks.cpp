@@ -68,7 +68,7 @@ public:
         UILabel* l = label.Get();
         if (!l) return;
         Engine& e = engine();
-        const Game* game = Game::Spawned() ? Game::Instance() : nullptr;
+        const Game* game = Game::Find();
         const PlayUndo* undo = e.FindActive<PlayUndo>();
         if (const Level* daily = DailyPlay::CurrentLevel()) {
             ShowDaily(*l, undo, daily->par);

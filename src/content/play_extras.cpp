@@ -25,6 +25,7 @@
 #include "platform/engine/engine.h"
 #include "platform/gfx/image.h"
 #include "platform/gfx/scene_rendering.h"
+#include "platform/store/preference_store.h"
 #include "platform/ui/ui_builder.h"
 #include "platform/ui/ui_system.h"
 #include "progress/best_results.h"
@@ -163,7 +164,7 @@ void BoardTap::OnPointerClick(const PointerEventData& e) {
     TapWalker* w = walker.Get();
     LevelGrid* g = grid.Get();
     if (!w || !g || !isActiveAndEnabled()) return;
-    if (Game::Spawned() && Game::Instance()->phase() != Game::Phase::Playing) return;
+    if (const Game* g = Game::Find(); g && g->phase() != Game::Phase::Playing) return;
     Int2 cell;
     if (ScreenToCell(*g, e.position, ScreenSize(engine()), &cell)) w->TapCell(cell);
 }
@@ -205,6 +206,23 @@ ImportOutcome ImportFromInputText(const std::string& text) {
     return ImportedLevels::Import(text, "pasted text");
 }
 
+namespace {
+// A position to put back once the reloaded level is the player's: the board's name and its steps.
+struct PendingSnapshot {
+    std::string board;
+    std::vector<LurdStep> steps;
+    uint32_t from = 0;  // the play scene that asked: the next one puts it back, not the one going away
+};
+uint32_t& PlayScenes() {
+    static uint32_t n = 0;
+    return n;
+}
+std::optional<PendingSnapshot>& Pending() {
+    static std::optional<PendingSnapshot> p;
+    return p;
+}
+}  // namespace
+
 // ---- PlayExtras ----
 
 int32_t PlayExtras::levelKey() const {
@@ -226,6 +244,7 @@ void PlayExtras::Bind() {
     }
     if (!bound_) {
         bound_ = true;
+        scene_ = ++PlayScenes();
         startedAt_ = engine().realTime();
         playedMoves_ = playedPushes_ = 0;
         collectionId_ = DailyPlay::Playing()             ? std::string("daily")
@@ -286,7 +305,7 @@ FrameTask PlayExtras::HideToastLater(float seconds, uint32_t serial) {
 }
 
 void PlayExtras::RememberBeforeRestart() {
-    if (PlayUndo* u = undo.Get(); u && u->grid && !won_) PlayUndo::RememberBeforeRestart(levelKey(), u->grid->moveHistory.Steps());
+    if (PlayUndo* u = undo.Get(); u && u->grid && !won_) PlayUndo::RememberBeforeRestart(levelKey(), u->grid->board().history().Steps());
 }
 
 void PlayExtras::CopyLevel() {
@@ -302,7 +321,7 @@ void PlayExtras::CopyLevel() {
 void PlayExtras::CopySolution() {
     PlayUndo* u = undo.Get();
     if (!u || !u->grid) return;
-    const std::string lurd = u->grid->moveHistory.ToLurd();
+    const std::string lurd = u->grid->board().history().ToLurd();
     if (lurd.empty()) {
         ShowToast("No moves to copy yet");
         return;
@@ -312,13 +331,68 @@ void PlayExtras::CopySolution() {
 
 void PlayExtras::ExportCollection() {
     const bool imported = ImportedLevels::Playing();
-    const Levels* levels = Levels::Spawned() ? Levels::Instance() : nullptr;
+    const Levels* levels = Levels::Find();
     std::string error;
     const std::filesystem::path file =
         ImportedLevels::ExportToFile(imported ? ImportedLevels::PlayingId() : ImportedLevels::kShippedId,
                                      levels && levels->levels ? levels->levels.get() : nullptr, &error);
     if (file.empty()) ShowToast(error.empty() ? "Nothing to export" : error, 5.0f);
     else ShowToast("Exported to exports/" + file.filename().string(), 3.0f);
+}
+
+
+const Level* PlayExtras::PlayedLevel() const {
+    if (const Level* daily = DailyPlay::CurrentLevel()) return daily;
+    if (const Level* imported = ImportedLevels::CurrentLevel()) return imported;
+    const Game* g = game.Get();
+    if (!g || !Levels::Spawned()) return nullptr;
+    const Levels* levels = Levels::Instance();
+    if (g->levelIndex() < 0 || g->levelIndex() >= levels->LevelCount()) return nullptr;
+    return &levels->GetLevelByIndex(g->levelIndex());
+}
+
+std::string PlayExtras::SnapshotKey(const Level& level) { return "snapshot." + BoardId(level); }
+
+void PlayExtras::SaveSnapshot() {
+    PlayUndo* u = undo.Get();
+    const Level* level = PlayedLevel();
+    if (!u || !u->grid || !level || won_ || held_) return;
+    const std::string lurd = u->grid->board().history().ToLurd();
+    if (lurd.empty()) {
+        ShowToast("Make a move first, then save the position");
+        return;
+    }
+    PreferenceStore& store = PreferenceStore::Current();
+    store.SetString(SnapshotKey(*level), lurd);
+    store.Flush();
+    ShowToast("Position saved: Ctrl+L brings it back");
+}
+
+void PlayExtras::LoadSnapshot() {
+    const Level* level = PlayedLevel();
+    Game* g = game.Get();
+    if (!level || !g || won_ || held_) return;
+    const std::string lurd = PreferenceStore::Current().GetString(SnapshotKey(*level));
+    LurdParseResult steps = ParseLurd(lurd);
+    if (lurd.empty() || !steps.ok()) {
+        ShowToast("No saved position for this level (Ctrl+S saves one)");
+        return;
+    }
+    Pending() = PendingSnapshot{BoardId(*level), std::move(steps.steps), scene_};
+    RememberBeforeRestart();  // the position left is one undo away, as with a restart
+    g->ReloadThisLevel();
+}
+
+void PlayExtras::PutBackSnapshot() {
+    PlayUndo* u = undo.Get();
+    const Level* level = PlayedLevel();
+    if (!Pending() || !u || !level || Pending()->from >= scene_) return;
+    const PendingSnapshot snapshot = std::move(*Pending());
+    Pending().reset();
+    if (snapshot.board != BoardId(*level)) return;  // another level came up meanwhile
+    if (u->PlaceAtOnce(snapshot.steps)) ShowToast("Saved position back");
+    else ShowToast("The saved position did not fit this board");
+    Log::Info(Log::Format("Snapshot: {0} steps put back", {std::to_string(snapshot.steps.size())}));
 }
 
 void PlayExtras::Paste() {
@@ -463,13 +537,13 @@ void PlayExtras::OnWon() {
         } else if (const Level* level = ImportedLevels::CurrentLevel()) {
             // Kept by the board, and then the collection moves on: the completed card shows this win, without
             // coins and without touching the main progression, and its continue plays the next level.
-            BestResults::Record(*level, moves, pushes, u->grid->moveHistory.ToLurd());
+            BestResults::Record(*level, moves, pushes, u->grid->board().history().ToLurd());
             Economy::NoteWinOutside(ImportedLevels::Index());
             ImportedLevels::Won();
         } else if (Levels::Spawned()) {
             // Stored now, not when the completed screen is left: a game killed in between keeps the win and
             // still owes its reward.
-            Economy::RecordWin(Levels::Instance()->CurrentLevel(), moves, pushes, u->grid->moveHistory.ToLurd());
+            Economy::RecordWin(Levels::Instance()->CurrentLevel(), moves, pushes, u->grid->board().history().ToLurd());
         }
         Log::Info(Log::Format("Won in {0} moves, {1} pushes", {std::to_string(moves), std::to_string(pushes)}));
     }
@@ -491,6 +565,10 @@ void PlayExtras::HandleKeys() {
             Paste();
         } else if (k.ctrl && k.key == KeyCode::E) {
             ExportCollection();
+        } else if (k.ctrl && k.key == KeyCode::S) {
+            SaveSnapshot();
+        } else if (k.ctrl && k.key == KeyCode::L) {
+            LoadSnapshot();
         }
     }
     for (const std::string& text : in.textEvents()) {
@@ -509,6 +587,10 @@ void PlayExtras::EachFrame() {
     Game* g = game.Get();
     PlayUndo* u = undo.Get();
     if (!g || !u) return;
+    // A saved position goes back once the board is the player's.
+    if (Pending() && Pending()->from < scene_ && !held_ && g->phase() == Game::Phase::Playing && !u->busy() && g->player() &&
+        !g->player()->isMoving)
+        PutBackSnapshot();
     playedMoves_ = int32_t(u->Moves());
     playedPushes_ = int32_t(u->Pushes());
     if (!won_ && g->phase() != Game::Phase::Playing) OnWon();

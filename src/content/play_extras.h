@@ -68,6 +68,12 @@ public:
     void CopySolution();
     // Ctrl+E: the collection being played (or the shipped levels) with the best solutions, into exports/.
     void ExportCollection();
+    // Ctrl+S keeps the position (the steps so far) for this board, one per board; Ctrl+L plays the level again
+    // from that position.
+    void SaveSnapshot();
+    void LoadSnapshot();
+    static std::string SnapshotKey(const Level& level);  // "snapshot.<BoardId>"
+    void PutBackSnapshot();
     void Paste();
     void RememberBeforeRestart();
     // After an imported level was won: a moment for the message, then the next imported level.
@@ -103,8 +109,10 @@ private:
     bool bound_ = false;
     // What this level's play adds to its collection's totals when the scene ends.
     double startedAt_ = 0;
+    uint32_t scene_ = 0;  // counts the levels bound, newest highest
     int32_t playedMoves_ = 0, playedPushes_ = 0;
     std::string collectionId_;
+    const Level* PlayedLevel() const;  // the level on the board, from whichever set it came
     bool fastOutro_ = false;
     bool fastIntro_ = false;
     uint32_t toastSerial_ = 0;

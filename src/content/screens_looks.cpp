@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/base/made_ahead.h"
@@ -172,7 +173,7 @@ const Sprite* Make(RecipeIndex k) {
     if (!ui) return nullptr;
     const Recipe& r = kRecipes[k];
     if (const Sprite* s = ui->atlas().FindSprite(r.name)) return s;
-    return ui->atlas().AddSprite(r.name, RunPainter().Picture(k), r.border);
+    return ui->atlas().AddSprite(r.name, RunPainter().Take(k), r.border);
 }
 
 }  // namespace
@@ -190,6 +191,12 @@ const char* SpritePainter::Name(size_t k) { return k < kRecipeCount ? kRecipes[k
 Image SpritePainter::PaintHere(size_t k) { return k < kRecipeCount ? kRecipes[k].draw() : Image(); }
 
 void SpritePainter::Start(unsigned threads) { impl_->pictures.Start(threads); }
+
+Image SpritePainter::Take(size_t k) {
+    if (k >= kRecipeCount) return Image();
+    Image taken = std::exchange(impl_->pictures.Get(k), Image());
+    return taken.empty() ? PaintHere(k) : taken;
+}
 
 const Image& SpritePainter::Picture(size_t k) {
     static const Image none;

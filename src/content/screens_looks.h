@@ -45,6 +45,8 @@ public:
     void Start(unsigned threads);
     // Picture k (0 <= k < Count()), waiting for the thread that paints it; an empty picture for a bad k.
     const Image& Picture(size_t k);
+    // Picture k handed over and not kept (the atlas holds its copy); a second take paints it again here.
+    Image Take(size_t k);
 
     static size_t Count();
     static const char* Name(size_t k);  // the sprite's name in the atlas

@@ -80,7 +80,7 @@ public:
         pending_ = false;
         // The stars of the stored best result, as the level select shows them.
         const bool imported = ImportedLevels::Playing();
-        const Game* game = Game::Spawned() ? Game::Instance() : nullptr;
+        const Game* game = Game::Find();
         int32_t earned = 0;
         if (s->showingDaily()) earned = StarsFor(s->dailyWin()->moves > 0, s->dailyWin()->moves, s->dailyWin()->par);
         else

@@ -100,10 +100,35 @@ TEST(ExtrasUndo, OneUndoAfterRetryBringsTheBoardBack) {
     s.Press(kUndoButton);
     s.loop->Step(2);
     EXPECT_EQ(s.player()->cell(), playerAt);
-    EXPECT_EQ(s.grid()->moveHistory.ToLurd(), "dRR");
+    EXPECT_EQ(s.grid()->board().history().ToLurd(), "dRR");
     ObstacleChangedPositionTrigger* moved = GlowAt(s, {3, 1});
     ASSERT_NE(moved, nullptr) << "the pushed obstacle is back where it was";
     EXPECT_FALSE(moved->isOn());
+    EXPECT_EQ(Label(s, kCounter), "MOVES 3   PUSHES 2");
+}
+
+// Ctrl+S keeps the position for the board, durably; Ctrl+L plays the level again from it, pushes included.
+TEST(ExtrasSnapshot, ASavedPositionComesBackWithItsPushesAfterARestart) {
+    ExtrasScene s(kTwoGoals);
+    s.StartPlay();
+    s.Key(KeyCode::L, false, true);
+    EXPECT_EQ(s.player()->cell(), Int2(0, 0)) << "nothing saved yet: nothing happens";
+    for (Direction d : {Direction::Down, Direction::Right, Direction::Right}) {
+        ASSERT_TRUE(s.player()->MoveTo(d));
+        ASSERT_TRUE(s.WaitIdle());
+    }
+    const Int2 saved = s.player()->cell();
+    s.Key(KeyCode::S, false, true);
+    ASSERT_TRUE(s.player()->MoveTo(Direction::Left));
+    ASSERT_TRUE(s.WaitIdle());
+    EXPECT_FALSE(s.store->HasPendingChanges()) << "kept durably at once";
+    s.Key(KeyCode::L, false, true);
+    ASSERT_TRUE(s.loop->RunUntil([&] { return s.player() && s.undo() && s.undo()->Moves() == 3; }, 1200));
+    s.loop->Step(5);
+    EXPECT_EQ(s.player()->cell(), saved);
+    EXPECT_EQ(s.grid()->board().history().ToLurd(), "dRR");
+    ObstacleChangedPositionTrigger* moved = GlowAt(s, {3, 1});
+    ASSERT_NE(moved, nullptr) << "the pushed obstacle is where the position had it";
     EXPECT_EQ(Label(s, kCounter), "MOVES 3   PUSHES 2");
 }
 
@@ -122,7 +147,7 @@ TEST(ExtrasTap, ATapOnATileWalksThePlayerThereAlongAShortestPath) {
     s.Tap(Vec2(screen.x, screen.y));
     ASSERT_TRUE(s.loop->RunUntil([&] { return s.player()->cell() == target && s.Idle(); }, 2000));
     EXPECT_EQ(s.undo()->Pushes(), 0u);
-    EXPECT_EQ(s.undo()->Moves(), 5u) << s.grid()->moveHistory.ToLurd();
+    EXPECT_EQ(s.undo()->Moves(), 5u) << s.grid()->board().history().ToLurd();
 }
 
 TEST(ExtrasTap, ASwipeWhoseFingerComesBackIsNoTap) {
@@ -139,7 +164,7 @@ TEST(ExtrasTap, ASwipeWhoseFingerComesBackIsNoTap) {
     s.loop->Step();
     ASSERT_TRUE(s.WaitIdle());
     s.loop->Step(60);
-    EXPECT_EQ(s.grid()->moveHistory.ToLurd(), "d");
+    EXPECT_EQ(s.grid()->board().history().ToLurd(), "d");
 }
 
 TEST(ExtrasHint, AHintCostsCoinsShowsTheShortestNextStepAndGoesWithTheNextMove) {

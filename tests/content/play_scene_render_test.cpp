@@ -223,5 +223,38 @@ TEST(ContentRender, LeapingJelliesAreGoneBeforeTheyReachTheHud) {
     std::filesystem::remove(file);
 }
 
+
+// On the first level the tutorial's hint card lies low on the screen; the board is framed above it, so the card
+// covers no tile, in portrait and landscape.
+TEST(ContentRender, TheTutorialsHintCardCoversNoTile) {
+    SQ_REQUIRE_GL();
+    const auto file = std::filesystem::temp_directory_path() / "squish-render-tutorial.txt";
+    std::ofstream(file) << "#######\n#-----#\n#-@-$.#\n#-----#\n#######\n";  // the shipped first board
+    for (auto [w, h] : {std::pair{540, 960}, {360, 640}, {960, 540}}) {
+        auto store = PreferenceStore::OpenInMemory();
+        CurrentPreferenceStoreScope scope(*store);
+        Settings::ForgetShared();
+        Engine engine;
+        HeadlessLoop loop(engine);
+        SceneRenderer renderer(engine);
+        renderer.SetScreenSize({w, h});
+        renderer.SetHeadless(true);
+        engine.input().SetScreenSize(w, h);
+        RegisterGameContent(engine, {file.string(), true});
+        engine.LoadSceneNow(Game::kPlayScene);
+        loop.Step(150);
+        Game* game = engine.FindActive<Game>();
+        ASSERT_NE(game, nullptr);
+        // The card's top: 580 units of the tutorial's portrait canvas above the bottom edge.
+        const float cardTop = 580 * std::min(w / 1080.0f, h / 1920.0f);
+        const ScreenBox tiles = TilesOnScreen(*game);
+        const float cell = (tiles.maxX - tiles.minX) / 4;  // five columns of tile centres
+        EXPECT_GT(tiles.minY - cell * 0.5f, cardTop) << w << "x" << h << ": the bottom row reaches under the card";
+        EXPECT_LT(tiles.maxY + cell * 0.5f, float(h)) << w << "x" << h;
+        Settings::ForgetShared();
+    }
+    std::filesystem::remove(file);
+}
+
 }  // namespace
 }  // namespace sq

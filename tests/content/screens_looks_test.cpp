@@ -44,6 +44,20 @@ TEST(SpritePainter, ThreadedPicturesEqualThosePaintedOnOneThread) {
     }
 }
 
+// The atlas takes each picture: the painter keeps no copy, and a second take (another UI system's atlas) paints
+// the same picture again.
+TEST(SpritePainter, ATakenPictureIsNotKeptAndTakenAgainIsTheSame) {
+    SpritePainter painter;
+    painter.Start(2);
+    for (size_t k = 0; k < SpritePainter::Count(); ++k) {
+        const Image first = painter.Take(k);
+        EXPECT_EQ(first.pixels, SpritePainter::PaintHere(k).pixels) << SpritePainter::Name(k);
+        EXPECT_TRUE(painter.Picture(k).empty()) << SpritePainter::Name(k) << " kept after it was taken";
+        EXPECT_EQ(painter.Take(k).pixels, first.pixels) << SpritePainter::Name(k) << " taken again";
+    }
+    EXPECT_TRUE(painter.Take(SpritePainter::Count()).empty());
+}
+
 TEST(SpritePainter, BadIndexGivesAnEmptyPicture) {
     SpritePainter painter;
     EXPECT_TRUE(painter.Picture(SpritePainter::Count()).empty());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
 #include "core/daily/calendar_date.h"
 #include "core/daily/daily_puzzle.h"
@@ -191,8 +192,14 @@ TEST(DailyPuzzle, AnEmptyBudgetTakesTheWeekdaysProvenFallback) {
         ASSERT_TRUE(p.ok()) << p.error;
         EXPECT_TRUE(p.fallback);
         EXPECT_EQ(p.level.title, "Daily " + FormatDate(date));
-        EXPECT_EQ(p.level.entities, Fallbacks().levels[size_t(Weekday(date) - 1)].entities);
+        const size_t weeks = Fallbacks().levels.size() / 7;
+        EXPECT_EQ(p.level.entities, Fallbacks().levels[DailySeed(date) % weeks * 7 + size_t(Weekday(date) - 1)].entities);
     }
+    // The seed picks among the weekday's stored boards, so a run of fallbacks does not repeat one board.
+    std::set<std::string> sundays;
+    for (int64_t d = DayNumber(Date("2026-12-27")); d < DayNumber(Date("2027-12-27")); d += 7)
+        sundays.insert(BoardText(MakeDailyPuzzle(DateOfDayNumber(d), &Fallbacks(), none).level.entities));
+    EXPECT_EQ(sundays.size(), Fallbacks().levels.size() / 7);
     // A tight budget runs out the same way everywhere: the count, not the clock, decides.
     const DailyBudget tight{50, 50, 2};
     const DailyPuzzle a = MakeDailyPuzzle(Date("2026-12-27"), &Fallbacks(), tight);
@@ -201,9 +208,11 @@ TEST(DailyPuzzle, AnEmptyBudgetTakesTheWeekdaysProvenFallback) {
 }
 
 TEST(DailyPuzzle, ShippedFallbacksAreProvenAtParInTheirWeekdaysBand) {
-    ASSERT_EQ(Fallbacks().levels.size(), 7u);
-    for (int32_t w = 1; w <= 7; ++w) {
-        const Level& level = Fallbacks().levels[size_t(w - 1)];
+    ASSERT_GE(Fallbacks().levels.size(), 7u);
+    ASSERT_EQ(Fallbacks().levels.size() % 7, 0u) << "whole weeks, Monday first";
+    for (size_t i = 0; i < Fallbacks().levels.size(); ++i) {
+        const int32_t w = int32_t(i % 7) + 1;
+        const Level& level = Fallbacks().levels[i];
         const DailyDifficulty& d = DailyDifficultyOf(w);
         EXPECT_EQ(CheckDailyFallback(level), "") << WeekdayName(w);
         EXPECT_EQ(OptimalMoves(level), level.par) << WeekdayName(w);
@@ -217,14 +226,16 @@ TEST(DailyPuzzle, ABrokenOrMissingFallbackIsAnErrorNotABoard) {
     const CalendarDate monday = Date("2026-12-21");
     EXPECT_FALSE(MakeDailyPuzzle(monday, nullptr, none).ok());
     LevelSet broken = Fallbacks();
-    broken.levels[0].solution = broken.levels[0].solution.substr(1);  // one move short
-    broken.levels[0].par -= 1;
+    for (size_t i = 0; i < broken.levels.size(); i += 7) {  // every Monday: one move short
+        broken.levels[i].solution = broken.levels[i].solution.substr(1);
+        broken.levels[i].par -= 1;
+    }
     const DailyPuzzle p = MakeDailyPuzzle(monday, &broken, none);
     EXPECT_FALSE(p.ok());
     EXPECT_NE(p.error.find("Monday's fallback board"), std::string::npos) << p.error;
     EXPECT_TRUE(p.level.entities.empty());
     broken = Fallbacks();
-    broken.levels[0].par += 1;
+    for (size_t i = 0; i < broken.levels.size(); i += 7) broken.levels[i].par += 1;
     EXPECT_NE(MakeDailyPuzzle(monday, &broken, none).error.find("its par"), std::string::npos);
 }
 

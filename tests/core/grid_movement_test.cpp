@@ -106,9 +106,12 @@ TEST_F(GridTest, GridChangesOneFrameAfterTheAnimation) {
     HeadlessBoard b(engine, FromText("@-"), options);
     GridMovement* player = b.player();
     ASSERT_TRUE(player->MoveTo(Direction::Right));
+    EXPECT_EQ(b.grid().board().state().Player(), Int2(1, 0)) << "the board holds the step from the request";
+    EXPECT_EQ(b.grid().board().history().ToLurd(), "r");
     Vec3 end = b.grid().GridToWorldPoint({1, 0});
     for (int frame = 1; frame <= 5; ++frame) {
         b.loop().Step();
+        EXPECT_EQ(b.grid().board().state().Player(), Int2(1, 0)) << "frame " << frame;
         bool updated = frame >= 5;
         EXPECT_EQ(b.grid().GetEntity({0, 0}) == player, !updated) << "frame " << frame;
         EXPECT_EQ(b.grid().GetEntity({1, 0}) == player, updated) << "frame " << frame;
@@ -221,9 +224,9 @@ TEST_F(GridTest, PlayerStepsGoIntoTheMoveHistoryAndTheLog) {
     LogCapture log;
     HeadlessBoard b(engine, FromText("@-$-."), options);
     for (Direction d : {Direction::Right, Direction::Right, Direction::Right, Direction::Left}) b.Request(d);
-    EXPECT_EQ(b.grid().moveHistory.ToLurd(), "rRRl");
-    EXPECT_EQ(b.grid().moveHistory.Moves(), 4u);
-    EXPECT_EQ(b.grid().moveHistory.Pushes(), 2u);
+    EXPECT_EQ(b.grid().board().history().ToLurd(), "rRRl");
+    EXPECT_EQ(b.grid().board().history().Moves(), 4u);
+    EXPECT_EQ(b.grid().board().history().Pushes(), 2u);
     EXPECT_TRUE(log.Contains("Entity Player moved from (0, 0) to (1, 0) by (1, 0)"));
     EXPECT_TRUE(log.Contains("Entity Obstacle (2, 0) moved from (2, 0) to (3, 0) by (1, 0)"));
     EXPECT_TRUE(b.IsWon());
@@ -236,6 +239,8 @@ TEST_F(GridTest, DeactivatedMidStepCanMoveAgain) {
     ASSERT_TRUE(p->MoveTo(Direction::Right));
     b.loop().Step(2);
     p->object().SetActive(false);
+    EXPECT_EQ(b.grid().board().state().Player(), Int2(0, 0)) << "the abandoned step is taken back on the board";
+    EXPECT_TRUE(b.grid().board().history().Empty());
     b.loop().Step(10);
     p->object().SetActive(true);
     EXPECT_FALSE(p->isMoving);

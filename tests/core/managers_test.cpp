@@ -35,6 +35,24 @@ TEST_F(ManagerTest, ActiveInstanceInSceneIsFoundWithoutCreating) {
     EXPECT_EQ(engine.objectCount(), objects);
 }
 
+TEST_F(ManagerTest, FindNeverCreatesAndCreateAlwaysDoes) {
+    RegisterProbeTemplate();
+    const size_t objects = engine.objectCount();
+    EXPECT_EQ(Probe::Find(), nullptr);
+    EXPECT_EQ(engine.objectCount(), objects) << "a lookup makes nothing";
+    EXPECT_FALSE(Probe::Spawned());
+    Probe* made = Probe::Create();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(engine.objectCount(), objects + 1);
+    EXPECT_EQ(Probe::Find(), made);
+    EXPECT_EQ(Probe::Instance(), made);
+    EXPECT_EQ(engine.objectCount(), objects + 1) << "Instance finds the one made";
+    Probe* placed = engine.CreateObject("placed")->AddBehaviour<Probe>();
+    made->object().Destroy();
+    EXPECT_EQ(Probe::Find(), placed) << "found by search once the slot is empty";
+    EXPECT_EQ(Missing::Create(), nullptr) << "no template, nothing made";
+}
+
 TEST_F(ManagerTest, InactiveInstanceIsIgnoredAndTemplateUsed) {
     RegisterProbeTemplate();
     SceneObject* off = engine.CreateObject("off");

@@ -104,8 +104,13 @@ TEST(Replay, ReportsTheFailingStep) {
         {"rRldRl", "step 6 ('l'): the level was already won after step 5"},
     };
     for (const Case& c : cases) {
+        // Through the scene's real steps, and on the board alone as the level tool replays.
         ReplayReport rep = ReplayLurd(level, ParseLurd(c.lurd).steps);
         EXPECT_EQ(rep.message, c.message) << "moves " << c.lurd;
+        ReplayReport plain = ReplayOnBoard(level, ParseLurd(c.lurd).steps);
+        EXPECT_EQ(plain.message, c.message) << "moves " << c.lurd << " on the board alone";
+        EXPECT_EQ(plain.outcome, rep.outcome) << "moves " << c.lurd;
+        EXPECT_EQ(plain.failedStep, rep.failedStep) << "moves " << c.lurd;
     }
 }
 

@@ -4,6 +4,7 @@
 #include "core/rules/board_state.h"
 #include "core/rules/lurd.h"
 #include "core/rules/move_rule.h"
+#include "core/rules/play_board.h"
 
 namespace sq {
 namespace {
@@ -101,6 +102,30 @@ TEST(BoardStateTest, WinNeedsAPushAndEveryGoal) {
     ASSERT_TRUE(noGoal);
     noGoal->Apply(Direction::Right);
     EXPECT_TRUE(noGoal->IsWon());
+}
+
+TEST(PlayBoardTest, PlaysRecordsTakesBackAndStaysWon) {
+    auto start = BoardState::FromText("@$.-");
+    ASSERT_TRUE(start);
+    PlayBoard board(*start);
+    EXPECT_EQ(board.Play(Direction::Left).kind, MoveKind::Refused);
+    EXPECT_TRUE(board.history().Empty()) << "a refusal records nothing";
+    EXPECT_EQ(board.Play(Direction::Right).kind, MoveKind::Push);
+    EXPECT_TRUE(board.IsWon());
+    EXPECT_EQ(board.Play(Direction::Right).kind, MoveKind::Push) << "the push rule still answers";
+    EXPECT_TRUE(board.IsWon()) << "won stays won through steps the game no longer takes";
+    EXPECT_EQ(board.history().ToLurd(), "RR");
+    LurdStep back;
+    ASSERT_TRUE(board.TakeBack(&back));
+    EXPECT_EQ(back, (LurdStep{Direction::Right, true}));
+    ASSERT_TRUE(board.TakeBack());
+    EXPECT_FALSE(board.IsWon()) << "taken back to the start";
+    EXPECT_TRUE(board.state().SamePosition(*start));
+    EXPECT_FALSE(board.TakeBack());
+    board.Play(Direction::Right);
+    board.ForgetHistory();
+    EXPECT_TRUE(board.history().Empty());
+    EXPECT_EQ(board.state().Player(), Int2(1, 0)) << "forgetting the record keeps the position";
 }
 
 // Asserts guard our own invariants in debug and sanitizer builds; a release build runs on without them.

@@ -102,7 +102,7 @@ TEST(TapWalker, WalksTheShortestWayStepByStepWithoutPushing) {
     EXPECT_TRUE(s.player()->isMoving) << "the first step starts with the tap";
     ASSERT_TRUE(s.loop.RunUntil([&] { return !s.walker->walking() && !s.player()->isMoving; }, 2000));
     EXPECT_EQ(s.player()->cell(), Int2(3, 0));
-    EXPECT_EQ(s.grid()->moveHistory.ToLurd(), "ddrrruu") << "seven steps round both obstacles, none pushing";
+    EXPECT_EQ(s.grid()->board().history().ToLurd(), "ddrrruu") << "seven steps round both obstacles, none pushing";
     EXPECT_EQ(starts.size(), 7u) << "each step is its own request with its own hop";
     EXPECT_EQ(s.grid()->GetEntity({2, 0})->type, LevelEntityType::Obstacle);
     EXPECT_EQ(s.grid()->GetEntity({1, 1})->type, LevelEntityType::Obstacle);
@@ -115,7 +115,7 @@ TEST(TapWalker, ATapOnANeighbouringObstaclePushesItAndAFarOneDoesNothing) {
     EXPECT_FALSE(s.player()->isMoving);
     ASSERT_EQ(s.walker->TapCell({1, 0}), TapWalker::TapResult::Pushed);
     ASSERT_TRUE(s.WaitIdle());
-    EXPECT_EQ(s.grid()->moveHistory.ToLurd(), "R");
+    EXPECT_EQ(s.grid()->board().history().ToLurd(), "R");
     EXPECT_EQ(s.grid()->GetEntity({2, 0})->type, LevelEntityType::Obstacle);
     EXPECT_EQ(s.walker->TapCell({1, 0}), TapWalker::TapResult::Ignored) << "a tap on the player itself";
 }

@@ -95,7 +95,7 @@ TEST(Undo, EveryUndoneStepRestoresTheBoardAndCountsAndRedoReplaysThem) {
             EXPECT_EQ(s.Counts(), counts[i + 1]);
         }
         EXPECT_EQ(s.undo->RedoCount(), 0u);
-        EXPECT_EQ(s.grid()->moveHistory.ToLurd(), FormatLurd(steps));
+        EXPECT_EQ(s.grid()->board().history().ToLurd(), FormatLurd(steps));
     }
 }
 
@@ -167,7 +167,7 @@ TEST(Undo, RequestsDuringAStepWaitForItAndMovesDuringAnUndoAreQueued) {
     s.engine.input().PushKey({KeyCode::Right, false});
     ASSERT_TRUE(s.loop.RunUntil([&] { return s.player()->cell() == Int2(1, 0) && !s.player()->isMoving; }, 600))
         << "at " << s.player()->cell().x;
-    EXPECT_EQ(s.grid()->moveHistory.ToLurd(), "r");
+    EXPECT_EQ(s.grid()->board().history().ToLurd(), "r");
 }
 
 TEST(Undo, ANewMoveEndsTheRedoListButRepeatingTheUndoneMoveKeepsTheRest) {
@@ -195,10 +195,10 @@ TEST(Undo, OneUndoAfterARestartPutsBackTheWholeBoard) {
     s.StartWithUndo("-----\n-@$-.\n-----");
     for (Direction d : {Direction::Down, Direction::Right, Direction::Up}) ASSERT_TRUE(s.Step(d));
     const std::string before = Board(*s.grid());
-    const std::string lurd = s.grid()->moveHistory.ToLurd();
-    PlayUndo::RememberBeforeRestart(0, s.grid()->moveHistory.Steps());
+    const std::string lurd = s.grid()->board().history().ToLurd();
+    PlayUndo::RememberBeforeRestart(0, s.grid()->board().history().Steps());
     s.game()->ReloadThisLevel();
-    ASSERT_TRUE(s.loop.RunUntil([&] { return s.game() && s.grid() && s.grid()->moveHistory.Empty() && s.player(); }));
+    ASSERT_TRUE(s.loop.RunUntil([&] { return s.game() && s.grid() && s.grid()->board().history().Empty() && s.player(); }));
     s.loop.Step(2);
     s.AttachUndo();
     ASSERT_NE(Board(*s.grid()), before);
@@ -208,7 +208,7 @@ TEST(Undo, OneUndoAfterARestartPutsBackTheWholeBoard) {
     ASSERT_TRUE(s.undo->Undo());
     EXPECT_EQ(restored, 1);
     EXPECT_EQ(Board(*s.grid()), before);
-    EXPECT_EQ(s.grid()->moveHistory.ToLurd(), lurd);
+    EXPECT_EQ(s.grid()->board().history().ToLurd(), lurd);
     Vec3 at = s.grid()->GridToWorldPoint(s.player()->cell());
     EXPECT_FLOAT_EQ(s.player()->object().position().x, at.x) << "the jelly stands on its cell";
     EXPECT_FALSE(PlayUndo::HasRestartFor(0)) << "offered once";

@@ -18,6 +18,8 @@ par=$("$E2E_BUILD/squish-level" daily --date "$day" | sed -n 's/^; par //p')
 
 start_game --data-dir "$data" --window 540x960 --date "$day"
 wait_log "Daily entry: Monday · gentle"
+# The pointer rests over the title, so the display's keyboard goes to the window under it.
+xdotool mousemove --window "$WINDOW" 270 250
 tab_to Button-Daily
 press Return
 wait_log "Daily puzzle $day opened"

@@ -143,7 +143,7 @@ struct Played {
         return ::testing::AssertionFailure()
                << label << ", step " << step << ", request " << DirectionName(d) << ": " << what
                << "\nboard before:\n" << (played && !played->boards.empty() ? Show(played->boards.back()) : "")
-               << "\nmoves so far: " << FormatLurd(board.grid().moveHistory.Steps());
+               << "\nmoves so far: " << FormatLurd(board.grid().board().history().Steps());
     };
 
     if (OfGrid(board) != OfState(state, cells))
@@ -162,6 +162,10 @@ struct Played {
         StepReport report;
         report.started = player->MoveTo(d);
         report.pushed = report.started && player->stepPushes();
+        // The level's board holds the decided step at once, while the scene has yet to show it.
+        if (const Jellies now = OfState(board.grid().board().state(), cells); now != OfState(state, cells))
+            return mismatch(i, d, "the board does not hold the step at once: board " + Show(now) + ", rule " +
+                                      Show(OfState(state, cells)));
         GridMovement* pushed = nullptr;
         if (report.pushed)
             if (GridEntity* e = board.grid().GetEntity(player->cell() + GridStep(d)); e && e->CanMove())
@@ -191,6 +195,8 @@ struct Played {
         }
         const Jellies g = OfGrid(board), s = OfState(state, cells);
         if (g != s) return mismatch(i, d, "boards differ: grid " + Show(g) + ", plain " + Show(s));
+        if (const Jellies a = OfState(board.grid().board().state(), cells); a != g)
+            return mismatch(i, d, "the level's board and the scene differ: board " + Show(a) + ", scene " + Show(g));
         if (board.grid().FilledGoalCount() != state.FilledGoals())
             return mismatch(i, d, "filled goals: grid " + std::to_string(board.grid().FilledGoalCount()) + ", plain " +
                                       std::to_string(state.FilledGoals()));
@@ -208,9 +214,9 @@ struct Played {
         }
     }
     // The grid's own record of the steps must be what the rule carried out.
-    if (played && !std::equal(played->steps.begin(), played->steps.end(), board.grid().moveHistory.Steps().begin(),
-                              board.grid().moveHistory.Steps().end()))
-        return ::testing::AssertionFailure() << label << ": move history " << FormatLurd(board.grid().moveHistory.Steps())
+    if (played && !std::equal(played->steps.begin(), played->steps.end(), board.grid().board().history().Steps().begin(),
+                              board.grid().board().history().Steps().end()))
+        return ::testing::AssertionFailure() << label << ": move history " << FormatLurd(board.grid().board().history().Steps())
                                              << ", steps carried out " << FormatLurd(played->steps);
     return ::testing::AssertionSuccess();
 }

@@ -164,7 +164,7 @@ TEST(TutorialInTheGame, OnAFreshInstallLevelOneRunsItWithTapsHeldBackUntilThePla
         }, 3000));
         // After the demonstration: it is not the player's move, and nothing can take it back yet.
         EXPECT_EQ(game->player()->cell(), (Int2{2, 1})) << "the demonstration stepped onto the free tile";
-        EXPECT_EQ(game->grid->moveHistory.Moves(), 0u) << "the demonstration is not counted";
+        EXPECT_EQ(game->grid->board().history().Moves(), 0u) << "the demonstration is not counted";
         for (const char* name : {extras_names::kUndoButton, extras_names::kRedoButton, extras_names::kHintButton}) {
             ASSERT_NE(button(name), nullptr) << name;
             EXPECT_FALSE(button(name)->IsInteractable()) << name << " waits for the player's turn";
@@ -185,7 +185,7 @@ TEST(TutorialInTheGame, OnAFreshInstallLevelOneRunsItWithTapsHeldBackUntilThePla
         EXPECT_TRUE(extras->undo->enabled());
         game->player()->MoveTo(Direction::Right);  // the player's own push wins the level
         ASSERT_TRUE(loop.RunUntil([&] { return tutorial->step() == TutorialController::kFinished; }, 600));
-        EXPECT_EQ(game->grid->moveHistory.ToLurd(), "R") << "only the player's push is counted";
+        EXPECT_EQ(game->grid->board().history().ToLurd(), "R") << "only the player's push is counted";
         loop.Step(2);
         EXPECT_EQ(counter->text(), "MOVES 1   PUSHES 1");
         engine.DestroyAll();

@@ -1,6 +1,7 @@
 // squish-level daily: the daily puzzle of a date, as the game makes it, so that any date can be checked; and the
 // weekday fallback boards the game keeps for a budget that runs out.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "core/daily/daily_puzzle.h"
@@ -12,26 +13,34 @@ namespace sq::level_tool {
 
 namespace {
 
-constexpr std::string_view kDailyUsage = "daily --date YYYY-MM-DD [--fallbacks FILE] | daily --make-fallbacks MONDAY";
+constexpr std::string_view kDailyUsage =
+    "daily --date YYYY-MM-DD [--fallbacks FILE] | daily --make-fallbacks MONDAY [--weeks N]";
 
-int MakeFallbacks(const std::string& text) {
+int MakeFallbacks(const std::string& text, const std::string* weeksText) {
+    int32_t weeks = 4;
+    if (weeksText) {
+        char* end = nullptr;
+        const long n = std::strtol(weeksText->c_str(), &end, 10);
+        if (weeksText->empty() || *end != '\0' || n < 1 || n > 52) return UsageError(kDailyUsage, "--weeks takes 1 to 52");
+        weeks = int32_t(n);
+    }
     CalendarDate monday;
     std::string error;
     if (!ParseDate(text, &monday, &error)) return UsageError(kDailyUsage, error);
     if (Weekday(monday) != 1) return UsageError(kDailyUsage, text + " is a " + WeekdayName(Weekday(monday)) + ", not a Monday");
-    // Each weekday's board from that week, found with ten times the game's budget.
+    // The boards of that many weeks from that Monday, found with ten times the game's budget.
     DailyBudget generous;
     generous.expansions *= 10;
     generous.attempts *= 10;
     LevelSet set;
-    for (int32_t i = 0; i < 7; ++i) {
+    for (int32_t i = 0; i < 7 * weeks; ++i) {
         const CalendarDate date = DateOfDayNumber(DayNumber(monday) + i);
         DailyPuzzle p = GenerateDailyPuzzle(date, generous);
         if (p.fallback) {
             std::fprintf(stderr, "squish-level: no board for %s within ten budgets\n", FormatDate(date).c_str());
             return kExitFailed;
         }
-        p.level.title = std::string(WeekdayName(p.weekday)) + " fallback";
+        p.level.title = std::string(WeekdayName(p.weekday)) + " fallback " + std::to_string(i / 7 + 1);
         set.levels.push_back(std::move(p.level));
     }
     const std::string json = WriteLevelsJson(set);
@@ -40,9 +49,9 @@ int MakeFallbacks(const std::string& text) {
 }
 
 int Daily(CommandArgs args) {
-    ParsedArgs p = ParseArgs(args, {"--date", "--fallbacks", "--make-fallbacks"});
+    ParsedArgs p = ParseArgs(args, {"--date", "--fallbacks", "--make-fallbacks", "--weeks"});
     if (!p.error.empty() || !p.positional.empty()) return UsageError(kDailyUsage, p.error);
-    if (const std::string* monday = p.Option("--make-fallbacks")) return MakeFallbacks(*monday);
+    if (const std::string* monday = p.Option("--make-fallbacks")) return MakeFallbacks(*monday, p.Option("--weeks"));
     const std::string* dateText = p.Option("--date");
     if (!dateText) return UsageError(kDailyUsage, "--date is needed");
     CalendarDate date;

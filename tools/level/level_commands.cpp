@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "core/grid/headless_board.h"
+#include "core/rules/play_board.h"
 #include "core/level/level_file.h"
 #include "core/rules/lurd.h"
 #include "level/commands.h"
@@ -19,7 +19,7 @@ namespace {
 constexpr std::string_view kValidateUsage = "validate FILE";
 constexpr std::string_view kImportUsage = "import FILE.sok [-o levels.json]";
 constexpr std::string_view kExportUsage = "export levels.json [-o FILE.sok]";
-constexpr std::string_view kReplayUsage = "replay FILE [--level N] [--move-time S] SOLUTION|@file";
+constexpr std::string_view kReplayUsage = "replay FILE [--level N] SOLUTION|@file";
 
 void PrintLines(FILE* to, const std::vector<std::string>& lines) {
     for (const std::string& l : lines) std::fprintf(to, "%s\n", l.c_str());
@@ -76,7 +76,7 @@ int Validate(CommandArgs args) {
         if (level.solution.empty()) continue;
         std::string where = file + ": level " + std::to_string(i + 1) + ": ";
         LurdParseResult steps = ParseLurd(level.solution);  // already checked by the loader
-        ReplayReport rep = ReplayLurd(level, steps.steps);
+        ReplayReport rep = ReplayOnBoard(level, steps.steps);
         ++replayed;
         if (!rep.solved()) {
             problems.push_back(where + "the stored solution does not solve it: " + rep.message);
@@ -136,13 +136,13 @@ int Replay(CommandArgs args) {
     long number = 1;
     if (const std::string* n = p.Option("--level"); n && (!ParseIndex(*n, &number) || number < 1))
         return UsageError(kReplayUsage, "--level takes a level number from 1");
-    HeadlessBoardOptions options;
+    // The replay runs on the board alone, with no frames; --move-time is still taken (and checked) so that
+    // older scripts keep working, and changes nothing.
     if (const std::string* t = p.Option("--move-time")) {
         char* end = nullptr;
         double v = std::strtod(t->c_str(), &end);
         if (t->empty() || *end != '\0' || !(v >= 0 && v <= 10))
             return UsageError(kReplayUsage, "--move-time takes seconds from 0 to 10");
-        options.moveTime = float(v);
     }
     const std::string& file = p.positional[0];
     LoadResult r = LoadLevelFile(file);
@@ -170,7 +170,7 @@ int Replay(CommandArgs args) {
         std::printf("%s: %s\n", source.c_str(), steps.error.c_str());
         return kExitFailed;
     }
-    ReplayReport rep = ReplayLurd(r.set->levels[size_t(number - 1)], steps.steps, options);
+    ReplayReport rep = ReplayOnBoard(r.set->levels[size_t(number - 1)], steps.steps);
     std::printf("%s\n", rep.message.c_str());
     return rep.solved() ? kExitOk : kExitFailed;
 }

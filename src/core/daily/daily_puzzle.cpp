@@ -281,11 +281,12 @@ std::string CheckDailyFallback(const Level& level) {
 DailyPuzzle MakeDailyPuzzle(const CalendarDate& date, const LevelSet* fallbacks, const DailyBudget& budget) {
     DailyPuzzle out = GenerateDailyPuzzle(date, budget);
     if (!out.fallback) return out;
-    const size_t index = size_t(out.weekday - 1);
-    if (!fallbacks || fallbacks->levels.size() < 7) {
+    const size_t weeks = fallbacks ? fallbacks->levels.size() / 7 : 0;
+    if (weeks == 0) {
         out.error = "no fallback board for " + std::string(WeekdayName(out.weekday));
         return out;
     }
+    const size_t index = size_t(DailySeed(date) % weeks) * 7 + size_t(out.weekday - 1);
     Level level = fallbacks->levels[index];
     if (std::string why = CheckDailyFallback(level); !why.empty()) {
         out.error = std::string(WeekdayName(out.weekday)) + "'s fallback board: " + why;

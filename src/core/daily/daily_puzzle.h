@@ -25,9 +25,9 @@ const DailyDifficulty& DailyDifficultyOf(int32_t weekday);
 
 // The generator's work per date. Counted, never timed: the result is the same everywhere.
 struct DailyBudget {
-    uint64_t expansions = 100'000;    // solver expansions over all candidates
-    uint64_t perCandidate = 30'000;   // stored states one candidate's search may use
-    int32_t attempts = 600;           // candidate boards
+    uint64_t expansions = 50'000;     // solver expansions over all candidates
+    uint64_t perCandidate = 20'000;   // stored states one candidate's search may use
+    int32_t attempts = 400;           // candidate boards
 };
 
 struct DailyPuzzle {
@@ -45,8 +45,9 @@ struct DailyPuzzle {
 // The seed of a date: a mix of its day number (the same on every platform).
 uint64_t DailySeed(const CalendarDate& date);
 
-// The puzzle of a date. fallbacks holds one board per weekday, Monday first, each with its solution and par
-// (the game's assets/levels/daily.json); a fallback whose solution does not win in par moves is refused.
+// The puzzle of a date. fallbacks holds whole weeks of boards, Monday first, each with its solution and par (the
+// game's assets/levels/daily.json); the date's seed picks one of its weekday's. A fallback whose solution does not
+// win in exactly its par is refused.
 DailyPuzzle MakeDailyPuzzle(const CalendarDate& date, const LevelSet* fallbacks, const DailyBudget& budget = {});
 
 // Generation only: the puzzle, or an empty level with fallback set when the budget ran out (the level tool

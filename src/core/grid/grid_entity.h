@@ -15,6 +15,8 @@ public:
     int32_t X = 0;
     int32_t Y = 0;
     LevelEntityType type = LevelEntityType::Tile;  // Tile or Goal
+
+    void OnDestroyed() override;
 };
 
 // A jelly on the grid. X and Y are its authoritative cell.
@@ -27,6 +29,8 @@ public:
     LevelEntityType type = LevelEntityType::Obstacle;  // Player or Obstacle
 
     Int2 cell() const { return {X, Y}; }
+
+    void OnDestroyed() override;
     // True for jellies that can be pushed (GridMovement); a plain entity neither blocks a step nor is pushed.
     bool CanMove() const { return canMove_; }
 

@@ -1,6 +1,7 @@
 // Grid movement: the request, the push, and the animated step.
 #include "core/grid/grid_movement.h"
 
+#include <cassert>
 #include <cmath>
 #include <cstdio>
 
@@ -48,6 +49,8 @@ bool GridMovement::MoveTo(Direction direction) {
     if (isMoving) return false;
     LevelGrid* board = grid.Get();
     if (!board) return false;
+    if (board->IsBoardPlayer(this)) return PlayStep(*board, direction);
+    // A jelly the board does not steer (moved by hand in a tool or test) asks the scene's index.
     MoveOutcome out = ResolveMove(*board, cell(), direction);
     switch (out.kind) {
         case MoveKind::Refused:
@@ -55,6 +58,7 @@ bool GridMovement::MoveTo(Direction direction) {
             return false;
         case MoveKind::Walk:
             stepPushes_ = false;
+            stepDecided_ = false;
             StartTask(MoveToCo(direction, moveTime, false));
             return true;
         case MoveKind::Push: {
@@ -63,11 +67,40 @@ bool GridMovement::MoveTo(Direction direction) {
             // A pushed jelly still busy with a step of its own would leave the two on one cell; refuse instead.
             if (!other->MoveTo(direction)) return false;
             stepPushes_ = true;
+            stepDecided_ = false;
             StartTask(MoveToCo(direction, moveTime, false));
             return true;
         }
     }
     return false;
+}
+
+bool GridMovement::PlayStep(LevelGrid& grid, Direction direction) {
+    PlayBoard& board = grid.board();
+    assert(board.state().Player() == cell() && "the board's player stands where its jelly is");
+    const MoveOutcome out = board.Resolve(direction);
+    if (out.kind == MoveKind::Refused) {
+        Refuse(direction, out.stuck);
+        return false;
+    }
+    GridMovement* pushed = nullptr;
+    if (out.kind == MoveKind::Push) {
+        GridEntity* ahead = grid.GetEntity(out.target);
+        pushed = ahead && ahead->CanMove() ? static_cast<GridMovement*>(ahead) : nullptr;
+        // A pushed jelly still busy with a step of its own would leave the two on one cell; refuse instead.
+        if (!pushed || pushed->isMoving) return false;
+    }
+    board.Play(direction);
+    // The pushed jelly's step goes first, so its grid update lands first in the frame both end.
+    if (pushed) {
+        pushed->stepPushes_ = false;
+        pushed->stepDecided_ = true;
+        pushed->StartTask(pushed->MoveToCo(direction, pushed->moveTime, false));
+    }
+    stepPushes_ = pushed != nullptr;
+    stepDecided_ = true;
+    StartTask(MoveToCo(direction, moveTime, false));
+    return true;
 }
 
 bool GridMovement::MoveBack(Direction direction, GridMovement* pulled) {
@@ -76,10 +109,13 @@ bool GridMovement::MoveBack(Direction direction, GridMovement* pulled) {
     const Int2 target = cell() + GridStep(direction);
     if (!board->GetTile(target) || board->GetEntity(target)) return false;
     if (pulled && pulled->cell() != cell() - GridStep(direction)) return false;
+    // The board's player takes its steps back on the board (PlayUndo); the index follows when they land.
     stepPushes_ = pulled != nullptr;
+    stepDecided_ = board->IsBoardPlayer(this);
     StartTask(MoveToCo(direction, moveTime, true));
     if (pulled) {
         pulled->stepPushes_ = false;
+        pulled->stepDecided_ = stepDecided_;
         pulled->StartTask(pulled->MoveToCo(direction, moveTime, true));
     }
     return true;
@@ -106,6 +142,7 @@ FrameTask GridMovement::MoveToCo(Direction dir, float moveSeconds, bool back) {
     p1.y = offsetY;
     stepStartPosition_ = self.position();
     stepStartRotation_ = self.rotation();
+    stepDirection_ = dir;
 
     const float T = moveSeconds;
     // The request came in during this frame's time, so this frame already draws the step under way; the poses run
@@ -126,8 +163,8 @@ FrameTask GridMovement::MoveToCo(Direction dir, float moveSeconds, bool back) {
     co_await WaitFrame();
 
     if (LevelGrid* g = grid.Get()) {
-        g->SetEntityPos(to, this);
-        if (type == LevelEntityType::Player && !back) g->moveHistory.Record(dir, stepPushes_);
+        if (stepDecided_) g->StepLanded(to, this);
+        else g->SetEntityPos(to, this);
     }
     isMoving = false;
     LogMoved(self.name(), from, to, direction);
@@ -136,9 +173,15 @@ FrameTask GridMovement::MoveToCo(Direction dir, float moveSeconds, bool back) {
 }
 
 void GridMovement::OnDeactivated() {
-    // The step's task ends with the activation; put the jelly back where the step began so it can move again.
+    // The step's task ends with the activation; put the jelly back where the step began so it can move again,
+    // and the board with it.
     if (!isMoving) return;
     isMoving = false;
+    LevelGrid* g = grid.Get();
+    if (PlayBoard* board = g ? g->currentBoard() : nullptr; board && stepDecided_ && g->IsBoardPlayer(this)) {
+        if (!stepIsBack_) board->TakeBack();
+        else board->Play(Opposite(stepDirection_));  // the step that was being taken back stands again
+    }
     object().SetPosition(stepStartPosition_);
     object().SetRotation(stepStartRotation_);
 }

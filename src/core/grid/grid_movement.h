@@ -1,5 +1,5 @@
-// A jelly's move requests and its one-cell step: the push rule decides, a frame task animates a hop with a
-// quarter roll, and the grid is updated one frame after the animation. Listener order for a push with
+// A jelly's move requests and its one-cell step: the level's board decides and records the step at once, a frame
+// task animates a hop with a quarter roll, and the grid's index is updated one frame after the animation. Listener order for a push with
 // direction d: in the request's call, pushed onStarted(d), pusher onStarted(d); in the frame after both
 // animations, pushed onMoved(d), pushed onEnded(beyond), pusher onMoved(d), pusher onEnded(target).
 #pragma once
@@ -58,6 +58,8 @@ public:
     void OnDeactivated() override;
 
 private:
+    // The board's player: the board decides and records the step, this jelly (and the pushed one) animate it.
+    bool PlayStep(LevelGrid& grid, Direction direction);
     FrameTask MoveToCo(Direction direction, float moveSeconds, bool back);
     void Refuse(Direction direction, StuckType why);
 
@@ -66,6 +68,8 @@ private:
     // Where an abandoned step is put back to.
     Vec3 stepStartPosition_{0, 0, 0};
     Quat stepStartRotation_{1, 0, 0, 0};
+    Direction stepDirection_ = Direction::Right;
+    bool stepDecided_ = false;  // the board holds the step already (else the index tells it when it lands)
 };
 
 }  // namespace sq

@@ -47,7 +47,6 @@ HeadlessBoard::HeadlessBoard(Engine& engine, const Level& level, HeadlessBoardOp
             jelly->onStuckExtra.Add([this](StuckData d) { lastStuck_ = d.stuckType; }, jelly);
         } else {
             obstacles_.push_back(jelly);
-            jelly->onEnded.Add([this](Int2 c) { OnObstacleEnded(c); }, jelly);
         }
     }
     engine_.EndBatch();
@@ -55,10 +54,6 @@ HeadlessBoard::HeadlessBoard(Engine& engine, const Level& level, HeadlessBoardOp
 
 HeadlessBoard::~HeadlessBoard() {
     if (root_ && root_->IsAlive()) root_->Destroy();
-}
-
-void HeadlessBoard::OnObstacleEnded(Int2) {
-    if (!won_ && FilledGoals() == GoalCount()) won_ = true;
 }
 
 int32_t HeadlessBoard::FilledGoals() const {
@@ -104,18 +99,14 @@ ReplayReport ReplayLurd(const Level& level, std::span<const LurdStep> steps, Hea
     Engine engine;
     HeadlessBoard board(engine, level, options);
     report.goals = board.GoalCount();
-    auto finish = [&](ReplayReport::Outcome outcome, size_t step, std::string why) {
+    auto finish = [&](ReplayReport::Outcome outcome, size_t step, const std::string& why) {
         report.outcome = outcome;
         report.failedStep = step;
-        report.moves = board.grid().moveHistory.Moves();
-        report.pushes = board.grid().moveHistory.Pushes();
+        report.moves = board.grid().board().history().Moves();
+        report.pushes = board.grid().board().history().Pushes();
         report.filledGoals = board.FilledGoals();
-        if (step) {
-            char letter = LurdLetter(steps[step - 1].direction, steps[step - 1].push);
-            report.message = "step " + std::to_string(step) + " ('" + letter + "'): " + why;
-        } else {
-            report.message = std::move(why);
-        }
+        report.message = ReplayStepMessage(steps, step, why);
+        FinishReplayMessage(report);
         return report;
     };
     if (!board.player()) return finish(ReplayReport::Outcome::NoPlayer, 0, "the level has no player");
@@ -137,16 +128,7 @@ ReplayReport ReplayLurd(const Level& level, std::span<const LurdStep> steps, Hea
     }
     // The play controller checks in the frame after the obstacle's step; let that frame pass as it would.
     board.loop().Step();
-    if (board.IsWon()) {
-        finish(ReplayReport::Outcome::Solved, 0, "");
-        report.message = "solved: " + std::to_string(report.moves) + " moves, " + std::to_string(report.pushes) +
-                         " pushes";
-        return report;
-    }
-    finish(ReplayReport::Outcome::NotSolved, 0, "");
-    report.message = "not solved: " + std::to_string(report.filledGoals) + " of " + std::to_string(report.goals) +
-                     " goals filled after " + std::to_string(report.moves) + " moves";
-    return report;
+    return finish(board.IsWon() ? ReplayReport::Outcome::Solved : ReplayReport::Outcome::NotSolved, 0, "");
 }
 
 }  // namespace sq

@@ -12,6 +12,7 @@
 #include "core/grid/level_grid.h"
 #include "core/level/level.h"
 #include "core/rules/lurd.h"
+#include "core/rules/play_board.h"
 #include "platform/engine/engine.h"
 
 namespace sq {
@@ -49,8 +50,8 @@ public:
     // Requests a step of the player and runs frames until every jelly has finished.
     StepReport Request(Direction direction);
 
-    // The play controller's rule: after an obstacle's step, won when every goal tile holds an obstacle jelly.
-    bool IsWon() const { return won_; }
+    // The board's answer (play_board.h).
+    bool IsWon() const { return grid_->board().IsWon(); }
     int32_t GoalCount() const { return int32_t(goals_.size()); }
     int32_t FilledGoals() const;
 
@@ -58,8 +59,6 @@ public:
     std::string ToText() const;
 
 private:
-    void OnObstacleEnded(Int2 cell);
-
     Engine& engine_;
     HeadlessLoop loop_;
     HeadlessBoardOptions options_;
@@ -68,24 +67,10 @@ private:
     GridMovement* player_ = nullptr;
     std::vector<GridMovement*> obstacles_;
     std::vector<Int2> goals_;
-    bool won_ = false;
     StuckType lastStuck_ = StuckType::None;
 };
 
-// How a replay of LURD steps went.
-struct ReplayReport {
-    enum class Outcome { Solved, Refused, CaseMismatch, WonEarly, NotSolved, StepNeverEnded, NoPlayer };
-    Outcome outcome = Outcome::NotSolved;
-    size_t moves = 0, pushes = 0;  // completed steps
-    size_t failedStep = 0;         // 1-based, for the failing outcomes
-    StuckType stuck = StuckType::None;
-    int32_t filledGoals = 0, goals = 0;
-    std::string message;  // the level tool's line: "solved: M moves, P pushes", "step 7 ('R'): ...", ...
-    bool solved() const { return outcome == Outcome::Solved; }
-};
-
-// Replays steps on a fresh engine and board; a lowercase letter that pushes, or an uppercase one that does not,
-// fails at that step. Playing on after the win fails too: the game takes no more swipes then.
+// ReplayOnBoard through the scene: on a fresh engine and board, each step a real request run to its end.
 ReplayReport ReplayLurd(const Level& level, std::span<const LurdStep> steps, HeadlessBoardOptions options = {});
 
 }  // namespace sq

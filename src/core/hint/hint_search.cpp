@@ -14,10 +14,7 @@ namespace sq {
 
 Level LevelFromGrid(const LevelGrid& grid) {
     Level level;
-    grid.EnumerateTiles([&](GridTile& t) { level.entities.push_back({{t.X, t.Y}, t.type}); });
-    grid.EnumerateEntities([&](GridEntity& e) {
-        if (IsJelly(e.type)) level.entities.push_back({e.cell(), e.type});
-    });
+    level.entities = grid.board().state().Entities();
     return level;
 }
 

@@ -29,7 +29,7 @@ struct Hint {
     double seconds = 0;
 };
 
-// The position on a live board as a level of its own (tiles, goals, jellies where they stand now).
+// The position on a live board as a level of its own (tiles, goals, jellies), as its board holds it.
 Level LevelFromGrid(const LevelGrid& grid);
 // The level's position after the given steps (the plain board's rules); steps that do not fit stop there.
 Level LevelAfterSteps(const Level& level, std::span<const LurdStep> steps);

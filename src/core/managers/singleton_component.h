@@ -12,8 +12,9 @@ public:
     // Designer flag on the manager's template: its scene object survives scene loads.
     bool survivesSceneLoads = false;
 
-    // The manager: the live slot, else an active one in the loaded scenes, else a new one from its template.
-    static T* Instance() {
+    // The manager if one exists: the live slot, else an active one in the loaded scenes (which then fills the
+    // slot). Never creates one; null when there is none.
+    static T* Find() {
         if (T* t = _instance.Get()) return t;
         Engine* engine = Engine::Current();
         if (!engine) return nullptr;
@@ -21,6 +22,14 @@ public:
             _instance = Handle<T>(found);
             return found;
         }
+        return nullptr;
+    }
+
+    // A new manager from the object template named after the type; null without an engine or a template.
+    // Callers that may already have one ask Instance.
+    static T* Create() {
+        Engine* engine = Engine::Current();
+        if (!engine) return nullptr;
         const ObjectTemplate* tpl = engine->templates().Find(T::kTypeName);
         if (!tpl) return nullptr;
         SceneObject* root = engine->Instantiate(*tpl);
@@ -30,6 +39,12 @@ public:
         if (!created) return nullptr;
         _instance = Handle<T>(created);
         return created;
+    }
+
+    // The manager: the one Find gives, else a new one from its template.
+    static T* Instance() {
+        if (T* t = Find()) return t;
+        return Create();
     }
 
     // True exactly while the slot holds a live instance; never looks anything up.

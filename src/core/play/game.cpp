@@ -160,18 +160,16 @@ void Game::EachFrame() {
                 FrameToScreen(screen);
     if (!_needsToCheckForGoals) return;
     LevelGrid* board = grid.Get();
-    bool allFilled = true;
+    // The goals' jellies as the scene shows them; whether that wins is the board's to say.
     for (Goal& goal : _goals) {
         GridEntity* e = board ? board->GetEntity(goal.pos) : nullptr;
-        if (e && e->type == LevelEntityType::Obstacle) {
-            goal.entity = Handle<GridEntity>(e);
-        } else {
-            goal.entity.Reset();
-            allFilled = false;
-        }
+        if (e && e->type == LevelEntityType::Obstacle) goal.entity = Handle<GridEntity>(e);
+        else goal.entity.Reset();
     }
-    if (allFilled) FinishLevel(true);
-    _needsToCheckForGoals = false;
+    if (board && board->WinShown()) FinishLevel(true);
+    // Won on the board by a step the scene has yet to land (a request decided before this check): look again
+    // once it has.
+    _needsToCheckForGoals = board && board->board().IsWon() && !board->WinShown();
 }
 
 void Game::FinishLevel(bool) {

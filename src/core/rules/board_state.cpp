@@ -8,13 +8,15 @@
 
 namespace sq {
 
-BoardState::BoardState(std::span<const LevelEntity> entities) {
+BoardState::BoardState(std::span<const LevelEntity> entities, std::span<const Int2> fixed) {
     if (entities.empty()) return;
     Int2 lo = entities[0].position, hi = lo;
-    for (const LevelEntity& e : entities) {
-        lo = {std::min(lo.x, e.position.x), std::min(lo.y, e.position.y)};
-        hi = {std::max(hi.x, e.position.x), std::max(hi.y, e.position.y)};
-    }
+    auto grow = [&](Int2 p) {
+        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
+        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
+    };
+    for (const LevelEntity& e : entities) grow(e.position);
+    for (Int2 c : fixed) grow(c);
     origin_ = lo;
     width_ = hi.x - lo.x + 1;
     height_ = hi.y - lo.y + 1;
@@ -39,6 +41,7 @@ BoardState::BoardState(std::span<const LevelEntity> entities) {
             default: break;
         }
     }
+    for (Int2 c : fixed) cells_[size_t(Index(c))] |= kFixed;
     for (uint8_t v : cells_)
         if ((v & kGoal) && (v & kObstacle)) ++filled_;
 }
@@ -66,6 +69,7 @@ MoveOutcome BoardState::Apply(Direction direction) {
         MoveObstacle(out.target, out.beyond);
         ++pushes_;
     }
+    if (out.kind == MoveKind::Walk) cells_[size_t(Index(out.target))] &= uint8_t(~kFixed);
     if (out.kind != MoveKind::Refused) player_ = out.target;
     return out;
 }
@@ -80,7 +84,9 @@ void BoardState::Undo(LurdStep step) {
     player_ = before;
 }
 
-std::string BoardState::ToText() const {
+std::string BoardState::ToText() const { return BoardText(Entities()); }
+
+std::vector<LevelEntity> BoardState::Entities() const {
     std::vector<LevelEntity> entities;
     entities.reserve(cells_.size() + 1);
     for (int y = 0; y < height_; ++y)
@@ -91,7 +97,7 @@ std::string BoardState::ToText() const {
             if (v & kObstacle) entities.push_back({c, LevelEntityType::Obstacle});
         }
     entities.push_back({player_, LevelEntityType::Player});
-    return BoardText(entities);
+    return entities;
 }
 
 bool BoardState::SamePosition(const BoardState& other) const {

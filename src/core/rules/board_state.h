@@ -17,7 +17,9 @@ namespace sq {
 class BoardState {
 public:
     // Any entity list (a broken layout is kept as it is: a missing player leaves Player() at (0, 0) on no tile).
-    explicit BoardState(std::span<const LevelEntity> entities);
+    // `fixed` are cells of things that never move: a step may go onto one (which then forgets it, as the live
+    // grid does), a push may not.
+    explicit BoardState(std::span<const LevelEntity> entities, std::span<const Int2> fixed = {});
     static BoardState FromLevel(const Level& level) { return BoardState(level.entities); }
     // Board rows in the level file's characters; nothing on a bad character (error says where).
     static std::optional<BoardState> FromText(std::string_view rows, std::string* error = nullptr);
@@ -27,7 +29,10 @@ public:
         int i = Index(c);
         if (i < 0) return {};
         uint8_t v = cells_[size_t(i)];
-        return {(v & kTile) != 0, (v & kObstacle) || c == player_ ? Occupant::Movable : Occupant::None};
+        const Occupant o = (v & kObstacle) || c == player_ ? Occupant::Movable
+                           : (v & kFixed)                  ? Occupant::Fixed
+                                                           : Occupant::None;
+        return {(v & kTile) != 0, o};
     }
     bool HasTile(Int2 c) const { return Flags(c) & kTile; }
     bool IsGoal(Int2 c) const { return Flags(c) & kGoal; }
@@ -52,10 +57,12 @@ public:
 
     // Board rows in the level file's characters, joined by '\n', trailing spaces trimmed.
     std::string ToText() const;
+    // The position as a level's entities: floor cells in reading order, each with its obstacle, then the player.
+    std::vector<LevelEntity> Entities() const;
     bool SamePosition(const BoardState& other) const;
 
 private:
-    static constexpr uint8_t kTile = 1, kGoal = 2, kObstacle = 4;
+    static constexpr uint8_t kTile = 1, kGoal = 2, kObstacle = 4, kFixed = 8;
     int Index(Int2 c) const {
         int x = c.x - origin_.x, y = c.y - origin_.y;
         if (x < 0 || y < 0 || x >= width_ || y >= height_) return -1;

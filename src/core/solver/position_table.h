@@ -67,7 +67,9 @@ public:
     size_t KeyBytes() const { return keyBytes_; }
     bool AsList() const { return asList_; }
     uint32_t Size() const { return size_; }
-    bool Full() const { return size_ >= kMaxNodes; }
+    // Past this no expansion may start: one adds at most eight children per obstacle, and a board holds at most
+    // 2000 obstacles.
+    bool Full() const { return size_ + (uint32_t(1) << 16) >= kMaxNodes; }
     size_t MemoryBytes() const { return arena_.MemoryBytes() + slots_.capacity() * sizeof(uint32_t); }
 
     // The node of the position (obstacle bit words, player cell), added when new.

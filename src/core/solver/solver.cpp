@@ -274,6 +274,10 @@ public:
             }
             uint32_t node = e.node;
             if (closed_[node]) continue;
+            if (table_.Full()) {
+                Finish(SolveStatus::OutOfMemory, "position limit of " + std::to_string(table_.Size()) + " reached");
+                return true;
+            }
             closed_[node] = 1;
             ++done;
             ++r_.statesExpanded;
@@ -367,7 +371,7 @@ private:
             Finish(SolveStatus::TimedOut, "state limit of " + std::to_string(opt_.stateLimit) + " reached");
             return true;
         }
-        if ((memoryLimit_ > 0 && MemoryUsed() >= memoryLimit_) || table_.Full()) {
+        if (memoryLimit_ > 0 && MemoryUsed() >= memoryLimit_) {
             Finish(SolveStatus::OutOfMemory, "memory limit of " + std::to_string(opt_.memoryLimitBytes >> 20) + " MB reached");
             return true;
         }

@@ -22,9 +22,12 @@ void TutorialController::OnDeactivated() {
     RemoveRunListeners();
 }
 
+bool TutorialController::WillRunOn(int32_t levelIndex) const {
+    return levelIndex == 0 && !running() && isActiveAndEnabled() && !(isCompleted && isCompleted());
+}
+
 void TutorialController::OnLevelStarted(int32_t levelIndex) {
-    if (levelIndex != 0 || running() || !isActiveAndEnabled()) return;
-    if (isCompleted && isCompleted()) return;
+    if (!WillRunOn(levelIndex)) return;
     StartTask(StartTutorial1Co());
 }
 
@@ -123,7 +126,7 @@ FrameTask TutorialController::StartTutorial1Co() {
     // offered to undo. Its record is dropped once the step has ended (it is written a frame after the animation).
     while (playerJelly && playerJelly->isMoving) co_await WaitFrame();
     co_await WaitFrame();
-    if (LevelGrid* board = grid.Get()) board->moveHistory.Clear();
+    if (LevelGrid* board = grid.Get()) board->board().ForgetHistory();
 
     // Step 5.
     step_ = 5;

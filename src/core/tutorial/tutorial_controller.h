@@ -45,6 +45,8 @@ public:
     static constexpr int32_t kFinished = 11;
     int32_t step() const { return step_; }
     bool running() const { return step_ >= 0 && step_ < kFinished; }
+    // Whether a level start on levelIndex would run the script.
+    bool WillRunOn(int32_t levelIndex) const;
     bool handShown() const { return handShown_; }
 
     // Hub listener, added when created and kept for the controller's life.

@@ -42,14 +42,15 @@ PlayUndo::KeyAction PlayUndo::ActionForKey(const KeyEvent& key) {
     }
 }
 
+// The board records a step when it is decided; the counts show it once it has landed, as the board on screen.
 size_t PlayUndo::Moves() const {
     const LevelGrid* g = grid.Get();
-    return g ? g->moveHistory.Moves() : 0;
+    return g ? g->LandedMoves() : 0;
 }
 
 size_t PlayUndo::Pushes() const {
     const LevelGrid* g = grid.Get();
-    return g ? g->moveHistory.Pushes() : 0;
+    return g ? g->LandedPushes() : 0;
 }
 
 bool PlayUndo::busy() const {
@@ -58,15 +59,15 @@ bool PlayUndo::busy() const {
 }
 
 bool PlayUndo::Locked() const {
-    if (Game::Spawned() && Game::Instance()->phase() != Game::Phase::Playing) return true;
-    // Every goal covered after a push: the play controller ends the level in the next frame.
+    if (const Game* game = Game::Find(); game && game->phase() != Game::Phase::Playing) return true;
+    // Won on the board: the play controller ends the level once the step has landed.
     const LevelGrid* g = grid.Get();
-    return g && g->moveHistory.Pushes() > 0 && g->AllGoalsFilled();
+    return g && g->board().IsWon();
 }
 
 bool PlayUndo::CanUndo() const {
     if (Locked() || !player || !grid) return false;
-    return !grid->moveHistory.Empty() || HasRestartFor(levelKey);
+    return !grid->board().history().Empty() || HasRestartFor(levelKey);
 }
 
 bool PlayUndo::CanRedo() const { return !Locked() && player && grid && !redo_.empty(); }
@@ -95,8 +96,9 @@ bool PlayUndo::StartUndo() {
     GridMovement* p = player.Get();
     if (!g || !p || Locked()) return false;
     Track();
-    if (g->moveHistory.Empty()) return RestoreBeforeRestart();
-    const LurdStep step = g->moveHistory.Steps().back();
+    PlayBoard& board = g->board();
+    if (board.history().Empty()) return RestoreBeforeRestart();
+    const LurdStep step = board.history().Steps().back();
     GridMovement* pulled = nullptr;
     if (step.push) {
         pulled = dynamic_cast<GridMovement*>(g->GetEntity(p->cell() + step.step()));
@@ -106,8 +108,8 @@ bool PlayUndo::StartUndo() {
         }
     }
     if (!p->MoveBack(Opposite(step.direction), pulled)) return false;
-    g->moveHistory.PopLast();
-    seen_ = g->moveHistory.Moves();
+    board.TakeBack();
+    seen_ = board.history().Moves();
     redo_.push_back(step);
     return true;
 }
@@ -121,43 +123,54 @@ bool PlayUndo::StartRedo() {
 }
 
 bool PlayUndo::RestoreBeforeRestart() {
-    LevelGrid* g = grid.Get();
-    GridMovement* p = player.Get();
-    if (!HasRestartFor(levelKey) || !g || !p) return false;
+    if (!HasRestartFor(levelKey) || !grid.Get() || !player.Get()) return false;
     const std::vector<LurdStep> steps = Memo()->steps;
     ForgetRestart();
+    if (!PlaceAtOnce(steps)) Log::Error("Undo: the board before the restart could not be put back in full");
+    onBoardRestored.Raise();
+    return true;
+}
+
+bool PlayUndo::PlaceAtOnce(std::span<const LurdStep> steps) {
+    LevelGrid* g = grid.Get();
+    GridMovement* p = player.Get();
+    if (!g || !p) return false;
+    bool whole = true;
     std::vector<GridMovement*> placed{p};
+    PlayBoard& board = g->board();
     for (const LurdStep& step : steps) {
-        // Each step must be the move it was on this board; a memo that does not fit ends the restore there.
-        const MoveOutcome out = ResolveMove(*g, p->cell(), step.direction);
+        // Each step must be the move it was on this board; steps that do not fit end the placing there.
+        const MoveOutcome out = board.Resolve(step.direction);
         if (out.kind == MoveKind::Refused || (out.kind == MoveKind::Push) != step.push) {
-            Log::Error("Undo: the board before the restart could not be put back in full");
+            whole = false;
             break;
         }
         if (out.kind == MoveKind::Push) {
             auto* pushed = dynamic_cast<GridMovement*>(g->GetEntity(out.target));
-            if (!pushed) break;
-            g->SetEntityPos(out.beyond, pushed);
+            if (!pushed) {
+                whole = false;
+                break;
+            }
+            g->StepLanded(out.beyond, pushed);
             placed.push_back(pushed);
         }
-        g->SetEntityPos(out.target, p);
-        g->moveHistory.Record(step.direction, step.push);
+        g->StepLanded(out.target, p);
+        board.Play(step.direction);
     }
     for (GridMovement* m : placed) {
         Vec3 at = g->GridToWorldPoint(m->cell());
         at.y = m->offsetY;
         m->object().SetPosition(at);
     }
-    seen_ = g->moveHistory.Moves();
+    seen_ = board.history().Moves();
     redo_.clear();
-    onBoardRestored.Raise();
-    return true;
+    return whole;
 }
 
 void PlayUndo::Track() {
     const LevelGrid* g = grid.Get();
     if (!g) return;
-    const auto steps = g->moveHistory.Steps();
+    const auto steps = g->board().history().Steps();
     if (seen_ > steps.size()) seen_ = steps.size();
     // A new step that repeats the next redo is that redo; any other step ends the redo list.
     for (; seen_ < steps.size(); ++seen_) {

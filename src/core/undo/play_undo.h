@@ -39,6 +39,10 @@ public:
     size_t RedoCount() const { return redo_.size(); }
     bool busy() const;
 
+    // Carries the steps out at once on the board as it stands (a saved position put back), each checked to be
+    // the move it was; stops at the first that is not. True when every step was placed.
+    bool PlaceAtOnce(std::span<const LurdStep> steps);
+
     // The restart memo: the steps played on a level just before its restart, offered back by one undo.
     static void RememberBeforeRestart(int32_t levelKey, std::span<const LurdStep> steps);
     static void ForgetRestart();
@@ -52,7 +56,7 @@ public:
 
 private:
     enum class Pending : int32_t { None, Undo, Redo };
-    bool Locked() const;  // won, or a win about to be found
+    bool Locked() const;  // won on the board
     bool StartUndo();
     bool StartRedo();
     bool RestoreBeforeRestart();

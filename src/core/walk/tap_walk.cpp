@@ -8,17 +8,18 @@ namespace sq {
 
 TapWalker::TapResult TapWalker::TapCell(Int2 cell) {
     GridMovement* p = player.Get();
-    LevelGrid* board = p ? p->grid.Get() : nullptr;
-    if (!board) return TapResult::Ignored;
+    LevelGrid* grid = p ? p->grid.Get() : nullptr;
+    if (!grid) return TapResult::Ignored;
     Cancel();
-    const Int2 from = p->cell();
+    const BoardState& board = grid->board().state();
+    const Int2 from = board.Player();
     const std::optional<Direction> d = DirectionOfStep(cell - from);
-    if (d && board->Cell(cell).occupant == Occupant::Movable) {
+    if (d && board.Cell(cell).occupant == Occupant::Movable) {
         // The player's own request: a refusal gives the usual feedback.
         if (p->isMoving) return TapResult::Ignored;
         return p->MoveTo(*d) ? TapResult::Pushed : TapResult::Ignored;
     }
-    std::optional<std::vector<Direction>> walk = ShortestWalk(*board, from, cell);
+    std::optional<std::vector<Direction>> walk = ShortestWalk(board, from, cell);
     if (!walk) return TapResult::NoPath;
     if (walk->empty()) return TapResult::Ignored;
     path_ = std::move(*walk);
@@ -30,16 +31,17 @@ TapWalker::TapResult TapWalker::TapCell(Int2 cell) {
 void TapWalker::EachFrame() {
     if (!walking()) return;
     GridMovement* p = player.Get();
-    LevelGrid* board = p ? p->grid.Get() : nullptr;
-    const bool over = Game::Spawned() && Game::Instance()->phase() != Game::Phase::Playing;
-    if (!board || !p->isActiveAndEnabled() || over) {
+    LevelGrid* grid = p ? p->grid.Get() : nullptr;
+    const Game* game = Game::Find();
+    const bool over = game && game->phase() != Game::Phase::Playing;
+    if (!grid || !p->isActiveAndEnabled() || over) {
         Cancel();
         return;
     }
     if (p->isMoving) return;
     const Direction d = path_[next_];
     // The board may have changed under the walk (an undo); a step that would push or is refused ends it.
-    if (ResolveMove(*board, p->cell(), d).kind != MoveKind::Walk || !p->MoveTo(d)) {
+    if (grid->board().Resolve(d).kind != MoveKind::Walk || !p->MoveTo(d)) {
         Cancel();
         return;
     }

@@ -30,6 +30,7 @@ KeyCode MapKey(SDL_Keycode k) {
         case SDLK_c: return KeyCode::C;
         case SDLK_v: return KeyCode::V;
         case SDLK_e: return KeyCode::E;
+        case SDLK_l: return KeyCode::L;
         case SDLK_F11: return KeyCode::F11;
         case SDLK_F12: return KeyCode::F12;
         default: return KeyCode::Unknown;

@@ -24,7 +24,7 @@ struct PointerEvent {
 enum class KeyCode : int32_t {
     Unknown = 0, Left, Right, Up, Down, Enter, Escape, Space, Backspace, Tab,
     A, D, S, W, Y, Z, F11, F12, Back, GamepadA, GamepadB, GamepadX, GamepadY,
-    C, V, E,
+    C, V, E, L,
     PadLeft, PadRight, PadUp, PadDown,  // a gamepad's d-pad, and its left stick pushed past the middle
     Count,
 };

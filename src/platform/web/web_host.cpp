@@ -35,7 +35,7 @@ KeyCode MapKey(const char* key) {
         {" ", KeyCode::Space},        {"Backspace", KeyCode::Backspace}, {"Tab", KeyCode::Tab},
         {"a", KeyCode::A},            {"d", KeyCode::D},              {"s", KeyCode::S},
         {"w", KeyCode::W},            {"y", KeyCode::Y},              {"z", KeyCode::Z},
-        {"c", KeyCode::C},            {"v", KeyCode::V}, {"e", KeyCode::E},            {"F11", KeyCode::F11},
+        {"c", KeyCode::C},            {"v", KeyCode::V}, {"e", KeyCode::E}, {"l", KeyCode::L},            {"F11", KeyCode::F11},
         {"F12", KeyCode::F12},        {"GoBack", KeyCode::Escape},
     };
     char lower[32];
