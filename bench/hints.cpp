@@ -1,11 +1,13 @@
 // A hint for each level of the shipped set, from the start and from half-way along its stored solution, on one
 // core (the process is pinned to one CPU): the hint search's time next to a plain breadth-first search over whole
-// positions for the same first move, measured in the same run. The goal is a hint within 100 ms.
+// positions for the same first move, measured in the same run. The goal is a hint within 100 ms. Then hints
+// searched in slices, as the browser searches them.
 #include <benchmark/benchmark.h>
 #include <sched.h>
 
 #include <chrono>
 #include <deque>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -138,12 +140,60 @@ void BM_Hint(benchmark::State& state) {
     state.SetLabel(std::string("hint ") + letter + ", plain " + plain);
 }
 
+// Without threads (the browser): a hint searched a slice of 4 ms per poll, one poll a frame, on positions whose
+// search runs into its time limit (XSokoban 1 and 3 from the start, 0.5 s). The figure is the longest poll, next to
+// the plain way of searching the whole hint inside one frame, and their ratio.
+void BM_HintSliced(benchmark::State& state) {
+    PinToOneCore();
+    static const LevelSet hard = [] {
+        LoadResult r = LoadLevelFile(std::string(SQUISH_SOURCE_DIR) + "/tests/data/levels/xsokoban.txt");
+        return r.ok() ? *r.set : LevelSet{};
+    }();
+    const size_t index = size_t(state.range(0)) - 1;
+    if (index >= hard.levels.size()) {
+        state.SkipWithError("tests/data/levels/xsokoban.txt is missing");
+        return;
+    }
+    const Level& position = hard.levels[index];
+    using Clock = std::chrono::steady_clock;
+    auto since = [](Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); };
+    double worstPoll = 0, oneFrame = 0;
+    int64_t polls = 0, runs = 0;
+    bool same = true;
+    for (auto _ : state) {
+        HintSearch search;
+        search.threaded = false;
+        search.timeLimitSeconds = 0.5;
+        search.sliceSeconds = 0.004;
+        search.Start(position);
+        std::optional<Hint> h;
+        while (!h) {
+            const auto t0 = Clock::now();
+            h = search.Poll();
+            worstPoll = std::max(worstPoll, since(t0));
+            ++polls;
+        }
+        const auto t0 = Clock::now();
+        const Hint whole = FindHint(position, 0.5);
+        oneFrame = std::max(oneFrame, since(t0));
+        // Both run into the time limit, so the first move may differ when several start a solution.
+        same = same && whole.outcome == h->outcome && whole.optimal == h->optimal;
+        ++runs;
+    }
+    state.counters["worst_poll_ms"] = worstPoll * 1000;
+    state.counters["polls"] = runs ? double(polls) / double(runs) : 0;
+    state.counters["one_frame_ms"] = oneFrame * 1000;
+    state.counters["poll_over_one_frame"] = oneFrame > 0 ? worstPoll / oneFrame : 0;
+    state.SetLabel(same ? "same kind of hint" : "HINTS DIFFER");
+}
+
 void Levels(benchmark::internal::Benchmark* b) {
     for (int halfway : {0, 1})
         for (int i = 0; i < 10; ++i) b->Args({i, halfway});
 }
 
 BENCHMARK(BM_Hint)->Apply(Levels)->Unit(benchmark::kMillisecond)->ArgNames({"level", "halfway"});
+BENCHMARK(BM_HintSliced)->Arg(1)->Arg(3)->Iterations(1)->Unit(benchmark::kMillisecond)->ArgNames({"xsokoban"});
 
 }  // namespace
 

@@ -2,9 +2,13 @@
 """The browser version's costs next to the desktop build's, in one run on this machine.
 
 bench/web_frame.py BUILD_DIR BUILD_WEB_DIR [PICTURES_DIR]
-- the play frame's engine step (behaviours, frame tasks, UI, the draw commands handed to GL), median over the
-  frames of level 1 with its tutorial, on a 720x1280 screen: WebAssembly in headless Chromium next to the native
-  game offscreen, and the ratio;
+- the play frame's engine step, median over the frames of level 1 with its tutorial, on a 720x1280 screen:
+  WebAssembly in headless Chromium next to the native game offscreen, and the ratio. Like for like is the step
+  before the GL driver (behaviours, frame tasks, UI, the draw lists built), measured at the same point on both
+  hosts; the whole step adds the draw calls, which natively run the software driver's rasteriser and in the
+  browser only queue commands for its GPU process, so that pair is shown but not compared;
+- a hint on XSokoban 1, opened through the menu's file chooser: the longest frame step while the search runs in
+  slices, next to the search's own time, which is how long one frame would stall searching it whole;
 - the first frame's time after the page started loading;
 - what the page downloads, raw and gzip-compressed (what a static host sends with compression on).
 With PICTURES_DIR it also writes the phone-sized pictures (portrait and landscape) there.
@@ -19,22 +23,46 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "web"))
-from browser_test import FIRST_CELL, PLAY, Page, Server, player_moved  # noqa: E402
+from browser_test import FIRST_CELL, HINT, IMPORT_LINE, LIMIT, PLAY, Page, Server, player_moved, retry  # noqa: E402
 from cdp import Browser  # noqa: E402
 
 SECONDS = float(os.environ.get("SQUISH_WEB_BENCH_SECONDS", "8"))
 
 
 def native_step_ms(build):
+    """(whole step, step before the driver) medians of the native game, in ms."""
     data = tempfile.mkdtemp(prefix="squish-bench-")
     out = subprocess.run([os.path.join(build, "squish"), "--headless", "--mute", "--level", "1", "--window",
                           "720x1280", "--seconds", str(SECONDS), "--data-dir", data, "--verbose"],
                          capture_output=True, text=True, timeout=600,
                          env={**os.environ, "SDL_AUDIODRIVER": "dummy"}).stdout
-    m = re.search(r"Frame step median ([0-9.]+) ms", out)
-    if not m:
-        raise RuntimeError("the native game printed no frame step figure:\n" + out)
-    return float(m.group(1))
+    whole = re.search(r"Frame step median ([0-9.]+) ms", out)
+    own = re.search(r"Frame step before the driver median ([0-9.]+) ms", out)
+    if not whole or not own:
+        raise RuntimeError("the native game printed no frame step figures:\n" + out)
+    return float(whole.group(1)), float(own.group(1))
+
+
+def hint_in_slices(page):
+    """(longest frame step while the hint is searched, the search's own time, frames) in ms."""
+    b = page.b
+    page.load()
+    b.send("Page.setInterceptFileChooserDialog", {"enabled": True})
+    chooser = lambda: [p for _, m, p in list(b.events) if m == "Page.fileChooserOpened"]
+    seen = len(chooser())
+    retry(page, "the import line", lambda: b.tap(*IMPORT_LINE), lambda: len(chooser()) > seen)
+    levels = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "data", "levels", "xsokoban.txt")
+    b.send("DOM.setFileInputFiles", {"files": [os.path.abspath(levels)],
+                                     "backendNodeId": chooser()[-1]["backendNodeId"]})
+    page.wait_log("Scene loaded: Play")
+    loaded = b.eval("window.squish.frames")
+    b.wait_for("the entrance wave's frames", lambda: b.eval("window.squish.frames") > loaded + 90, LIMIT)
+    start = b.eval("window.squish.stepMs.length")
+    retry(page, "the hint button", lambda: b.tap(*HINT), lambda: any("Hint: " in t for t in page.lines()))
+    steps = b.eval("window.squish.stepMs.slice(%d)" % start)
+    line = [t for t in page.lines() if "Hint: " in t][-1]
+    m = re.search(r"searched for ([0-9]+) ms", line)
+    return max(steps) if steps else float("nan"), float(m.group(1)) if m else float("nan"), len(steps)
 
 
 def sizes(folder):
@@ -68,21 +96,33 @@ def main():
         start = b.eval("window.squish.stepMs.length")
         time.sleep(SECONDS)
         samples = b.eval("window.squish.stepMs.slice(%d)" % start)
+        own_samples = b.eval("window.squish.ownMs.slice(%d)" % start)
         if pictures:
             b.wait_for("the tutorial's demonstration", lambda: player_moved(page, "(1, 1)", "(2, 1)"), 180)
             page.b.screenshot(os.path.join(pictures, "web-play-portrait.png"))
             b.set_viewport(640, 360, 2.0, True)
             time.sleep(3)
             page.b.screenshot(os.path.join(pictures, "web-play-landscape.png"))
+            b.set_viewport(360, 640, 2.0, True)
+        hint = hint_in_slices(page)
     finally:
         b.close()
         server.stop()
     web_ms = statistics.median(samples) if samples else float("nan")
-    native_ms = native_step_ms(build)
-    print("play frame step, level 1 with the tutorial, 720x1280, median:")
-    print("  WebAssembly in Chromium  %7.2f ms  (%d frames)" % (web_ms, len(samples)))
-    print("  native (the plain build) %7.2f ms" % native_ms)
-    print("  ratio                    %7.2fx" % (web_ms / native_ms if native_ms > 0 else float("nan")))
+    web_own = statistics.median(own_samples) if own_samples else float("nan")
+    native_ms, native_own = native_step_ms(build)
+    ratio = lambda a, b: a / b if b > 0 else float("nan")
+    print("play frame step, level 1 with the tutorial, 720x1280, median (%d browser frames):" % len(samples))
+    print("                           before the driver   whole step")
+    print("  WebAssembly in Chromium  %10.3f ms     %7.2f ms" % (web_own, web_ms))
+    print("  native (the plain build) %10.3f ms     %7.2f ms" % (native_own, native_ms))
+    print("  ratio, like for like     %10.2fx" % ratio(web_own, native_own))
+    print("  (whole step %.2fx: natively the draw calls rasterise in software, the browser only queues them)"
+          % ratio(web_ms, native_ms))
+    worst, searched, frames = hint
+    print("a hint on XSokoban 1 in slices: longest frame step %.1f ms over %d frames; the search took %.0f ms"
+          " (the one frame it would stall searched whole), ratio %.3f" % (worst, frames, searched,
+                                                                           ratio(worst, searched)))
     print("first frame after the page started: %.0f ms" % first)
     total_raw = total_gz = 0
     print("download (raw / gzip -9):")

@@ -46,8 +46,8 @@
 
   var started = performance.now();
   // For the benchmark and the test: the first frame's time after the page started, and the latest frames' step
-  // times in milliseconds.
-  window.squish = { firstFrameMs: 0, frames: 0, ready: false, stepMs: [] };
+  // times in milliseconds, whole and before the GL driver.
+  window.squish = { firstFrameMs: 0, frames: 0, ready: false, stepMs: [], ownMs: [] };
 
   // "?verbose" prints every log line to the console (the tests wait for them); nothing else is read from the
   // address.
@@ -71,11 +71,15 @@
       }
     },
     squishStarted: function () { window.squish.ready = true; },
-    squishFrame: function (presented, stepMs) {
+    squishFrame: function (presented, stepMs, ownMs) {
       var s = window.squish;
       s.frames++;
       s.stepMs.push(stepMs);
-      if (s.stepMs.length > 2000) s.stepMs.splice(0, 1000);
+      s.ownMs.push(ownMs);
+      if (s.stepMs.length > 2000) {
+        s.stepMs.splice(0, 1000);
+        s.ownMs.splice(0, 1000);
+      }
       if (presented && !s.firstFrameMs) {
         s.firstFrameMs = performance.now() - started;
         progress.style.width = '100%';

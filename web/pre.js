@@ -122,3 +122,60 @@ Module.squishAudio = {
     this.opened = false;
   }
 };
+
+// Pastes, dropped files and files chosen in the hidden file input, taken by the game at its next frame. A file
+// is copied into /import under its own name made safe (no folders, no leading dot), at most one byte past what
+// an import reads, so a larger one is refused by name; the game takes it as a dropped file on the desktop.
+Module.squishFiles = {
+  queue: [],
+  pasted: null,
+  input: null,
+  take: function (file, limit) {
+    var raw = String(file.name || 'levels.txt'), name = '';
+    for (var i = 0; i < raw.length; ++i) {
+      var c = raw.charCodeAt(i);
+      name += (c < 32 || c === 47 || c === 92) ? '_' : raw.charAt(i);
+    }
+    if (name.charAt(0) === '.') name = '_' + name;
+    var queue = this.queue;
+    file.slice(0, limit + 1).arrayBuffer().then(function (data) {
+      try { FS.mkdir('/import'); } catch (e) { /* already there */ }
+      FS.writeFile('/import/' + name, new Uint8Array(data));
+      queue.push('file:/import/' + name);
+    }, function (err) { console.warn('The file could not be read: ' + err); });
+  },
+  listen: function (limit) {
+    var self = this;
+    document.addEventListener('paste', function (e) {
+      var text = e.clipboardData ? e.clipboardData.getData('text/plain') : '';
+      if (text) self.pasted = text;
+      e.preventDefault();
+    });
+    document.addEventListener('dragover', function (e) { e.preventDefault(); });
+    document.addEventListener('drop', function (e) {
+      e.preventDefault();
+      var list = e.dataTransfer ? e.dataTransfer.files : [];
+      for (var i = 0; i < list.length; ++i) self.take(list[i], limit);
+    });
+    var input = self.input = document.createElement('input');
+    input.type = 'file';
+    input.id = 'squish-file';
+    input.accept = '.sok,.xsb,.txt,text/plain';
+    input.style.display = 'none';
+    input.addEventListener('change', function () {
+      if (input.files && input.files[0]) self.take(input.files[0], limit);
+      input.value = '';
+    });
+    document.body.appendChild(input);
+  },
+  // UTF-8 length with its terminating zero of the next text, 0 when there is none.
+  nextLength: function (which) {
+    var t = which ? this.queue[0] : this.pasted;
+    return t ? lengthBytesUTF8(t) + 1 : 0;
+  },
+  next: function (which, buffer, size) {
+    var t = which ? this.queue.shift() : this.pasted;
+    if (!which) this.pasted = null;
+    stringToUTF8(t, buffer, size);
+  }
+};

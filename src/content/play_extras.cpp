@@ -22,6 +22,7 @@
 #include "core/tutorial/tutorial_controller.h"
 #include "platform/base/log.h"
 #include "platform/device/clipboard.h"
+#include "platform/device/file_picker.h"
 #include "platform/engine/engine.h"
 #include "platform/gfx/image.h"
 #include "platform/gfx/scene_rendering.h"
@@ -473,9 +474,9 @@ void PlayExtras::TakeHint(const Hint& hint) {
             hintShown_ = true;
             hintStep_ = hint.step;
             hintShownAtMoves_ = u->Moves();
-            Log::Info(Log::Format("Hint: {0} ({1} moves to go)",
+            Log::Info(Log::Format("Hint: {0} ({1} moves to go, searched for {2} ms)",
                                   {std::string(1, LurdLetter(hint.step.direction, hint.step.push)),
-                                   std::to_string(hint.movesLeft)}));
+                                   std::to_string(hint.movesLeft), std::to_string(int(hint.seconds * 1000 + 0.5))}));
             PlaceArrow();
             if (SceneObject* o = toastObject.Get()) o->SetActive(false);
             return;
@@ -801,7 +802,8 @@ void AddPlayExtras(SceneObject& hud, Game& game, GestureRecogniser& gestures, Sc
 
 namespace {
 
-// On the menu canvas: the imported levels' button, and imports by Ctrl+V or a dropped file.
+// On the menu canvas: the imported levels' button, and imports by Ctrl+V, a dropped file or the host's file
+// chooser.
 class MenuExtras : public Behaviour {
 public:
     Handle<UIButton> importedButton;
@@ -851,10 +853,23 @@ void AddMenuExtras(SceneObject& canvas) {
                                          Rgba::FromHex(0x9b7bf0));
     imported->object().AddBehaviour<ButtonSound>();
     menu->importedButton = Handle<UIButton>(imported);
-    UILabel* message = UIBuild::Label(canvas, "ImportMessage", {0.5f, 0}, {0, 405}, {940, 80},
-                                      "Ctrl+V or drop a file to import levels", 40, kTextColor);
+    // Only the ways this device has: a phone has no Ctrl+V and nothing to drop, but the browser can open a file.
+    FilePicker* picker = FilePicker::Current();
+    const char* how = !picker               ? "Ctrl+V or drop a file to import levels"
+                      : picker->TouchFirst() ? "Tap here to import a level file"
+                                             : "Ctrl+V, drop a file or click here to import levels";
+    UILabel* message = UIBuild::Label(canvas, "ImportMessage", {0.5f, 0}, {0, 405}, {940, 80}, how, 40, kTextColor);
     message->SetWrap(true);
     menu->message = Handle<UILabel>(message);
+    Log::Info(std::string("Menu: ") + how);
+    if (picker) {
+        message->raycastTarget = true;
+        UIButton* open = message->object().AddBehaviour<UIButton>();
+        open->pressedScale = 0.97f;
+        OnClick(open, [] {
+            if (FilePicker* p = FilePicker::Current()) p->Open();
+        });
+    }
     OnClick(imported, [] { ShowCollections(); });
     imported->object().SetActive(ImportedLevels::AnyCollection());
 }

@@ -96,6 +96,9 @@ public:
         // room it leaves.
         if (UIRect* r = youGotRect.Get()) r->SetAnchoredPosition({0, offered ? 0.0f : -70.0f});
         if (UIRect* r = rewardRect.Get()) r->SetAnchoredPosition({0, offered ? -65.0f : -135.0f});
+        // Nothing to collect on an imported level: no "You got" over an empty row.
+        for (const Handle<UIRect>* r : {&youGotRect, &rewardRect})
+            if (UIRect* rect = r->Get()) rect->object().SetActive(!s->showingOutsideWin());
         const Skin* skin = s->level.rewardType == RewardType::CoinsAndSkin ? PanelLevelCompleted::PickRewardSkin(s->level)
                                                                              : nullptr;
         if (!skin) return;

@@ -7,6 +7,7 @@
 #include "core/rules/lurd.h"
 #include "extras_support.h"
 #include "platform/base/files.h"
+#include "platform/device/file_picker.h"
 #include "progress/best_results.h"
 #include "progress/economy.h"
 #include "ui/panel_manager.h"
@@ -237,6 +238,52 @@ TEST(ImportedPlay, APasteOnTheMenuStartsTheImportedLevelAndTheMenuButtonComesBac
     button = s.Find(extras_names::kImportedButton);
     ASSERT_NE(button, nullptr);
     EXPECT_TRUE(button->activeSelf());
+}
+
+// The menu offers only the ways the device has; where the host can open a file, a tap on the line opens it and
+// the chosen file is imported and played like a dropped one.
+TEST(ImportedPlay, TheMenuSaysHowThisDeviceImportsAndATapOpensTheHostsFileChooser) {
+    struct Picker : FilePicker {
+        bool touch = false;
+        int opened = 0;
+        bool TouchFirst() const override { return touch; }
+        void Open() override { ++opened; }
+    };
+    struct Case {
+        bool installed, touch;
+        const char* text;
+    };
+    const Case cases[] = {
+        {false, false, "Ctrl+V or drop a file to import levels"},
+        {true, false, "Ctrl+V, drop a file or click here to import levels"},
+        {true, true, "Tap here to import a level file"},
+    };
+    for (const Case& c : cases) {
+        Picker picker;
+        picker.touch = c.touch;
+        FilePicker* previous = FilePicker::Install(c.installed ? &picker : nullptr);
+        {
+            ExtrasScene s(kMainSet);
+            s.engine->LoadSceneNow(Game::kMenuScene);
+            s.loop->Step(60);
+            SceneObject* line = s.Find("ImportMessage");
+            ASSERT_NE(line, nullptr);
+            EXPECT_EQ(line->GetBehaviour<UILabel>()->text(), c.text);
+            s.ui->Refresh();  // the test draws no frames, so lay out before reading where the line is
+            s.Tap(line->GetBehaviour<UIRect>()->screenRect().center());
+            EXPECT_EQ(picker.opened, c.installed ? 1 : 0) << c.text;
+            if (c.installed) {
+                const std::filesystem::path file = s.folder / "chosen.sok";
+                std::ofstream(file) << "#######\n#@ $ .#\n#######\n";
+                s.engine->input().PushText("file:" + file.string());
+                ASSERT_TRUE(s.loop->RunUntil(
+                    [&] { return s.engine->activeSceneIndex() == Game::kPlayScene && s.player(); }, 600));
+                EXPECT_TRUE(ImportedLevels::Playing());
+                EXPECT_EQ(s.grid()->GoalCount(), 1);
+            }
+        }
+        FilePicker::Install(previous);
+    }
 }
 
 TEST(ImportedPlay, CtrlEExportsTheCollectionWithItsHeaderAndTheBestSolutions) {

@@ -1,5 +1,5 @@
-// Hints: the step starts a shortest solution from the position reached, found off the main thread and picked up
-// by polling; a dead position is reported as such.
+// Hints: the step starts a shortest solution from the position reached, found off the main thread (or a slice per
+// poll without threads) and picked up by polling; a dead position is reported as such.
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -7,6 +7,7 @@
 #include "core/hint/hint_search.h"
 #include "core/level/board_text.h"
 #include "core/rules/board_state.h"
+#include "solver_support.h"
 
 namespace sq {
 namespace {
@@ -70,6 +71,60 @@ TEST(HintSearch, FoundOnAnotherThreadAndPickedUpByPolling) {
     search.Start(FromText("@$-."));
     search.Cancel();  // joins; nothing is picked up afterwards
     EXPECT_FALSE(search.Poll());
+}
+
+// Without threads the polls search a slice each; the hint is the one a search in one go gives.
+TEST(HintSearch, WithoutThreadsEachPollSearchesASlice) {
+    auto sample = test::LoadSample("microban");
+    ASSERT_GE(sample.size(), 20u);
+    for (int index : {3, 12, 19}) {
+        const Level& level = sample[size_t(index)].level;
+        const Level halfway = LevelAfterSteps(level, ParseLurd(sample[size_t(index)].published.substr(0, 6)).steps);
+        for (const Level* position : {&level, &halfway}) {
+            const Hint whole = FindHint(*position, 30);
+            HintSearch search;
+            search.threaded = false;
+            search.timeLimitSeconds = 30;
+            search.sliceSeconds = 1e-6;  // a run of expansions between clock reads, then the poll returns
+            search.Start(*position);
+            std::optional<Hint> h;
+            int polls = 0;
+            for (; polls < 10000000 && !h; ++polls) {
+                EXPECT_TRUE(search.running());
+                h = search.Poll();
+            }
+            ASSERT_TRUE(h) << sample[size_t(index)].title;
+            EXPECT_GT(polls, 3) << sample[size_t(index)].title;
+            EXPECT_FALSE(search.running());
+            EXPECT_EQ(h->outcome, whole.outcome);
+            EXPECT_EQ(h->step, whole.step) << sample[size_t(index)].title;
+            EXPECT_EQ(h->optimal, whole.optimal);
+            EXPECT_EQ(h->movesLeft, whole.movesLeft);
+            EXPECT_FALSE(search.Poll()) << "taken once";
+        }
+    }
+    HintSearch search;
+    search.threaded = false;
+    search.Start(sample[19].level);
+    search.Cancel();
+    EXPECT_FALSE(search.running());
+    EXPECT_FALSE(search.Poll());
+}
+
+// When no shortest solution is proven in time, the second search's solution gives the hint, sliced too.
+TEST(HintSearch, WithoutThreadsTheSecondSearchRunsInSlicesToo) {
+    auto sample = test::LoadSample("xsokoban");
+    ASSERT_GE(sample.size(), 2u);
+    HintSearch search;
+    search.threaded = false;
+    search.timeLimitSeconds = 0.2;  // a shortest solution of XSokoban 2 takes far longer; any solution a few ms
+    search.Start(sample[1].level);
+    std::optional<Hint> h;
+    for (int polls = 0; polls < 100000000 && !h; ++polls) h = search.Poll();
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h->outcome, Hint::Outcome::Move);
+    EXPECT_FALSE(h->optimal);
+    EXPECT_GT(h->movesLeft, 100);
 }
 
 }  // namespace

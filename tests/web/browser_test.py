@@ -4,7 +4,8 @@
 browser_test.py BUILD_WEB_DIR [OUT_DIR]: serves the folder on 127.0.0.1, loads the page, checks that the menu
 is drawn, plays levels 1 and 2 with touch swipes (the tutorial shows the first move of level 1), turns the
 music off, reloads (progress and the setting come back from IndexedDB), then stops the server and reloads
-again (the service worker's copy starts the game). Every wait is for a condition, with a generous limit.
+again (the service worker's copy starts the game); then opens a level file through the menu's file chooser, as a
+touch player does, plays it and asks for a hint. Every wait is for a condition, with a generous limit.
 """
 import base64
 import functools
@@ -27,6 +28,8 @@ FIRST_CELL = (59, 188)
 CONTINUE = (180, 465)
 SETTINGS = (270, 542)      # the menu's settings button
 MUSIC_SWITCH = (265, 311)  # the settings panel's music switch
+IMPORT_LINE = (180, 492)   # the menu's line on importing levels
+HINT = (180, 581)          # the play screen's hint button
 LIMIT = 180.0  # seconds for any one condition: software GL on a loaded two-core machine is slow
 
 
@@ -89,10 +92,20 @@ class Page:
             self.b.navigate(url)
         else:
             self.b.reload()
-        self.b.wait_for("the first frame", lambda: self.b.eval("window.squish && window.squish.firstFrameMs"), LIMIT)
+        self.b.wait_for("the first frame", lambda: self.eval_while_loading("window.squish && window.squish.firstFrameMs"),
+                        LIMIT)
         self.wait_log("Scene loaded: Menu")
         self.b.wait_for("the loading screen to go", lambda: self.b.eval("document.getElementById('loading').hidden"),
                         LIMIT)
+
+    def eval_while_loading(self, expression):
+        """eval, but false while the old page is still going away."""
+        try:
+            return self.b.eval(expression)
+        except RuntimeError as e:
+            if "navigated or closed" in str(e) or "context" in str(e).lower():
+                return False
+            raise
 
     def shot(self, name):
         path = os.path.join(self.out, name)
@@ -251,6 +264,20 @@ def main():
         server.stop()
         page.load()
         page.shot("menu-offline.png")
+
+        step("a touch player is offered the file chooser: the chosen file is imported, played and hinted")
+        page.wait_log("Menu: Tap here to import a level file")
+        b.send("Page.setInterceptFileChooserDialog", {"enabled": True})
+        chooser = lambda: [p for _, m, p in list(b.events) if m == "Page.fileChooserOpened"]
+        retry(page, "the import line", lambda: b.tap(*IMPORT_LINE), chooser)
+        level = os.path.join(out, "chosen.sok")
+        with open(level, "w") as f:
+            f.write("Title: Chosen\n#######\n#@ $ .#\n#######\n")
+        b.send("DOM.setFileInputFiles", {"files": [level], "backendNodeId": chooser()[0]["backendNodeId"]})
+        page.wait_log("Menu: Imported 1 level")
+        page.wait_log("Scene loaded: Play")
+        retry(page, "the hint button", lambda: b.tap(*HINT), lambda: any("Hint: " in t for t in page.lines()))
+        page.shot("imported-hint.png")
 
         errors = page.errors()
         if errors:

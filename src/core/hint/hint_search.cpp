@@ -43,39 +43,87 @@ std::optional<Hint> FromSolution(const SolveResult& r, bool optimal) {
     return h;
 }
 
-}  // namespace
-
-Hint FindHint(const Level& position, double timeLimitSeconds, const std::atomic<bool>* cancel) {
-    const auto start = std::chrono::steady_clock::now();
-    auto finish = [&](Hint h) {
-        h.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        return h;
-    };
+SolverOptions HintOptions(SolveMode mode, double seconds, const std::atomic<bool>* cancel, uint64_t stateLimit) {
     SolverOptions options;
-    options.mode = SolveMode::OptimalMoves;
-    options.timeLimitSeconds = timeLimitSeconds;
+    options.stateLimit = stateLimit;
+    options.mode = mode;
+    options.timeLimitSeconds = seconds;
     options.memoryLimitBytes = size_t(256) << 20;
     options.cancel = cancel;
-    SolveResult best = Solve(position, options);
-    if (auto h = FromSolution(best, true)) return finish(*h);
+    return options;
+}
+
+}  // namespace
+
+HintJob::HintJob(const Level& position, double timeLimitSeconds, const std::atomic<bool>* cancel,
+                 uint64_t stateLimit)
+    : position_(position), timeLimit_(timeLimitSeconds), cancel_(cancel), stateLimit_(stateLimit) {}
+
+void HintJob::Finish(Hint h) {
+    h.seconds = seconds_;
+    hint_ = h;
+    finished_ = true;
+    job_.reset();
+}
+
+bool HintJob::Decide() {
+    const SolveResult& r = job_->result();
+    if (!anySearch_) {
+        if (auto h = FromSolution(r, true)) return Finish(*h), true;
+        Hint none;
+        if (r.status == SolveStatus::Cancelled) {
+            none.outcome = Hint::Outcome::Cancelled;
+            return Finish(none), true;
+        }
+        if (r.status == SolveStatus::Unsolvable || r.status == SolveStatus::Invalid) {
+            none.outcome = Hint::Outcome::Unsolvable;
+            return Finish(none), true;
+        }
+        // Out of time or memory: any solution still points somewhere useful.
+        anySearch_ = true;
+        job_.emplace(position_, HintOptions(SolveMode::Any, timeLimit_ > 0 ? timeLimit_ * 0.5 : 0, cancel_, stateLimit_));
+        return job_->finished() && Decide();
+    }
+    if (auto h = FromSolution(r, false)) return Finish(*h), true;
     Hint none;
-    if (best.status == SolveStatus::Cancelled) {
-        none.outcome = Hint::Outcome::Cancelled;
-        return finish(none);
+    none.outcome = r.status == SolveStatus::Cancelled    ? Hint::Outcome::Cancelled
+                   : r.status == SolveStatus::Unsolvable ? Hint::Outcome::Unsolvable
+                                                         : Hint::Outcome::NotFound;
+    Finish(none);
+    return true;
+}
+
+bool HintJob::Advance(double seconds) {
+    using Clock = std::chrono::steady_clock;
+    auto since = [](Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); };
+    const auto start = Clock::now();
+    if (!job_ && !finished_) {
+        job_.emplace(position_, HintOptions(SolveMode::OptimalMoves, timeLimit_, cancel_, stateLimit_));
+        if (job_->finished()) Decide();
     }
-    if (best.status == SolveStatus::Unsolvable || best.status == SolveStatus::Invalid) {
-        none.outcome = Hint::Outcome::Unsolvable;
-        return finish(none);
+    while (!finished_) {
+        const auto before = Clock::now();
+        const bool over = job_->Advance(chunk_);
+        // Reading the clock costs little next to a slice, but one expansion on a large board can cost a lot.
+        const double took = since(before);
+        if (took < seconds / 16 && chunk_ < (uint64_t(1) << 20)) {
+            chunk_ *= 2;
+        } else if (took > seconds / 4 && chunk_ > 1) {
+            chunk_ /= 2;
+        }
+        if (over) Decide();
+        if (since(start) >= seconds) break;
     }
-    // Out of time or memory: any solution still points somewhere useful.
-    options.mode = SolveMode::Any;
-    options.timeLimitSeconds = timeLimitSeconds > 0 ? timeLimitSeconds * 0.5 : 0;
-    SolveResult any = Solve(position, options);
-    if (auto h = FromSolution(any, false)) return finish(*h);
-    none.outcome = any.status == SolveStatus::Cancelled    ? Hint::Outcome::Cancelled
-                   : any.status == SolveStatus::Unsolvable ? Hint::Outcome::Unsolvable
-                                                           : Hint::Outcome::NotFound;
-    return finish(none);
+    seconds_ += since(start);
+    if (finished_) hint_.seconds = seconds_;
+    return finished_;
+}
+
+Hint FindHint(const Level& position, double timeLimitSeconds, const std::atomic<bool>* cancel) {
+    HintJob job(position, timeLimitSeconds, cancel);
+    while (!job.Advance(1.0)) {
+    }
+    return job.hint();
 }
 
 HintSearch::~HintSearch() { Cancel(); }
@@ -84,7 +132,7 @@ void HintSearch::Cancel() {
     if (shared_) shared_->cancel = true;
     if (thread_.joinable()) thread_.join();
     shared_.reset();
-    pending_.reset();
+    job_.reset();
     taken_ = true;
 }
 
@@ -92,8 +140,8 @@ void HintSearch::Start(Level position) {
     Cancel();
     shared_ = std::make_shared<Shared>();
     taken_ = false;
-    if constexpr (!kThreadsAvailable) {
-        pending_ = std::move(position);
+    if (!threaded) {
+        job_.emplace(position, timeLimitSeconds, &shared_->cancel, slicedStateLimit);
         return;
     }
     const double limit = timeLimitSeconds;
@@ -108,11 +156,10 @@ void HintSearch::Start(Level position) {
 }
 
 std::optional<Hint> HintSearch::Poll() {
-    if (pending_ && shared_ && !taken_) {
-        // One frame waits for the search, kept short so the game stalls only briefly.
-        shared_->result = FindHint(*pending_, std::min(timeLimitSeconds, 1.0), &shared_->cancel);
+    if (job_ && shared_ && !taken_ && job_->Advance(sliceSeconds)) {
+        shared_->result = job_->hint();
         shared_->done = true;
-        pending_.reset();
+        job_.reset();
     }
     if (!shared_ || taken_ || !shared_->done) return std::nullopt;
     std::optional<Hint> r;

@@ -170,6 +170,9 @@ public:
         spareBase_.Reset(boxCount_);
     }
 
+    void Allow(uint64_t expansions) { slice_ = expansions; }
+    uint64_t Allowed() const { return slice_; }
+    bool Paused() const { return paused_; }
     uint64_t Stored() const { return table_.Size(); }
 
     // The default mode's searches meet: a position one of them adds that the other holds with a known way (from the
@@ -249,9 +252,12 @@ public:
         return true;
     }
 
-    // Expands up to budget states; true when finished (result filled in).
+    // Expands up to budget states; true when finished (result filled in). Allow(n) pauses it after n more
+    // expansions (Paused()); the next call with the same budget goes on with that turn where it stopped.
     bool Step(uint64_t budget) {
-        for (uint64_t done = 0; done < budget && !(open_.empty() && inCells_ == 0);) {
+        paused_ = false;
+        for (; turnDone_ < budget && !(open_.empty() && inCells_ == 0);) {
+            if (slice_ == 0) return paused_ = true, false;
             bool second = open_.empty() || (inCells_ > 0 && (++pops_ & 1));
             Entry e;
             if (!second) {
@@ -279,7 +285,8 @@ public:
                 return true;
             }
             closed_[node] = 1;
-            ++done;
+            ++turnDone_;
+            --slice_;
             ++r_.statesExpanded;
             if (!greedy_ && h_[node] == 0 && AllGoalsCovered(node)) {
                 Solution(node);
@@ -294,6 +301,7 @@ public:
                 return true;
             }
         }
+        turnDone_ = 0;
         if (!open_.empty() || inCells_ > 0) return false;
         bool reopened = false;
         for (uint32_t n : deferred_)
@@ -845,6 +853,8 @@ private:
     size_t memoryLimit_ = 0;
     uint64_t weight_ = 4, pops_ = 0;
     uint64_t sinceCheck_ = 0;
+    uint64_t turnDone_ = 0, slice_ = ~uint64_t(0);
+    bool paused_ = false;
     std::vector<std::vector<uint16_t>> reverseDistance_;  // [start obstacle][cell]
     std::vector<int64_t> reverseCost_;                    // [cell * obstacles + start obstacle]
     std::vector<uint8_t> reverseDead_;
@@ -901,71 +911,160 @@ private:
 }  // namespace
 }  // namespace solver
 
-SolveResult Solve(const Level& level, const SolverOptions& options) {
-    auto start = std::chrono::steady_clock::now();
-    SolveResult r;
-    solver::Board b;
+// The searches of one solve and whose turn it is. Each search keeps references to the board, the options and its
+// result, so they all live here, on the heap, for as long as the job.
+struct SolveJob::State {
+    SolverOptions options;  // as given, but the time limit is the job's (it counts only time inside Advance)
+    double timeLimit = 0;
+    solver::Board board;
+    SolveResult result;
+    std::vector<SolveResult> results;
+    std::vector<std::unique_ptr<solver::Search>> searches;
+    std::vector<uint64_t> turn;  // expansions per turn, for a portfolio that takes turns
+    size_t current = 0;
+    bool finished = false;
+    double seconds = 0;
+
+    void Done(size_t winner) {
+        result = results[winner];
+        if (searches.size() > 1) {
+            result.statesExpanded = 0;
+            result.statesStored = 0;
+            result.memoryBytes = 0;
+            for (size_t i = 0; i < searches.size(); ++i) {
+                result.statesExpanded += results[i].statesExpanded;
+                result.statesStored += searches[i]->Stored();
+                result.memoryBytes += searches[i]->Memory();
+            }
+        }
+        finished = true;
+    }
+};
+
+SolveJob::SolveJob(const Level& level, const SolverOptions& options) : s_(std::make_unique<State>()) {
+    const auto start = std::chrono::steady_clock::now();
+    State& s = *s_;
+    s.options = options;
+    s.timeLimit = options.timeLimitSeconds;
+    s.options.timeLimitSeconds = 0;
+    SolveResult& r = s.result;
+    solver::Board& b = s.board;
     if (std::string error = solver::BuildBoard(level, &b); !error.empty()) {
         r.status = SolveStatus::Invalid;
         r.reason = std::move(error);
+        s.finished = true;
     } else if (b.boxes.size() > 2000 || (!b.goals.empty() && b.goalDistance.empty())) {
         r.status = SolveStatus::OutOfMemory;  // the assignment and distance tables alone would not fit
         r.reason = "too large to search: " + std::to_string(b.boxes.size()) + " obstacles, " +
                    std::to_string(b.goals.size()) + " goals, " + std::to_string(b.cells.size()) + " tiles";
+        s.finished = true;
     } else if (b.goals.empty()) {
         r = solver::SolveWithoutGoals(b);
+        s.finished = true;
     } else if (b.boxes.size() < b.goals.size()) {
         r.status = SolveStatus::Unsolvable;
         r.reason = std::to_string(b.boxes.size()) + " obstacles cannot cover " + std::to_string(b.goals.size()) + " goals";
+        s.finished = true;
     } else if (std::all_of(b.goals.begin(), b.goals.end(), [&](int32_t g) {
                    return std::binary_search(b.boxes.begin(), b.boxes.end(), g);
                })) {
         r.status = SolveStatus::Solved;
         r.statesExpanded = 0;
         r.statesStored = 1;
+        s.finished = true;
+    } else if (options.mode == SolveMode::Any && b.boxes.size() == b.goals.size()) {
+        // A small portfolio takes turns and the first answer wins: forward search, with its goal macros and
+        // feature cells, copes with crowded starts and rearrangements; backward search (pulls from the solved
+        // position) with goal rooms that must be filled in order. A forward expansion costs several backward
+        // ones, so the forward search gets 96 expansions to the backward's 1024; turns count expansions, not
+        // time, so the answer is the same on every machine.
+        constexpr int kSearches = 2;
+        const bool reverse[kSearches] = {false, true};
+        const uint64_t weight[kSearches] = {2, 4};
+        const bool featureCells[kSearches] = {true, false};
+        const uint64_t turn[kSearches] = {96, 1024};
+        const double share[kSearches] = {1.0 / 3, 2.0 / 3};
+        // onlySearch: that one alone, with all the memory (tests check each on its own).
+        s.results.reserve(kSearches);
+        for (int i = 0; i < kSearches; ++i) {
+            if (options.onlySearch >= 0 && options.onlySearch != i) continue;
+            s.results.emplace_back();
+            s.searches.push_back(std::make_unique<solver::Search>(b, s.options, &s.results.back(), reverse[i],
+                                                                  options.onlySearch < 0 ? share[i] : 1.0, weight[i],
+                                                                  featureCells[i]));
+            s.turn.push_back(turn[i]);
+        }
+        if (s.searches.empty()) {
+            r.status = SolveStatus::Invalid;
+            r.reason = "no search " + std::to_string(options.onlySearch) + " in the default mode";
+            s.finished = true;
+        }
+        for (size_t i = 0; i < s.searches.size() && !s.finished; ++i)
+            if (!s.searches[i]->Start()) s.Done(i);
+        // Each looks for the other's positions: where they meet, the two halves make the solution.
+        if (s.searches.size() == 2) {
+            s.searches[0]->SetPartner(s.searches[1].get());
+            s.searches[1]->SetPartner(s.searches[0].get());
+        }
     } else {
-        if (options.mode == SolveMode::Any && b.boxes.size() == b.goals.size()) {
-            // A small portfolio takes turns and the first answer wins: forward search, with its goal macros and
-            // feature cells, copes with crowded starts and rearrangements; backward search (pulls from the solved
-            // position) with goal rooms that must be filled in order. A forward expansion costs several backward
-            // ones, so the forward search gets 96 expansions to the backward's 1024; turns count expansions, not
-            // time, so the answer is the same on every machine.
-            constexpr int kSearches = 2;
-            SolveResult results[kSearches];
-            const bool reverse[kSearches] = {false, true};
-            const uint64_t weight[kSearches] = {2, 4};
-            const bool featureCells[kSearches] = {true, false};
-            const uint64_t turn[kSearches] = {96, 1024};
-            const double share[kSearches] = {1.0 / 3, 2.0 / 3};
-            std::vector<std::unique_ptr<solver::Search>> searches;
-            int done = -1;
-            auto runs = [&](int i) { return options.onlySearch < 0 || options.onlySearch == i; };
-            for (int i = 0; i < kSearches; ++i) {
-                searches.push_back(std::make_unique<solver::Search>(b, options, &results[i], reverse[i],
-                                                                    options.onlySearch < 0 ? share[i] : 1.0,
-                                                                    weight[i], featureCells[i]));
-                if (done < 0 && runs(i) && !searches.back()->Start()) done = i;
+        s.results.resize(1);
+        s.searches.push_back(std::make_unique<solver::Search>(b, s.options, &s.results[0]));
+        s.turn.push_back(uint64_t(1) << 40);
+        if (!s.searches[0]->Start()) s.Done(0);
+    }
+    s.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    s.result.seconds = s.seconds;
+}
+
+SolveJob::~SolveJob() = default;
+SolveJob::SolveJob(SolveJob&&) noexcept = default;
+SolveJob& SolveJob::operator=(SolveJob&&) noexcept = default;
+
+bool SolveJob::finished() const { return s_->finished; }
+const SolveResult& SolveJob::result() const { return s_->result; }
+
+bool SolveJob::Advance(uint64_t expansions) {
+    State& s = *s_;
+    if (s.finished) return true;
+    const auto start = std::chrono::steady_clock::now();
+    // The time limit is looked at between runs of this many expansions, as often as the searches look at the others.
+    constexpr uint64_t kBetweenClockReads = 256;
+    uint64_t left = expansions;
+    while (left > 0 && !s.finished) {
+        uint64_t run = std::min(left, kBetweenClockReads);
+        left -= run;
+        while (run > 0 && !s.finished) {
+            solver::Search& search = *s.searches[s.current];
+            search.Allow(run);
+            const bool done = search.Step(s.turn[s.current]);
+            run = search.Allowed();
+            if (done) {
+                s.Done(s.current);
+            } else if (!search.Paused() && s.searches.size() > 1) {
+                s.current = (s.current + 1) % s.searches.size();  // that turn is over
             }
-            if (options.onlySearch < 0) searches[0]->SetPartner(searches[1].get()), searches[1]->SetPartner(searches[0].get());
-            while (done < 0)
-                for (int i = 0; i < kSearches && done < 0; ++i)
-                    if (runs(i) && searches[size_t(i)]->Step(turn[i])) done = i;
-            r = results[done];
-            r.statesExpanded = 0;
-            r.statesStored = 0;
-            r.memoryBytes = 0;
-            for (int i = 0; i < kSearches; ++i) {
-                r.statesExpanded += results[i].statesExpanded;
-                r.statesStored += searches[size_t(i)]->Stored();
-                r.memoryBytes += searches[size_t(i)]->Memory();
-            }
-        } else {
-            solver::Search search(b, options, &r);
-            search.Run();
+        }
+        if (s.finished || s.timeLimit <= 0) continue;
+        const double spent = s.seconds + std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (spent >= s.timeLimit) {
+            SolveResult& r = s.results[s.current];
+            r.status = SolveStatus::TimedOut;
+            r.reason = "time limit of " + solver::SecondsText(s.timeLimit) + " s reached";
+            r.statesStored = s.searches[s.current]->Stored();
+            r.memoryBytes = s.searches[s.current]->Memory();
+            s.Done(s.current);
         }
     }
-    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return r;
+    s.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    s.result.seconds = s.seconds;
+    return s.finished;
+}
+
+SolveResult Solve(const Level& level, const SolverOptions& options) {
+    SolveJob job(level, options);
+    while (!job.Advance(~uint64_t(0))) {
+    }
+    return job.result();
 }
 
 }  // namespace sq

@@ -3,6 +3,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "core/level/level.h"
@@ -51,6 +52,26 @@ struct SolveResult {
 // A level with no goal is won by its first push, so its solution is the nearest single push. A level whose goals
 // are all covered already is solved by the empty solution. Same input, same output.
 SolveResult Solve(const Level& level, const SolverOptions& options = {});
+
+// One solve that runs a budget of expansions at a time and can be resumed, so a caller without threads can spread
+// it over frames. However the work is cut, the answer is the one Solve gives (Solve is one uninterrupted job).
+// The time limit counts only the time spent inside the constructor and Advance.
+class SolveJob {
+public:
+    explicit SolveJob(const Level& level, const SolverOptions& options = {});
+    ~SolveJob();
+    SolveJob(SolveJob&&) noexcept;
+    SolveJob& operator=(SolveJob&&) noexcept;
+
+    // Expands up to `expansions` more positions; true once the search is over and result() holds the answer.
+    bool Advance(uint64_t expansions);
+    bool finished() const;
+    const SolveResult& result() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> s_;
+};
 
 const char* ToString(SolveStatus status);
 const char* ToString(SolveMode mode);

@@ -47,6 +47,8 @@ public:
 class BrowserClipboard : public MemoryClipboard {
 public:
     bool SetText(std::string_view text) override;
+    // A paste into the page: what the next read answers.
+    void Pasted(std::string_view text) { MemoryClipboard::SetText(text); }
 };
 
 #ifdef __EMSCRIPTEN__

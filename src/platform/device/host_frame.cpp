@@ -8,6 +8,7 @@
 
 #include "platform/base/log.h"
 #include "platform/engine/engine.h"
+#include "platform/gfx/driver_time.h"
 #include "platform/gfx/image.h"
 #include "platform/gfx/render_target.h"
 
@@ -52,9 +53,12 @@ HostFrame::Outcome HostFrame::Run(double delta, bool hadInput, Int2 drawSize) {
     if (delta > 0.1) delta = 0.1;  // a stall (debugger, window drag, a hidden tab) must not fast-forward the game
     if (delta < 0) delta = 0;
     const auto stepStart = std::chrono::steady_clock::now();
+    const double driverBefore = DriverTime::Total();
     engine_.Frame(delta);
     lastStep_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - stepStart).count();
+    lastOwn_ = std::max(0.0, lastStep_ - (DriverTime::Total() - driverBefore));
     steps_[frames_ % kSteps] = float(lastStep_);
+    ownSteps_[frames_ % kSteps] = float(lastOwn_);
     ++frames_;
     ran_ += delta;
     const bool drawn = !resting_;
@@ -116,13 +120,19 @@ void HostFrame::LogSummary() const {
                   written_ ? (", wrote " + std::to_string(written_) + " PNG frames to " + config_.framesDir).c_str()
                            : "");
     config_.log(line);
-    // The median of the latest frames' engine step, for comparing hosts on the same board.
+    // The median of the latest frames' engine step, and of the part before the GL driver (the same work on
+    // every host), for comparing hosts on the same board.
     const int n = std::min(frames_, kSteps);
     if (n > 0) {
-        std::vector<float> sorted(steps_, steps_ + n);
-        std::nth_element(sorted.begin(), sorted.begin() + n / 2, sorted.end());
-        std::snprintf(line, sizeof(line), "Frame step median %.2f ms over the last %d frames", sorted[n / 2] * 1000.0,
-                      n);
+        auto median = [n](const float* values) {
+            std::vector<float> sorted(values, values + n);
+            std::nth_element(sorted.begin(), sorted.begin() + n / 2, sorted.end());
+            return sorted[size_t(n / 2)] * 1000.0;
+        };
+        std::snprintf(line, sizeof(line), "Frame step median %.2f ms over the last %d frames", median(steps_), n);
+        config_.log(line);
+        std::snprintf(line, sizeof(line), "Frame step before the driver median %.3f ms over the last %d frames",
+                      median(ownSteps_), n);
         config_.log(line);
     }
 }

@@ -34,6 +34,8 @@ public:
     void LogSummary() const;
     // Seconds the last Run took on this thread (the engine's frame, drawing commands included).
     double lastStepSeconds() const { return lastStep_; }
+    // The same less the time inside the GL driver's draw calls: behaviours, tasks, UI and the draw lists built.
+    double lastStepBeforeDriverSeconds() const { return lastOwn_; }
 
 private:
     void SetResting(bool on);
@@ -41,9 +43,10 @@ private:
     Engine& engine_;
     const HostConfig& config_;
     const bool canRest_;
-    double ran_ = 0, lastStep_ = 0;
+    double ran_ = 0, lastStep_ = 0, lastOwn_ = 0;
     static constexpr int kSteps = 1024;  // the latest step times, for the median in the summary
     float steps_[kSteps] = {};
+    float ownSteps_[kSteps] = {};
     int frames_ = 0, written_ = 0, settledFrames_ = 0, restFrames_ = 0;
     bool resting_ = false, restedBefore_ = false, presentedOnce_ = false;
     std::string screenshotPending_;

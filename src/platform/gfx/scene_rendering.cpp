@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/base/log.h"
+#include "platform/gfx/driver_time.h"
 #include "platform/engine/engine.h"
 #include "platform/gfx/gl.h"
 #include "platform/gfx/material.h"
@@ -174,6 +175,7 @@ void SceneRenderer::DrawCameras() {
             list_.Build(true);
             listBuilt = true;
         }
+        DriverTime::Scope driver;
         renderer_.BeginFrame(cam->target, screen_);
         renderer_.DrawCamera(cam->View(), SceneLighting::Current(), list_, false);
         stats_.drawCalls += renderer_.stats().drawCalls;
@@ -181,6 +183,7 @@ void SceneRenderer::DrawCameras() {
         stats_.materialBinds += renderer_.stats().materialBinds;
     }
     if (!listBuilt) {  // no camera: an empty screen rather than last frame's leftovers
+        DriverTime::Scope driver;
         renderer_.BeginFrame(nullptr, screen_);
         CameraView none;
         none.gradientBackground = false;

@@ -8,6 +8,7 @@
 #include "platform/base/files.h"
 #include "platform/base/log.h"
 #include "platform/engine/engine.h"
+#include "platform/gfx/driver_time.h"
 #include "platform/ui/ui_button.h"
 #include "platform/ui/ui_canvas.h"
 #include "platform/ui/ui_font.h"
@@ -456,7 +457,10 @@ void UISystem::Render() {
     const bool first = renderer_ && !renderedOnce_;
     const auto started = first ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
     BuildDrawList();
-    if (renderer_) renderer_->Draw(list_, atlas_, screenSize());
+    if (renderer_) {
+        DriverTime::Scope driver;
+        renderer_->Draw(list_, atlas_, screenSize());
+    }
     if (!first) return;
     renderedOnce_ = true;
     Log::Info("Start-up: first UI render took " +

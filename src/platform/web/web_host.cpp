@@ -9,10 +9,13 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/base/log.h"
 #include "platform/device/app_host.h"
+#include "platform/device/clipboard.h"
+#include "platform/device/file_picker.h"
 #include "platform/device/host_frame.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/input.h"
@@ -23,6 +26,12 @@ namespace {
 constexpr const char* kCanvas = "#canvas";
 // Sharp on a phone without drawing four times the pixels of a 2x screen on a slow GPU.
 constexpr double kMaxPixelRatio = 2.0;
+// Installed before main, since the menu is built before the host opens; the page's input is made at the open.
+BrowserFilePicker g_picker;
+[[maybe_unused]] const bool g_pickerInstalled = (FilePicker::Install(&g_picker), true);
+
+// What an import reads at most (ImportedLevels::kMaxTextBytes; that layer is above this one).
+constexpr size_t kMaxImportBytes = size_t(8) << 20;
 
 KeyCode MapKey(const char* key) {
     struct Entry {
@@ -75,12 +84,14 @@ public:
         emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, &WebHost::OnBlur);
         emscripten_set_visibilitychange_callback(this, true, &WebHost::OnVisibility);
         emscripten_set_beforeunload_callback(this, &WebHost::OnUnload);
+        ListenForFiles();
         last_ = emscripten_get_now();
         return true;
     }
 
     void Step() {
         if (paused_) return;  // browsers stop animation frames for hidden pages; some run them slowly instead
+        TakeFiles();
         FitCanvas();
         Int2 drawSize = window_->drawableSize();
         UpdateAxes();
@@ -95,8 +106,8 @@ public:
         hadInput_ = false;
         HostFrame::Outcome out = frame_.Run(delta, hadInput, drawSize);
         if (out.present) frame_.Presented();
-        EM_ASM({ if (Module.squishFrame) Module.squishFrame($0, $1); }, out.present ? 1 : 0,
-               frame_.lastStepSeconds() * 1000.0);
+        EM_ASM({ if (Module.squishFrame) Module.squishFrame($0, $1, $2); }, out.present ? 1 : 0,
+               frame_.lastStepSeconds() * 1000.0, frame_.lastStepBeforeDriverSeconds() * 1000.0);
         if (out.stop) {
             Persist();
             frame_.LogSummary();
@@ -107,6 +118,28 @@ public:
     static void StepThunk(void* self) { static_cast<WebHost*>(self)->Step(); }
 
 private:
+    // Pastes, dropped files and files chosen in the file input (web/pre.js). A chosen or dropped file arrives as
+    // a dropped file does on the desktop; a paste is what the clipboard answers to the Ctrl+V it follows.
+    static void ListenForFiles() { EM_ASM({ Module.squishFiles.listen($0); }, int(kMaxImportBytes)); }
+
+    void TakeFiles() {
+        if (std::optional<std::string> text = NextText(0))
+            if (auto* c = dynamic_cast<BrowserClipboard*>(&Clipboard::Current())) c->Pasted(*text);
+        while (std::optional<std::string> event = NextText(1)) {
+            Log::Info("Opened " + event->substr(5));
+            engine_.input().PushText(std::move(*event));
+            hadInput_ = true;
+        }
+    }
+    static std::optional<std::string> NextText(int queue) {
+        const int n = EM_ASM_INT({ return Module.squishFiles.nextLength($0); }, queue);
+        if (n <= 0) return std::nullopt;
+        std::string text(size_t(n), '\0');
+        EM_ASM({ Module.squishFiles.next($0, $1, $2); }, queue, text.data(), n);
+        text.resize(size_t(n - 1));
+        return text;
+    }
+
     void Persist() {
         if (config_.persist) config_.persist();
         EM_ASM({ if (Module.squishStore) Module.squishStore.sync(); });
@@ -182,9 +215,10 @@ private:
         if (down && k == KeyCode::F12) {
             self->frame_.RequestScreenshot("/tmp/squish-screenshot.png");
         }
-        self->engine_.input().PushKey({k, down, e->shiftKey != 0, e->ctrlKey != 0, self->EventTime()});
+        const bool ctrl = e->ctrlKey || e->metaKey;  // Cmd on a Mac keyboard
+        self->engine_.input().PushKey({k, down, e->shiftKey != 0, ctrl, self->EventTime()});
         self->hadInput_ = true;
-        return true;
+        return !(ctrl && k == KeyCode::V);  // the browser's paste follows, with the text
     }
 
     static EM_BOOL OnBlur(int, const EmscriptenFocusEvent*, void* user) {
@@ -260,6 +294,15 @@ private:
 }  // namespace
 
 std::string NextScreenshotPath() { return "/tmp/squish-screenshot.png"; }
+
+bool BrowserFilePicker::TouchFirst() const {
+    return EM_ASM_INT({ return window.matchMedia && window.matchMedia('(pointer: coarse)').matches ? 1 : 0; }) != 0;
+}
+
+// Browsers open a file chooser only soon after a touch, click or key, which the tap that asks for it is.
+void BrowserFilePicker::Open() {
+    EM_ASM({ if (Module.squishFiles && Module.squishFiles.input) Module.squishFiles.input.click(); });
+}
 
 // The page's animation frames call the step from here on. The caller's stack stays as it is (the call never
 // returns), so what the game made before this call lives on for the page's lifetime.

@@ -80,6 +80,8 @@ public:
     // Coins credited by this display so far.
     int32_t creditedThisDisplay() const { return ledger_ ? ledger_->credited : 0; }
     bool showingDaily() const { return daily_.has_value(); }
+    // A level outside the progression (an imported collection's): nothing to collect.
+    bool showingOutsideWin() const { return !daily_ && win_.outside; }
     const std::optional<Economy::DailyWin>& dailyWin() const { return daily_; }
     bool leaving() const { return leaving_; }
 
