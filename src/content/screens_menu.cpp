@@ -44,22 +44,6 @@ void FitGrid(UIGridLayout* grid, int32_t cells) {
     }
 }
 
-// A round arrow button, as on the skins screen's pager.
-UIButton* RoundButton(SceneObject& parent, const char* name, Vec2 position, const char* text, Rgba color) {
-    UIButton* b = UIBuild::Button(parent, name, {0.5f, 0.5f}, position, {120, 120}, text, color);
-    if (SceneObject* face = b->object().FindChild("Face"))
-        if (UIImage* img = face->GetBehaviour<UIImage>()) {
-            img->SetSprite(UIBuild::kCircle);
-            img->type = UIImage::Type::Simple;
-        }
-    if (SceneObject* t = b->object().FindDescendant("Text"))
-        if (UILabel* l = t->GetBehaviour<UILabel>()) {
-            l->SetBestFit(true, 16, 84);
-            t->GetBehaviour<UIRect>()->Stretch({10, 14, 10, 0});
-        }
-    b->object().AddBehaviour<ButtonSound>();
-    return b;
-}
 
 void BuildCell(SceneObject& root) {
     UIRect* rect = root.AddBehaviour<UIRect>();

@@ -21,6 +21,21 @@
 namespace sq {
 namespace {
 
+// A board file played offscreen as the game plays it, past the level's entrance.
+struct RenderedPlay {
+    explicit RenderedPlay(const std::filesystem::path& file, Int2 size = {540, 960}) : loop(engine), renderer(engine) {
+        renderer.SetScreenSize(size);
+        renderer.SetHeadless(true);
+        engine.input().SetScreenSize(size.x, size.y);
+        RegisterGameContent(engine, {file.string()});
+        engine.LoadSceneNow(Game::kPlayScene);
+        loop.Step(150);
+    }
+    Engine engine;
+    HeadlessLoop loop;
+    SceneRenderer renderer;
+};
+
 TEST(ContentRender, LevelStartFramesTheWholeBoard) {
     SQ_REQUIRE_GL();
     auto store = PreferenceStore::OpenInMemory();
@@ -29,15 +44,9 @@ TEST(ContentRender, LevelStartFramesTheWholeBoard) {
     const auto file = std::filesystem::temp_directory_path() / "squish-render-level.txt";
     std::ofstream(file) << "#######\n#-----#\n#-@-$-#\n#--.--#\n#-$-.-#\n#-----#\n#######\n";
     {
-        Engine engine;
-        HeadlessLoop loop(engine);
-        SceneRenderer renderer(engine);
-        renderer.SetScreenSize({540, 960});
-        renderer.SetHeadless(true);
-        engine.input().SetScreenSize(540, 960);
-        RegisterGameContent(engine, {file.string()});
-        engine.LoadSceneNow(Game::kPlayScene);
-        loop.Step(150);
+        RenderedPlay play(file);
+        Engine& engine = play.engine;
+        SceneRenderer& renderer = play.renderer;
         renderer.SetHeadless(false);
         const Image img = renderer.RenderToImage(4);
         ASSERT_FALSE(img.empty());
@@ -99,15 +108,10 @@ TEST(ContentRender, TenMovesLeaveAFittingBoardCentred) {
     std::ofstream(file) << "##############\n#-@----------#\n#----$-----.-#\n#------------#\n#--$-----.---#\n"
                             "#------------#\n##############\n";
     {
-        Engine engine;
-        HeadlessLoop loop(engine);
-        SceneRenderer renderer(engine);
-        renderer.SetScreenSize({540, 960});
-        renderer.SetHeadless(true);
-        engine.input().SetScreenSize(540, 960);
-        RegisterGameContent(engine, {file.string()});
-        engine.LoadSceneNow(Game::kPlayScene);
-        loop.Step(150);
+        RenderedPlay play(file);
+        Engine& engine = play.engine;
+        HeadlessLoop& loop = play.loop;
+        SceneRenderer& renderer = play.renderer;
         Game* game = engine.FindActive<Game>();
         ASSERT_NE(game, nullptr);
         ASSERT_NE(game->player(), nullptr);
@@ -163,15 +167,10 @@ TEST(ContentRender, LeapingJelliesAreGoneBeforeTheyReachTheHud) {
     const auto file = std::filesystem::temp_directory_path() / "squish-render-outro.txt";
     std::ofstream(file) << "#####\n#---#\n#-@-#\n#-$-#\n#-.-#\n#####\n";
     {
-        Engine engine;
-        HeadlessLoop loop(engine);
-        SceneRenderer renderer(engine);
-        renderer.SetScreenSize({540, 960});
-        renderer.SetHeadless(true);
-        engine.input().SetScreenSize(540, 960);
-        RegisterGameContent(engine, {file.string()});
-        engine.LoadSceneNow(Game::kPlayScene);
-        loop.Step(150);
+        RenderedPlay play(file);
+        Engine& engine = play.engine;
+        HeadlessLoop& loop = play.loop;
+        SceneRenderer& renderer = play.renderer;
         Game* game = engine.FindActive<Game>();
         ASSERT_NE(game, nullptr);
         ASSERT_TRUE(game->player()->MoveTo(Direction::Down));
@@ -222,7 +221,6 @@ TEST(ContentRender, LeapingJelliesAreGoneBeforeTheyReachTheHud) {
     Settings::ForgetShared();
     std::filesystem::remove(file);
 }
-
 
 // On the first level the tutorial's hint card lies low on the screen; the board is framed above it, so the card
 // covers no tile, in portrait and landscape.

@@ -11,6 +11,7 @@
 #include "core/level/board_text.h"
 #include "core/rules/board_state.h"
 #include "core/rules/lurd.h"
+#include "core/solver/generator.h"
 #include "core/solver/solver.h"
 
 namespace sq {
@@ -28,27 +29,6 @@ constexpr std::array<DailyDifficulty, 7> kDifficulties = {{
     {7, "fiendish", 8, 7, 4, 32, 70},
 }};
 
-// SplitMix64: fixed integer arithmetic, so every compiler and standard library gives the same sequence.
-class DailyRandom {
-public:
-    explicit DailyRandom(uint64_t seed) : state_(seed) {}
-    uint64_t Next() {
-        uint64_t z = (state_ += 0x9e3779b97f4a7c15ULL);
-        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-        z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-        return z ^ (z >> 31);
-    }
-    // 0..n-1; the tiny bias of a modulo over 64 bits does not matter here, and it is the same everywhere.
-    int32_t Below(int32_t n) { return n <= 1 ? 0 : int32_t(Next() % uint64_t(n)); }
-    template <typename T>
-    void Shuffle(std::vector<T>& v) {
-        for (size_t i = v.size(); i > 1; --i) std::swap(v[i - 1], v[size_t(Below(int32_t(i)))]);
-    }
-
-private:
-    uint64_t state_;
-};
-
 constexpr Int2 kSteps[4] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
 
 struct Room {
@@ -58,7 +38,7 @@ struct Room {
 };
 
 // A random walk that carves corridors and now and then a 2 x 2 patch, so rooms get both space and pillars.
-Room CarveRoom(DailyRandom& rng, int32_t w, int32_t h) {
+Room CarveRoom(GeneratorRandom& rng, int32_t w, int32_t h) {
     Room r{w, h, std::vector<uint8_t>(size_t(w * h), 0)};
     const int32_t target = w * h * (550 + rng.Below(200)) / 1000;
     Int2 at{rng.Below(w), rng.Below(h)};
@@ -91,7 +71,7 @@ struct Placement {
 
 // From every obstacle on its goal, the player walks at random and now and then pulls the obstacle behind it:
 // each pull undoes a push, so the board is solvable by construction.
-Placement PullBack(DailyRandom& rng, const Room& room, const std::vector<Int2>& goals, Int2 player) {
+Placement PullBack(GeneratorRandom& rng, const Room& room, const std::vector<Int2>& goals, Int2 player) {
     Placement p{goals, goals, player, 0};
     auto boxAt = [&](Int2 c) {
         for (size_t i = 0; i < p.boxes.size(); ++i)
@@ -117,7 +97,7 @@ bool Contains(const std::vector<Int2>& cells, Int2 c) { return std::find(cells.b
 
 // One candidate board, or an empty level when the room has no space for the obstacles. This is the one place that
 // makes boards; another generator may stand in here as long as it draws only on rng.
-Level DailyCandidate(DailyRandom& rng, const DailyDifficulty& d) {
+Level DailyCandidate(GeneratorRandom& rng, const DailyDifficulty& d) {
     const Room room = CarveRoom(rng, d.width, d.height);
     std::vector<Int2> cells;
     for (int32_t y = 0; y < room.h; ++y)
@@ -227,7 +207,7 @@ DailyPuzzle GenerateDailyPuzzle(const CalendarDate& date, const DailyBudget& bud
     out.date = date;
     out.weekday = Weekday(date);
     out.difficulty = DailyDifficultyOf(out.weekday);
-    DailyRandom rng(DailySeed(date));
+    GeneratorRandom rng(DailySeed(date));
     const DailyDifficulty& d = out.difficulty;
     constexpr int32_t kChoices = 3;
     int32_t inBand = 0, bestMoves = 0;

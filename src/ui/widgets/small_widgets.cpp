@@ -7,6 +7,7 @@
 #include "platform/device/open_address.h"
 #include "platform/engine/engine.h"
 #include "platform/gfx/scene_rendering.h"
+#include "platform/ui/ui_builder.h"
 #include "platform/ui/ui_button.h"
 #include "platform/ui/ui_canvas.h"
 #include "ui/panel_manager.h"
@@ -58,6 +59,22 @@ void CanvasRenderMode::OnActivated() {
     Camera* main = Camera::Main();
     canvas->SetCamera(main ? &main->object() : nullptr);
     canvas->SetRenderMode(UICanvas::RenderMode::Camera);
+}
+
+UIButton* RoundButton(SceneObject& parent, const char* name, Vec2 position, const char* text, Rgba color) {
+    UIButton* b = UIBuild::Button(parent, name, {0.5f, 0.5f}, position, {120, 120}, text, color);
+    if (SceneObject* face = b->object().FindChild("Face"))
+        if (UIImage* img = face->GetBehaviour<UIImage>()) {
+            img->SetSprite(UIBuild::kCircle);
+            img->type = UIImage::Type::Simple;
+        }
+    if (SceneObject* t = b->object().FindDescendant("Text"))
+        if (UILabel* l = t->GetBehaviour<UILabel>()) {
+            l->SetBestFit(true, 16, 84);
+            t->GetBehaviour<UIRect>()->Stretch({10, 14, 10, 0});
+        }
+    b->object().AddBehaviour<ButtonSound>();
+    return b;
 }
 
 }  // namespace sq

@@ -68,4 +68,9 @@ public:
     void OnActivated() override;
 };
 
+class UIButton;
+
+// A round button with one short text, such as a pager's arrow; it clicks with the button sound.
+UIButton* RoundButton(SceneObject& parent, const char* name, Vec2 position, const char* text, Rgba color);
+
 }  // namespace sq
