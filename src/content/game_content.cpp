@@ -531,6 +531,13 @@ void BuildPlayScene(Engine& e, bool tutorial) {
         if (!skin) return look;
         look.backgroundColor = skin->backgroundColor;
         look.lightColor = skin->lightColor;
+        // The chapter's board skin colours the backdrop (the shipped set only; imported sets have no chapters).
+        std::string chapterSkin;
+        if (Levels* levels = Levels::Instance(); levels && levels->levels && Levels::ProgressId().empty()) {
+            const int32_t c = levels->levels->ChapterOf(Levels::LevelIndex());
+            if (c >= 0) chapterSkin = levels->levels->chapters[size_t(c)].boardSkin;
+        }
+        if (const Skin* backdrop = skins->BackdropSkin(chapterSkin)) look.backgroundColor = backdrop->backgroundColor;
         TemplateStore& store = engine->templates();
         look.playerTemplate = store.Find(skin->playerTemplate);
         look.obstacleTemplate = store.Find(skin->obstacleTemplate);

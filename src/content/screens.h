@@ -27,6 +27,9 @@ inline constexpr const char* kVideoCloseButton = "Button-VideoClose";
 inline constexpr const char* kFinalItem = "Level-Final";
 inline constexpr const char* kSlotTemplate = "MissionSlot";
 inline constexpr const char* kCellPrefix = "Level-";  // + the level number, from 1
+inline constexpr const char* kChapterPager = "ChapterPager";
+inline constexpr const char* kChapterPrev = "Button-ChapterPrev";
+inline constexpr const char* kChapterNext = "Button-ChapterNext";
 }  // namespace screen_names
 
 // The level-select cell template.

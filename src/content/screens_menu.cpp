@@ -22,7 +22,7 @@ using namespace screen_names;
 
 namespace {
 
-constexpr float kGridWidth = 880, kGridHeight = 1160, kCell = 150, kSpacing = 32;
+constexpr float kGridWidth = 880, kGridHeight = 1080, kCell = 150, kSpacing = 32;
 
 PanelManager* ManagerFor(SceneObject& canvas) {
     if (PanelManager* m = canvas.GetBehaviour<PanelManager>()) return m;
@@ -42,6 +42,23 @@ void FitGrid(UIGridLayout* grid, int32_t cells) {
             return;
         }
     }
+}
+
+// A round arrow button, as on the skins screen's pager.
+UIButton* RoundButton(SceneObject& parent, const char* name, Vec2 position, const char* text, Rgba color) {
+    UIButton* b = UIBuild::Button(parent, name, {0.5f, 0.5f}, position, {120, 120}, text, color);
+    if (SceneObject* face = b->object().FindChild("Face"))
+        if (UIImage* img = face->GetBehaviour<UIImage>()) {
+            img->SetSprite(UIBuild::kCircle);
+            img->type = UIImage::Type::Simple;
+        }
+    if (SceneObject* t = b->object().FindDescendant("Text"))
+        if (UILabel* l = t->GetBehaviour<UILabel>()) {
+            l->SetBestFit(true, 16, 84);
+            t->GetBehaviour<UIRect>()->Stretch({10, 14, 10, 0});
+        }
+    b->object().AddBehaviour<ButtonSound>();
+    return b;
 }
 
 void BuildCell(SceneObject& root) {
@@ -101,8 +118,23 @@ MissionsList* BuildLevelsPanel(SceneObject& canvas) {
     UILabel* title = nullptr;
     SceneObject& card = Card(root, {0, -30}, {980, 1580}, kPurple, "Levels", &title);
     UIButton* close = CloseButton(card, kLevelsCloseButton, {1, 1}, {24, 24});
-    UIBuild::Label(card, "Hint", {0.5f, 1}, {0, -190}, {800, 80}, "Pick a puzzle", 54, kInkSoft);
-    UIRect* slots = UIBuild::Rect(card, "Slots", {0.5f, 1}, {0, -300}, {kGridWidth, kGridHeight});
+    // The chapter pager: its name between the arrows, hidden for a set without chapters.
+    SceneObject* pagerObject = e.CreateObject(kChapterPager, &card);
+    pagerObject->AddBehaviour<UIRect>()->Place({0.5f, 1}, {0, -215}, {880, 120});
+    UILabel* chapterName = UIBuild::Label(*pagerObject, "Title", {0.5f, 0.5f}, {0, 0}, {600, 110}, "", 64, kInk);
+    chapterName->SetBestFit(true, 30, 64);
+    UIButton* prev = RoundButton(*pagerObject, kChapterPrev, {-380, 0}, "<", kPurple);
+    UIButton* next = RoundButton(*pagerObject, kChapterNext, {380, 0}, ">", kPurple);
+    auto* pager = pagerObject->AddBehaviour<UIPager>();
+    pager->textValue = Handle<UILabel>(chapterName);
+    pager->buttonPrev = Handle<UIButton>(prev);
+    pager->buttonNext = Handle<UIButton>(next);
+    UILabel* status = UIBuild::Label(card, "Hint", {0.5f, 1}, {0, -320}, {800, 70}, MissionsList::PICK_TEXT, 50,
+                                     kInkSoft);
+    status->SetBestFit(true, 24, 50);
+    UIRect* slots = UIBuild::Rect(card, "Slots", {0.5f, 1}, {0, -385}, {kGridWidth, kGridHeight});
+    // Clear, but hit: a swipe that starts between cells still turns the page.
+    slots->object().AddBehaviour<UIImage>()->color = {1, 1, 1, 0};
     UIGridLayout* grid = slots->object().AddBehaviour<UIGridLayout>();
     grid->SetAlignment(UIGridLayout::Alignment::UpperCenter);
     FitGrid(grid, 10);
@@ -127,6 +159,10 @@ MissionsList* BuildLevelsPanel(SceneObject& canvas) {
     if (const ObjectTemplate* t = e.templates().Find(kSlotTemplate)) list->slotTemplate = *t;
     else list->slotTemplate = {kSlotTemplate, BuildCell};
     list->finalItem = Handle<SceneObject>(finalObj);
+    list->chapterPager = Handle<UIPager>(pager);
+    list->chapterStatus = Handle<UILabel>(status);
+    list->cellNamePrefix = kCellPrefix;
+    slots->object().AddBehaviour<ChapterSwipe>()->list = Handle<MissionsList>(list);
     list->titleLabel = Handle<UILabel>(title);
     // Closing a collection's level select goes back to the collections; the level set's, to the menu.
     Handle<MissionsList> listRef(list);

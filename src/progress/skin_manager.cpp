@@ -127,6 +127,15 @@ const Skin* SkinManager::GetActiveSkin(SkinType type) const {
     return nullptr;
 }
 
+const Skin* SkinManager::BackdropSkin(std::string_view chapterBoardSkin) const {
+    const Skin* chosen = GetActiveSkin(SkinType::Boards);
+    if (chosen && IndexOf(chosen) != int32_t(SkinType::Boards)) return chosen;
+    if (chapterBoardSkin.empty()) return nullptr;
+    for (const Skin& s : skins)
+        if (s.type == SkinType::Boards && s.title == chapterBoardSkin) return &s;
+    return nullptr;
+}
+
 void SkinManager::SetActiveSkin(SkinType type, int32_t idx) {
     const int32_t t = int32_t(type);
     if (t < 0 || t >= kSkinTypeCount || idx < 0 || size_t(idx) >= skins.size()) return;

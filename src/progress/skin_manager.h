@@ -50,6 +50,11 @@ public:
     // Selects by list index without saving; an index outside the list is ignored.
     void SetActiveSkin(SkinType type, int32_t idx);
 
+    // The backdrop behind a board of a chapter whose board skin has this title (empty: none): the player's own
+    // Boards selection once they picked one (anything but the fresh-install selection, list entry 2), else the
+    // chapter's skin; null when neither applies, and the tile skin's colours stay.
+    const Skin* BackdropSkin(std::string_view chapterBoardSkin) const;
+
     int32_t ActiveTileIndex() const;
     void SetActiveTileIndex(int32_t idx);  // saves at once; an index outside the list is ignored
     const Skin* ActiveTileSkin() const { return GetActiveSkin(SkinType::Tiles); }

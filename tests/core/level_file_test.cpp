@@ -83,6 +83,19 @@ TEST(LevelsJson, OneMessagePerBrokenLevel) {
          {"f.json: level 1: field \"solution\": unexpected character 'x' at position 2"}},
         {"no levels list", R"({"level": []})",
          {"f.json: expected an object with a \"levels\" list"}},
+        {"chapters not a list", R"({"levels": [{"board": ["@$."]}], "chapters": 3})",
+         {"f.json: field \"chapters\" must be a list"}},
+        {"chapter without a name", R"({"levels": [{"board": ["@$."]}], "chapters": [{"levels": 1}]})",
+         {"f.json: chapter 1: needs a \"name\""}},
+        {"chapter of no levels", R"({"levels": [{"board": ["@$."]}], "chapters": [{"name": "A", "levels": 0}]})",
+         {"f.json: chapter 1: needs \"levels\", a count from 1"}},
+        {"chapters past the end", R"({"levels": [{"board": ["@$."]}], "chapters": [{"name": "A", "levels": 2}]})",
+         {"f.json: chapter 1: runs past the last level (the chapters hold 2 levels, the file 1)"}},
+        {"chapters short of the end",
+         R"({"levels": [{"board": ["@$."]}, {"board": ["@$."]}], "chapters": [{"name": "A", "levels": 1}]})",
+         {"f.json: the chapters hold 1 levels, the file 2"}},
+        {"unknown chapter field", R"({"levels": [{"board": ["@$."]}], "chapters": [{"name": "A", "skin": 1}]})",
+         {"f.json: chapter 1: unknown field \"skin\""}},
         {"syntax error", "{\"levels\": [\n  {\"board\": [\"@$.\"],}\n]}",
          {"f.json: JSON syntax error at line 2, column 21: syntax error while parsing object key - unexpected '}'; "
           "expected string literal"}},
@@ -108,8 +121,9 @@ TEST(LevelsJson, WriteThenReadGivesTheSameSet) {
     const char* text = R"({"levels": [
         {"board": [" --", "@$-.", "", "-*"], "title": "T \"q\"", "rewardType": "Coins", "rewardData": 10,
          "distanceMultiplier": 1.9, "solution": "R", "doubleValue": true},
-        {"board": ["+$"], "rewardSkinType": "Boards", "rewardSkinIndex": 1, "showRateUs": true, "par": 4}
-    ]})";
+        {"board": ["+$"], "rewardSkinType": "Boards", "rewardSkinIndex": 1, "showRateUs": true, "par": 4,
+         "idea": "a box in a corner"}
+    ], "chapters": [{"name": "One", "boardSkin": "Sorbet", "levels": 1}, {"name": "Two", "levels": 1}]})";
     LoadResult a = ParseLevelsJson(text, "a.json");
     ASSERT_TRUE(a.ok()) << Joined(a.errors);
     std::vector<std::string> errors;
@@ -132,7 +146,15 @@ TEST(LevelsJson, WriteThenReadGivesTheSameSet) {
         EXPECT_EQ(x.distanceMultiplier, y.distanceMultiplier);
         EXPECT_EQ(x.solution, y.solution);
         EXPECT_EQ(x.par, y.par);
+        EXPECT_EQ(x.idea, y.idea);
     }
+    EXPECT_EQ(b.set->levels[1].idea, "a box in a corner");
+    ASSERT_EQ(b.set->chapters.size(), 2u) << written;
+    EXPECT_EQ(b.set->chapters[1].name, "Two");
+    EXPECT_EQ(b.set->chapters[1].first, 1);
+    EXPECT_EQ(b.set->chapters[0].boardSkin, "Sorbet");
+    EXPECT_EQ(b.set->ChapterOf(1), 1);
+    EXPECT_EQ(b.set->ChapterOf(2), -1);
     EXPECT_NE(written.find("\"distanceMultiplier\": 1.9"), std::string::npos) << written;
 }
 

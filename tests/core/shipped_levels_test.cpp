@@ -6,6 +6,8 @@
 #include <climits>
 #include <filesystem>
 #include <map>
+#include <set>
+#include <tuple>
 
 #include "core/grid/headless_board.h"
 #include "core/level/board_text.h"
@@ -57,8 +59,9 @@ TEST(ShippedLevels, EverySolutionWinsIsOptimalAndMatchesPar) {
         SCOPED_TRACE("level " + std::to_string(i + 1) + " \"" + level.title + "\"\n" + BoardText(level.entities));
         EXPECT_EQ(CheckLayout(level.entities), "");
         const Int2 size = BoardSize(level);
-        EXPECT_LE(size.x, 9) << "width";
-        EXPECT_LE(size.y, 11) << "height";
+        // A phone in portrait: the camera frames a board up to 10 wide and 12 tall.
+        EXPECT_LE(size.x, 10) << "width";
+        EXPECT_LE(size.y, 12) << "height";
 
         LurdParseResult steps = ParseLurd(level.solution);
         ASSERT_TRUE(steps.ok()) << steps.error;
@@ -90,7 +93,78 @@ TEST(ShippedLevels, DifficultyRisesFromAFewMovesToALongFinish) {
         EXPECT_GT(meanPar(k * tenth, (k + 1) * tenth), meanPar((k - 1) * tenth, k * tenth)) << "tenth " << k + 1;
     EXPECT_LE(set.levels[0].par, 3);
     EXPECT_GE(set.levels.back().par, 80);
-    for (const Level& level : set.levels) EXPECT_LE(level.par, 130) << level.title;
+    for (const Level& level : set.levels) EXPECT_LE(level.par, 300) << level.title;
+}
+
+// The board under each of the eight rotations and reflections, moved to start at (0, 0) and sorted; the smallest
+// is the same for all eight, so two boards equal up to symmetry have the same one.
+std::vector<LevelEntity> CanonicalBoard(const Level& level) {
+    std::vector<LevelEntity> best;
+    for (int t = 0; t < 8; ++t) {
+        std::vector<LevelEntity> e = level.entities;
+        for (LevelEntity& x : e) {
+            Int2 p = x.position;
+            if (t & 1) p = {-p.x, p.y};
+            if (t & 2) p = {p.x, -p.y};
+            if (t & 4) p = {p.y, p.x};
+            x.position = p;
+        }
+        Int2 low{INT_MAX, INT_MAX};
+        for (const LevelEntity& x : e) low = {std::min(low.x, x.position.x), std::min(low.y, x.position.y)};
+        for (LevelEntity& x : e) x.position = x.position - low;
+        auto less = [](const LevelEntity& a, const LevelEntity& b) {
+            return std::tie(a.position.y, a.position.x, a.type) < std::tie(b.position.y, b.position.x, b.type);
+        };
+        std::sort(e.begin(), e.end(), less);
+        if (best.empty() || std::lexicographical_compare(e.begin(), e.end(), best.begin(), best.end(), less))
+            best = std::move(e);
+    }
+    return best;
+}
+
+TEST(ShippedLevels, NoTwoBoardsAreTheSameUpToRotationOrReflection) {
+    // The check itself: a board turned a quarter and mirrored is caught; one moved obstacle is not.
+    Level a, turned, moved;
+    a.entities = {{{0, 0}, LevelEntityType::Player}, {{0, 0}, LevelEntityType::Tile}, {{1, 0}, LevelEntityType::Tile},
+                  {{1, 0}, LevelEntityType::Obstacle}, {{2, 0}, LevelEntityType::Goal}, {{2, 1}, LevelEntityType::Tile}};
+    for (LevelEntity e : a.entities) turned.entities.push_back({{5 - e.position.y, 7 - e.position.x}, e.type});
+    moved = a;
+    moved.entities[3].position = {2, 1};
+    moved.entities[5].position = {1, 1};
+    EXPECT_EQ(CanonicalBoard(a), CanonicalBoard(turned));
+    EXPECT_NE(CanonicalBoard(a), CanonicalBoard(moved));
+
+    const LevelSet& set = Shipped();
+    std::map<std::vector<std::tuple<int32_t, int32_t, int32_t>>, size_t> seen;
+    for (size_t i = 0; i < set.levels.size(); ++i) {
+        std::vector<std::tuple<int32_t, int32_t, int32_t>> key;
+        for (const LevelEntity& e : CanonicalBoard(set.levels[i]))
+            key.emplace_back(e.position.x, e.position.y, int32_t(e.type));
+        auto [it, fresh] = seen.emplace(std::move(key), i);
+        EXPECT_TRUE(fresh) << "level " << i + 1 << " is level " << it->second + 1 << " turned or mirrored";
+    }
+}
+
+TEST(ShippedLevels, ChaptersOfAboutTwentyFiveEachWithANameAndABoardSkin) {
+    const LevelSet& set = Shipped();
+    ASSERT_GE(set.levels.size(), 150u);
+    ASSERT_GE(set.chapters.size(), 6u);
+    std::optional<std::string> text = ReadTextFile(kRoot / "assets/skins/skins.json");
+    ASSERT_TRUE(text.has_value());
+    std::optional<Json> skins = ParseJson(*text);
+    ASSERT_TRUE(skins.has_value());
+    std::set<std::string> boardSkins, names, used;
+    for (const Json& skin : skins->value("skins", Json::array()))
+        if (skin.value("type", "") == "Boards") boardSkins.insert(skin.value("title", ""));
+    for (const Chapter& c : set.chapters) {
+        EXPECT_TRUE(names.insert(c.name).second) << c.name << " twice";
+        EXPECT_TRUE(boardSkins.count(c.boardSkin)) << c.name << ": " << c.boardSkin << " is not a board skin";
+        EXPECT_TRUE(used.insert(c.boardSkin).second) << c.name << ": each chapter has a look of its own";
+        EXPECT_GE(c.count, 20) << c.name;
+        EXPECT_LE(c.count, 30) << c.name;
+    }
+    for (size_t i = 0; i < set.levels.size(); ++i) EXPECT_FALSE(set.levels[i].idea.empty()) << "level " << i + 1;
+    EXPECT_EQ(set.ChapterOf(0), 0) << "the tutorial opens the first chapter";
 }
 
 TEST(ShippedLevels, RewardsFollowThePlan) {

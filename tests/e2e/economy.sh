@@ -8,7 +8,7 @@ start_display
 data="$E2E_OUT/data"
 levels="$E2E_ROOT/assets/levels/levels.json"
 PLAY_X=270 PLAY_Y=555
-CELL_Y=277 CELL1_X=77 CELL2_X=141   # the level select has seven columns for the shipped set
+CELL_Y=330 CELL1_X=88 CELL2_X=179   # the first chapter's page: five columns
 CONTINUE_X=270 CONTINUE_Y=698 DOUBLE_X=269 DOUBLE_Y=613
 HUD_MENU_X=407 HUD_MENU_Y=82
 SKINS_X=135 SKINS_Y=815 FREE_COINS_X=377 FREE_COINS_Y=800 UNLOCK_X=162 UNLOCK_Y=800 CLOSE_X=470 CLOSE_Y=135

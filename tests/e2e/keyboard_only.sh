@@ -10,12 +10,6 @@ data="$E2E_OUT/data"
 focus_on() { tail -n 1 <(grep "^Focus: " "$E2E_OUT/game.log") | grep -qxF "Focus: $1"; }
 # tab_to NAME: Tab until the focus is on NAME (it cycles, so it gets there).
 tab_to() { retry "press Tab" "focus_on '$1'" "Tab to reach $1"; }
-focus_moves() {  # focus_moves: one more Tab, and waits until the focus line for it is written
-  local n
-  n=$(log_count "Focus: ")
-  press Tab
-  wait_for "the focus to move" bash -c "[ \$(grep -c '^Focus: ' '$E2E_OUT/game.log') -gt $n ]"
-}
 menus() { log_count "Scene loaded: Menu"; }
 
 start_game --data-dir "$data" --window 540x960
@@ -31,8 +25,7 @@ diff=$(/usr/bin/compare -metric AE -fuzz 5% "$E2E_OUT/play-before.png" "$E2E_OUT
 
 press Return
 wait_log "Panel shown: Panel-Levels"
-tab_to Button-LevelsClose
-focus_moves   # the first level's cell, right under the card's close button
+tab_to Level-1
 press Return
 wait_log "Level 1 started"
 
@@ -47,9 +40,7 @@ retry "press Escape" "[ \$(log_count 'Scene loaded: Menu') -gt $n ]" "Escape on 
 tab_to Button-Play
 press Return
 wait_for "the level select again" bash -c "[ \$(grep -c 'Panel shown: Panel-Levels' '$E2E_OUT/game.log') -ge 2 ]"
-tab_to Button-LevelsClose
-focus_moves
-focus_moves
+tab_to Level-2
 press Return
 wait_log "Level 2 started"
 retry "press Up" "player_moved '(1, 2)' '(1, 1)'" "the up key in level 2"

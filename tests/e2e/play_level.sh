@@ -6,7 +6,7 @@ source "$(dirname "$0")/lib/common.bash"
 start_display
 data="$E2E_OUT/data"
 PLAY_X=270 PLAY_Y=555                 # the play button, in the middle of the portrait menu
-CELL_Y=282 CELL1_X=88 CELL3_X=205     # cells of the level select it opens (7 columns for the shipped 62 levels)
+CELL_Y=330 CELL1_X=88 CELL3_X=270     # cells of the level select it opens (the first chapter: five columns)
 CONTINUE_X=270 CONTINUE_Y=698         # the completed panel's continue button
 
 start_game --data-dir "$data" --window 540x960

@@ -222,6 +222,25 @@ TEST(SkinsTest, ManagerLoadsTheShippedListWhenTheDesignerLeftItEmpty) {
     EXPECT_EQ(m->GetActiveSkin(SkinType::Jellies), &m->skins[1]);
 }
 
+TEST(SkinsTest, TheBackdropIsTheChaptersBoardSkinUntilThePlayerPicksOne) {
+    ProgressWorld w;
+    auto* m = w.engine.CreateObject("SkinManager")->AddBehaviour<SkinManager>();
+    const Skin* sorbet = nullptr;
+    int32_t twilight = -1;
+    for (const Skin& s : m->skins) {
+        if (s.title == "Sorbet") sorbet = &s;
+        if (s.title == "Twilight") twilight = m->IndexOf(&s);
+    }
+    ASSERT_TRUE(sorbet && twilight >= 0);
+    EXPECT_EQ(m->BackdropSkin("Sorbet"), sorbet) << "fresh install: the chapter's";
+    EXPECT_EQ(m->BackdropSkin(""), nullptr) << "no chapter: the tile skin's colours";
+    EXPECT_EQ(m->BackdropSkin("Marshmallow"), nullptr) << "a tile skin's title is not a board skin";
+    EXPECT_EQ(m->BackdropSkin("No Such Skin"), nullptr);
+    m->SetActiveSkin(SkinType::Boards, twilight);
+    EXPECT_EQ(m->BackdropSkin("Sorbet"), &m->skins[size_t(twilight)]) << "the player's pick wins";
+    EXPECT_EQ(m->BackdropSkin(""), &m->skins[size_t(twilight)]) << "everywhere";
+}
+
 TEST(SkinsTest, BrokenSkinFilesAreRejectedWithFileAndReason) {
     const std::string good =
         R"({"title":"A","type":"Tiles","templates":{"player":"p","obstacle":"o","tile":"t","goal":"g"},)"

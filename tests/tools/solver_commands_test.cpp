@@ -127,13 +127,36 @@ TEST_F(SolverCommandsTest, GenerateIsReproducibleAndImportable) {
         ToolRun replay = RunTool("replay " + file + " --level " + std::to_string(i + 1) + " " + solutions[i]);
         EXPECT_EQ(replay.code, 0) << "level " << i + 1 << ": " << solutions[i] << "\n" << replay.output;
     }
+    // Rooms with a goal room and the filters, as the shipped levels were made: every level replays.
+    const std::string roomsFile = Write("rooms.sok", "");
+    ToolRun rooms = RunTool("generate --seed 5 --size 9x9 --obstacles 3 --layout rooms --goal-room --hauls "
+                            "--greedy 200 --max-forced 12 --candidates 2 -n 2 -o " + roomsFile);
+    ASSERT_EQ(rooms.code, 0) << rooms.output;
+    std::ifstream written(dir / "rooms.sok");
+    std::stringstream roomsText;
+    roomsText << written.rdbuf();
+    EXPECT_NE(roomsText.str().find("; Generated: seed 5, size 9x9, 3 obstacles, rooms, goal room"), std::string::npos)
+        << roomsText.str();
+    size_t level = 0;
+    std::istringstream roomsLines(roomsText.str());
+    for (std::string line; std::getline(roomsLines, line);) {
+        if (line.rfind("; solution ", 0) != 0) continue;
+        ToolRun replay =
+            RunTool("replay " + roomsFile + " --level " + std::to_string(++level) + " " + line.substr(11));
+        EXPECT_EQ(replay.code, 0) << "level " << level << "\n" << replay.output;
+    }
+    EXPECT_EQ(level, 2u) << roomsText.str();
     struct Case {
         std::string args;
         std::string has;
     } usage[] = {{"generate --size 7x6 --obstacles 2", "--seed, --size and --obstacles"},
                  {"generate --seed 1 --size 7 --obstacles 2", "--size takes WxH"},
                  {"generate --seed 1 --size 7x6 --obstacles 0", "--obstacles takes"},
-                 {"generate --seed x --size 7x6 --obstacles 2", "--seed takes"}};
+                 {"generate --seed x --size 7x6 --obstacles 2", "--seed takes"},
+                 {"generate --seed 1 --size 7x6 --obstacles 2 --layout maze", "--layout takes cave or rooms"},
+                 {"generate --seed 1 --size 7x6 --obstacles 2 --goal-room", "--goal-room needs --layout rooms"},
+                 {"generate --seed 1 --size 7x6 --obstacles 2 --moves 90-10", "--moves takes MIN-MAX"},
+                 {"generate --seed 1 --size 7x6 --obstacles 2 --max-forced 0", "--max-forced takes 1 to"}};
     for (const Case& c : usage) {
         ToolRun r = RunTool(c.args);
         EXPECT_EQ(r.code, 2) << c.args << "\n" << r.output;

@@ -19,7 +19,9 @@ using testing::ScreensWorld;
 using namespace screen_names;
 
 struct MenuWorld : ScreensWorld {
-    explicit MenuWorld(int levels = 20) : ScreensWorld(std::vector<LevelSpec>(size_t(levels))) {
+    explicit MenuWorld(int levels = 20, std::vector<Chapter> chapters = {})
+        : ScreensWorld(std::vector<LevelSpec>(size_t(levels))) {
+        levelSet->chapters = std::move(chapters);
         engine.BeginBatch();
         UIBuild::Button(*canvas, content_names::kPlayButton, {0.5f, 0.5f}, {0, -160}, {560, 200}, "PLAY",
                         {1, 0.5f, 0.6f, 1});
@@ -131,6 +133,90 @@ TEST(LevelSelect, FinalItemShowsTheEndOfGameNoteOverTheLevels) {
     EXPECT_EQ(box->GetBehaviour<PanelMessage>()->textMessage->text(),
               "Congratulations on finishing all the puzzles.\nMore levels willl come soon.\nCheers!");
     EXPECT_EQ(w.manager->openPanel(), w.list->GetBehaviour<PanelAnimator>()) << "shown without the manager";
+}
+
+// Three chapters of four levels.
+std::vector<Chapter> Abc() { return {{"Alpha", "Sorbet", 0, 4}, {"Beta", "", 4, 4}, {"Gamma", "", 8, 4}}; }
+
+TEST(LevelSelect, ChaptersShowOnePageWithItsProgressOrItsLock) {
+    MenuWorld w(12, Abc());
+    w.SetProgress(5, 5);  // levels 1 to 5 solved, level 6 next
+    w.OpenLevels();
+    UIPager* pager = w.Find(kChapterPager)->GetBehaviour<UIPager>();
+    struct Page {
+        const char* title;
+        std::string cells, status;
+        int32_t firstNumber;
+    };
+    auto page = [&] {
+        return Page{pager->items[size_t(pager->selected)].c_str(), Cells(*w.list), w.list->chapterStatus->text(),
+                    w.list->slots.empty() ? 0 : w.list->slots[0]->levelIndex + 1};
+    };
+    auto expect = [&](const Page& want, const char* step) {
+        Page got = page();
+        EXPECT_STREQ(got.title, want.title) << step;
+        EXPECT_EQ(got.cells, want.cells) << step;
+        EXPECT_EQ(got.status, want.status) << step;
+        EXPECT_EQ(got.firstNumber, want.firstNumber) << step;
+        EXPECT_EQ(pager->textValue->text(), want.title) << step << ": the pager's label";
+    };
+    expect({"Beta", "FCLL", "1 / 4 solved", 5}, "opens on the chapter of the next level");
+    w.Press(kChapterNext);
+    expect({"Gamma", "LLLL", "Locked: finish Beta first", 9}, "the arrow to the next chapter");
+    EXPECT_FALSE(w.Find(kChapterNext)->activeSelf()) << "no page after the last";
+    w.Press(kChapterPrev);
+    w.Press(kChapterPrev);
+    expect({"Alpha", "FFFF", "4 / 4 solved", 1}, "back twice");
+    EXPECT_FALSE(w.Find(kChapterPrev)->activeSelf()) << "no page before the first";
+    EXPECT_FALSE(w.Find(kFinalItem)->activeSelf());
+    w.list->slots[1]->button->Press();
+    EXPECT_EQ(Levels::StoredLevelIndex(), 1) << "a cell of another page plays its own level";
+}
+
+TEST(LevelSelect, FinishedSetShowsTheFinalEntryOnTheLastChapterOnly) {
+    MenuWorld w(12, Abc());
+    w.SetProgress(0, 12);
+    w.OpenLevels();
+    EXPECT_EQ(w.list->chapterStatus->text(), "4 / 4 solved");
+    EXPECT_FALSE(w.Find(kFinalItem)->activeSelf()) << "the first chapter";
+    w.Press(kChapterNext);
+    w.Press(kChapterNext);
+    EXPECT_TRUE(w.Find(kFinalItem)->activeSelf()) << "after the last level";
+    EXPECT_EQ(w.Find("Slots")->children().back(), w.Find(kFinalItem));
+}
+
+TEST(LevelSelect, SwipingAcrossTheCellsTurnsThePage) {
+    MenuWorld w(12, Abc());
+    w.SetProgress(0, 0);
+    w.OpenLevels();
+    w.loop.Step(40);  // the panel has opened
+    w.ui.Refresh();
+    const Vec2 c = w.list->slots[1]->GetBehaviour<UIRect>()->screenRect().center();
+    auto swipe = [&](Vec2 by) {
+        double t = w.engine.realTime();
+        w.engine.input().PushPointer({PointerEventType::Down, 0, c, t});
+        for (int i = 1; i <= 6; ++i)
+            w.engine.input().PushPointer({PointerEventType::Move, 0, c + by * (float(i) / 6), t + 0.01 * i});
+        w.engine.input().PushPointer({PointerEventType::Up, 0, c + by, t + 0.08});
+        w.loop.Step();
+    };
+    swipe({-300, 10});
+    EXPECT_EQ(w.list->chapter, 1) << "a swipe toward the left: the next chapter";
+    EXPECT_TRUE(w.loads.empty()) << "a swipe that starts on a cell does not play it";
+    swipe({20, 300});
+    EXPECT_EQ(w.list->chapter, 1) << "a swipe down does not turn the page";
+    swipe({300, 0});
+    EXPECT_EQ(w.list->chapter, 0);
+    EXPECT_TRUE(w.loads.empty());
+    EXPECT_EQ(w.Find("Slots")->children().size(), 5u) << "pages turned drop their cells (4 cells and the final entry)";
+}
+
+TEST(LevelSelect, ASetWithoutChaptersShowsEveryLevelAndNoPager) {
+    MenuWorld w(7);
+    w.OpenLevels();
+    EXPECT_EQ(w.list->slots.size(), 7u);
+    EXPECT_FALSE(w.Find(kChapterPager)->activeSelf());
+    EXPECT_EQ(w.list->chapterStatus->text(), "Pick a puzzle");
 }
 
 TEST(MainMenu, PlayOpensTheLevelSelectAndShowsTheBalance) {

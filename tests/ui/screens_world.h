@@ -56,6 +56,7 @@ public:
         provider = localVideos ? static_cast<RewardedVideoProvider*>(&local) : &scripted;
         previous_ = RewardedVideoProvider::SetCurrent(provider);
         auto set = std::make_shared<LevelSet>();
+        levelSet = set;
         for (const LevelSpec& s : specs) {
             Level l;
             l.rewardType = s.type;
@@ -97,6 +98,8 @@ public:
         AdManager* ads = AdManager::Instance();
         ASSERT_TRUE(loop.RunUntil([&] { return ads->handlersAttached(); }, 200));
     }
+    std::shared_ptr<LevelSet> levelSet;  // the set Levels plays; a test may add chapters before Start
+
     void SetProgress(int32_t current, int32_t highest) {
         store.store().SetInt(Levels::kLastLevelIndexKey, highest);
         store.store().SetInt(Levels::kLevelIndexKey, current);

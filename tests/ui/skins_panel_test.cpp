@@ -26,7 +26,7 @@ std::string Join(const std::vector<int32_t>& v) {
 }
 
 TEST_F(SkinsScreenTest, PagesShowTheirTypesSkinsInWholeRowsOfThree) {
-    // The shipped list interleaves the types: tiles 0, 3-7; jellies 1, 8-12; boards 2, 13-15.
+    // The shipped list interleaves the types: tiles 0, 3-7; jellies 1, 8-12; boards 2, 13-17.
     Build();
     Open();
     ASSERT_TRUE(SkinsShown());
@@ -38,7 +38,7 @@ TEST_F(SkinsScreenTest, PagesShowTheirTypesSkinsInWholeRowsOfThree) {
     EXPECT_EQ(Cells(), "a-----...");
     panel->pager->OnButtonNextClicked();
     EXPECT_EQ(panel->pager->textValue->text(), "Boards");
-    EXPECT_EQ(Cells(), "a---.....");
+    EXPECT_EQ(Cells(), "a-----...");
     EXPECT_FALSE(panel->pager->buttonNext->object().activeSelf());
     EXPECT_EQ(panel->skinsParent->children().size(), panel->slots.size()) << "page changes do not pile up cells";
 

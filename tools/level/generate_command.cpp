@@ -12,7 +12,10 @@ namespace sq::level_tool {
 
 namespace {
 
-constexpr std::string_view kGenerateUsage = "generate --seed N --size WxH --obstacles K [-n COUNT] [-o FILE]";
+constexpr std::string_view kGenerateUsage =
+    "generate --seed N --size WxH --obstacles K [--layout cave|rooms] [--rooms R] [--goal-room] [--hauls]\n"
+    "    [--moves MIN-MAX] [--greedy EXPANSIONS] [--easy-pushes P] [--max-forced M] [--candidates C]\n"
+    "    [--state-limit S] [-n COUNT] [-o FILE]";
 
 bool ParseCount(const std::string& text, long lo, long hi, long* out) {
     char* end = nullptr;
@@ -23,7 +26,19 @@ bool ParseCount(const std::string& text, long lo, long hi, long* out) {
 }
 
 int Generate(CommandArgs args) {
-    ParsedArgs p = ParseArgs(args, {"--seed", "--size", "--obstacles", "-n", "-o"});
+    std::vector<std::string> rest;  // --goal-room is a switch; the other options take a value
+    bool goalRoom = false, hauls = false;
+    for (const std::string& a : args) {
+        if (a == "--goal-room") {
+            goalRoom = true;
+        } else if (a == "--hauls") {
+            hauls = true;
+        } else {
+            rest.push_back(a);
+        }
+    }
+    ParsedArgs p = ParseArgs(rest, {"--seed", "--size", "--obstacles", "-n", "-o", "--layout", "--rooms", "--moves",
+                                    "--greedy", "--easy-pushes", "--max-forced", "--candidates", "--state-limit"});
     if (!p.error.empty() || !p.positional.empty()) return UsageError(kGenerateUsage, p.error);
     const std::string *seedText = p.Option("--seed"), *size = p.Option("--size"), *k = p.Option("--obstacles");
     if (!seedText || !size || !k) return UsageError(kGenerateUsage, "--seed, --size and --obstacles are needed");
@@ -40,13 +55,59 @@ int Generate(CommandArgs args) {
     if (const std::string* n = p.Option("-n"); n && !ParseCount(*n, 1, 1000, &count))
         return UsageError(kGenerateUsage, "-n takes a count from 1 to 1000");
 
-    std::vector<GeneratedLevel> levels = sq::Generate(seed, int32_t(w), int32_t(h), int32_t(obstacles), int32_t(count));
+    GeneratorOptions o;
+    o.seed = seed;
+    o.recipe = {int32_t(w), int32_t(h), int32_t(obstacles), BoardLayout::Cave, 0, goalRoom, hauls};
+    o.count = int32_t(count);
+    if (const std::string* layout = p.Option("--layout")) {
+        if (*layout == "rooms") {
+            o.recipe.layout = BoardLayout::Rooms;
+        } else if (*layout != "cave") {
+            return UsageError(kGenerateUsage, "--layout takes cave or rooms, not " + *layout);
+        }
+    }
+    if (goalRoom && o.recipe.layout != BoardLayout::Rooms)
+        return UsageError(kGenerateUsage, "--goal-room needs --layout rooms");
+    long v = 0;
+    struct IntOption {
+        const char* name;
+        long lo, hi;
+        int32_t* into;
+    } ints[] = {{"--rooms", 2, 12, &o.recipe.rooms},
+                {"--greedy", 1, 1'000'000, &o.filter.greedyExpansions},
+                {"--easy-pushes", 1, 10'000, &o.filter.easyPushes},
+                {"--max-forced", 1, 10'000, &o.filter.maxForcedRun},
+                {"--candidates", 1, 100, &o.candidates}};
+    for (const IntOption& io : ints)
+        if (const std::string* t = p.Option(io.name)) {
+            if (!ParseCount(*t, io.lo, io.hi, &v))
+                return UsageError(kGenerateUsage, std::string(io.name) + " takes " + std::to_string(io.lo) + " to " +
+                                                      std::to_string(io.hi));
+            *io.into = int32_t(v);
+        }
+    if (const std::string* t = p.Option("--state-limit")) {
+        if (!ParseCount(*t, 1000, 2'000'000'000, &v))
+            return UsageError(kGenerateUsage, "--state-limit takes 1000 to 2000000000");
+        o.stateLimit = uint64_t(v);
+    }
+    if (const std::string* t = p.Option("--moves")) {
+        size_t dash = t->find('-');
+        long lo = 0, hi = 0;
+        if (dash == std::string::npos || !ParseCount(t->substr(0, dash), 0, 100'000, &lo) ||
+            !ParseCount(t->substr(dash + 1), 0, 100'000, &hi) || (hi && hi < lo))
+            return UsageError(kGenerateUsage, "--moves takes MIN-MAX, e.g. 150-300");
+        o.filter.minMoves = int32_t(lo);
+        o.filter.maxMoves = int32_t(hi);
+    }
+    std::vector<GeneratedLevel> levels = sq::GenerateLevels(o);
     std::string out = "; Generated: seed " + std::to_string(seed) + ", size " + *size + ", " + std::to_string(obstacles) +
-                      " obstacles\n\n";
+                      " obstacles" + (o.recipe.layout == BoardLayout::Rooms ? ", rooms" : "") +
+                      (goalRoom ? ", goal room" : "") + "\n\n";
     for (const GeneratedLevel& g : levels) {
         LevelSet one;
         one.levels.push_back(g.level);
-        out += "; " + DescribeScore(g.score) + "\n; solution " + g.score.solution + "\n";
+        out += "; " + DescribeScore(g.score) + ", longest forced run " +
+               std::to_string(LongestForcedRun(g.level, g.score.solution)) + "\n; solution " + g.score.solution + "\n";
         out += WriteTextLevels(one, "");
     }
     if (const std::string* path = p.Option("-o")) {

@@ -1,5 +1,5 @@
 // A board built from a level inside an engine with no window: the real grid and the real movement, driven one
-// request at a time at a fixed step. The level tool's replay, the game's tests and hardening tests use it.
+// request at a time at a fixed step. The game's tests, benchmarks and hardening tests use it.
 #pragma once
 #include <cstdint>
 #include <memory>

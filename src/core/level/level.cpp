@@ -18,6 +18,12 @@ std::optional<LevelEntity> Level::GetTile(Int2 coord) const {
     return std::nullopt;
 }
 
+int32_t LevelSet::ChapterOf(int32_t levelIndex) const {
+    for (size_t c = 0; c < chapters.size(); ++c)
+        if (levelIndex >= chapters[c].first && levelIndex < chapters[c].first + chapters[c].count) return int32_t(c);
+    return -1;
+}
+
 std::string LevelSetId(const LevelSet& set) {
     uint64_t h = 1469598103934665603ull;
     auto mix = [&h](uint32_t v) {

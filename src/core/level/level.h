@@ -41,6 +41,7 @@ struct Level {
     // Our own additions, carried by the level file.
     std::string title;
     std::string author;
+    std::string idea;      // what the level is about, in a few words (the level table shows it)
     std::string comment;   // free text kept with the level (lines joined by '\n')
     std::string solution;  // LURD, empty when none is stored
     int32_t par = 0;       // optimal move count, 0 when unknown
@@ -57,8 +58,22 @@ int32_t EntranceWaveDistance(Int2 cell, int32_t centerX, int32_t maxY);
 // earlier than the tiles listed before it, so a list in reading order gives most of a board one start time.
 void OrderForEntranceWave(std::vector<LevelEntity>& entities);
 
+// A run of consecutive levels with a name and a board skin (a Boards skin's title); chapters open in order,
+// since levels do.
+struct Chapter {
+    std::string name;
+    std::string boardSkin;
+    int32_t first = 0;  // index of its first level
+    int32_t count = 0;
+};
+
 struct LevelSet {
     std::vector<Level> levels;
+    // Empty, or covering every level once in order; an imported collection has none.
+    std::vector<Chapter> chapters;
+
+    // The chapter holding a level, or -1 when the set has no chapters (or the index is outside it).
+    int32_t ChapterOf(int32_t levelIndex) const;
     // What a collection file says about itself: its title and author, and its header lines as written
     // (comments, copyright, notes), kept so that an export gives them back.
     std::string title;

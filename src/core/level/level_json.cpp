@@ -86,6 +86,7 @@ std::string ReadLevel(const Json& j, Level* level) {
         else if (key == "rewardSkinIndex") why = ReadInt(v, key, &level->rewardSkinIndex);
         else if (key == "title") why = ReadString(v, key, &level->title);
         else if (key == "author") why = ReadString(v, key, &level->author);
+        else if (key == "idea") why = ReadString(v, key, &level->idea);
         else if (key == "comment") why = ReadString(v, key, &level->comment);
         else if (key == "rewardType") {
             std::string s = v.is_string() ? v.get<std::string>() : std::string();
@@ -121,6 +122,38 @@ std::string ReadLevel(const Json& j, Level* level) {
     std::string why;
     if (!ParseBoardRows(rows, &level->entities, &why)) return why;
     return CheckLayout(level->entities);
+}
+
+// Chapters as {"name", "boardSkin", "levels": count}, which must add up to the level count.
+std::string ReadChapters(const Json& j, size_t levelCount, std::vector<Chapter>* out) {
+    if (!j.is_array()) return "field \"chapters\" must be a list";
+    int64_t next = 0;
+    for (size_t i = 0; i < j.size(); ++i) {
+        const std::string where = "chapter " + std::to_string(i + 1) + ": ";
+        const Json& c = j[i];
+        if (!c.is_object()) return where + "must be an object with \"name\", \"boardSkin\" and \"levels\"";
+        Chapter chapter;
+        chapter.first = int32_t(next);
+        for (auto it = c.begin(); it != c.end(); ++it) {
+            const std::string& key = it.key();
+            std::string why;
+            if (key == "name") why = ReadString(it.value(), key, &chapter.name);
+            else if (key == "boardSkin") why = ReadString(it.value(), key, &chapter.boardSkin);
+            else if (key == "levels") why = ReadInt(it.value(), key, &chapter.count);
+            else why = "unknown field " + Quoted(key);
+            if (!why.empty()) return where + why;
+        }
+        if (chapter.name.empty()) return where + "needs a \"name\"";
+        if (chapter.count < 1) return where + "needs \"levels\", a count from 1";
+        next += chapter.count;
+        if (next > int64_t(levelCount))
+            return where + "runs past the last level (the chapters hold " + std::to_string(next) + " levels, the file " +
+                   std::to_string(levelCount) + ")";
+        out->push_back(std::move(chapter));
+    }
+    if (!out->empty() && next != int64_t(levelCount))
+        return "the chapters hold " + std::to_string(next) + " levels, the file " + std::to_string(levelCount);
+    return {};
 }
 
 // nlohmann's message without its "[json.exception...] parse error at line L, column C: " prefix.
@@ -179,7 +212,7 @@ LoadResult ParseLevelsJson(std::string_view text, std::string_view fileName) {
     for (auto it = root.begin(); it != root.end(); ++it) {
         const std::string& key = it.key();
         std::string why;
-        if (key == "levels") continue;
+        if (key == "levels" || key == "chapters") continue;
         if (key == "title") why = ReadString(it.value(), key, &set.title);
         else if (key == "author") why = ReadString(it.value(), key, &set.author);
         else if (key == "notes") {
@@ -196,6 +229,10 @@ LoadResult ParseLevelsJson(std::string_view text, std::string_view fileName) {
     }
     const Json& list = root["levels"];
     if (list.empty()) result.errors.push_back(file + ": the \"levels\" list is empty");
+    if (root.contains("chapters")) {
+        std::string why = ReadChapters(root["chapters"], list.size(), &set.chapters);
+        if (!why.empty()) result.errors.push_back(file + ": " + why);
+    }
     set.levels.reserve(list.size());
     for (size_t i = 0; i < list.size(); ++i) {
         Level level;
@@ -233,6 +270,7 @@ std::string WriteLevelsJson(const LevelSet& set, std::vector<std::string>* error
         };
         if (!level.title.empty()) add("title", str(level.title));
         if (!level.author.empty()) add("author", str(level.author));
+        if (!level.idea.empty()) add("idea", str(level.idea));
         std::string board = "[";
         for (size_t r = 0; r < rows.size(); ++r) board += (r ? ",\n        " : "\n        ") + str(rows[r]);
         board += rows.empty() ? "]" : "\n      ]";
@@ -254,7 +292,17 @@ std::string WriteLevelsJson(const LevelSet& set, std::vector<std::string>* error
         for (size_t f = 0; f < fields.size(); ++f) out += fields[f] + (f + 1 < fields.size() ? ",\n" : "\n");
         out += "    }";
     }
-    out += set.levels.empty() ? "]\n}\n" : "\n  ]\n}\n";
+    out += set.levels.empty() ? "]" : "\n  ]";
+    if (!set.chapters.empty()) {
+        out += ",\n  \"chapters\": [";
+        for (size_t c = 0; c < set.chapters.size(); ++c) {
+            const Chapter& ch = set.chapters[c];
+            out += std::string(c ? "," : "") + "\n    {\"name\": " + str(ch.name) + ", \"boardSkin\": " + str(ch.boardSkin) +
+                   ", \"levels\": " + std::to_string(ch.count) + "}";
+        }
+        out += "\n  ]";
+    }
+    out += "\n}\n";
     return out;
 }
 
