@@ -52,11 +52,9 @@ endmacro()
 function(squish_web_page target)
   set_target_properties(${target} PROPERTIES SUFFIX ".js")
   set(pre ${SQUISH_ROOT}/web/pre.js)
-  # The heap starts at 128 MB, above what a session reaches: growing it costs the browser several ms in
-  # whichever frame asks (a hint search's tables, mid-slice), and untouched pages cost no memory.
   target_link_options(${target} PRIVATE
     -sENVIRONMENT=web -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1
-    -sINITIAL_MEMORY=134217728 -sTOTAL_STACK=1048576 -sEXIT_RUNTIME=0 -sFORCE_FILESYSTEM=1 -lidbfs.js
+    -sINITIAL_MEMORY=67108864 -sTOTAL_STACK=1048576 -sEXIT_RUNTIME=0 -sFORCE_FILESYSTEM=1 -lidbfs.js
     "-sEXPORTED_RUNTIME_METHODS=['FS','UTF8ToString']" -sEXPORTED_FUNCTIONS=['_main']
     --pre-js ${pre} --preload-file ${SQUISH_ROOT}/assets@/assets --exclude-file "*.md")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${pre})

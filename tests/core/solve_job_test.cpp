@@ -106,10 +106,6 @@ TEST(SolveJob, LimitsAndCancelStopASlicedSearch) {
     Sliced states = SolveInSlices(big, {.stateLimit = 5000}, 50);
     EXPECT_EQ(states.result.status, SolveStatus::TimedOut);
     ExpectSame(states.result, Solve(big, {.stateLimit = 5000}), "state limit");
-    // Room made up front for the limit changes nothing the search finds.
-    for (SolveMode mode : {SolveMode::Any, SolveMode::OptimalMoves})
-        ExpectSame(SolveInSlices(big, {.mode = mode, .stateLimit = 5000, .reserveStates = 5000}, 50).result,
-                   Solve(big, {.mode = mode, .stateLimit = 5000}), std::string("reserved, ") + ToString(mode));
     SolveJob timed(big, {.timeLimitSeconds = 0.05});
     while (!timed.Advance(64)) {
     }

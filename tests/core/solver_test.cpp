@@ -141,20 +141,16 @@ TEST(Solver, OptimalModesMatchBruteForceOnSmallBoards) {
 // ---- Special boards ------------------------------------------------------------------------------------------
 
 // Positions are packed as a cell list or a bit set, with one- or two-byte cells: each kind must give back exactly
-// what went in and find every repeat, across the table's growth, or with no growth at all when room was made.
+// what went in and find every repeat, across the table's growth.
 TEST(Solver, PositionTableRoundTripsAndFindsRepeats) {
     struct Case {
         int32_t cells, obstacles;
         bool asList;
-        size_t reserve;
     };
-    for (Case c : {Case{30, 2, true, 0}, Case{200, 30, false, 0}, Case{300, 3, true, 0}, Case{600, 100, false, 0},
-                   Case{64, 8, false, 0}, Case{65, 1, true, 0}, Case{200, 30, false, 5000}, Case{65, 1, true, 5000}}) {
-        SCOPED_TRACE(std::to_string(c.cells) + " cells, " + std::to_string(c.obstacles) + " obstacles, room for " +
-                     std::to_string(c.reserve));
+    for (Case c : {Case{30, 2, true}, Case{200, 30, false}, Case{300, 3, true}, Case{600, 100, false},
+                   Case{64, 8, false}, Case{65, 1, true}}) {
+        SCOPED_TRACE(std::to_string(c.cells) + " cells, " + std::to_string(c.obstacles) + " obstacles");
         solver::PositionTable table(c.cells, c.obstacles);
-        table.Reserve(c.reserve);
-        const size_t reservedSlots = table.Slots();
         EXPECT_EQ(table.AsList(), c.asList);
         size_t words = size_t(c.cells + 63) / 64;
         std::mt19937 rng(uint32_t(c.cells * 131 + c.obstacles));
@@ -174,7 +170,6 @@ TEST(Solver, PositionTableRoundTripsAndFindsRepeats) {
             ASSERT_EQ(node, it->second);
         }
         EXPECT_EQ(table.Size(), seen.size());
-        if (c.reserve > 0) EXPECT_EQ(table.Slots(), reservedSlots) << "grew although room was made";
         std::vector<uint64_t> back(words);
         for (const auto& [key, node] : seen) {
             ASSERT_EQ(table.Unpack(node, back.data()), key.second);

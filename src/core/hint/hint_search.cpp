@@ -46,7 +46,6 @@ std::optional<Hint> FromSolution(const SolveResult& r, bool optimal) {
 SolverOptions HintOptions(SolveMode mode, double seconds, const std::atomic<bool>* cancel, uint64_t stateLimit) {
     SolverOptions options;
     options.stateLimit = stateLimit;
-    options.reserveStates = stateLimit;
     options.mode = mode;
     options.timeLimitSeconds = seconds;
     options.memoryLimitBytes = size_t(256) << 20;

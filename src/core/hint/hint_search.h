@@ -72,8 +72,8 @@ public:
     double timeLimitSeconds = 3.0;
     bool threaded = kThreadsAvailable;  // else each Poll searches for one slice on the calling thread
     double sliceSeconds = 0.004;
-    // Sliced only: the positions each search stores, its table made room for up front (a table that doubles as it
-    // fills rehashes every position in one step that a slice cannot cut).
+    // Sliced only: the search's tables double as they fill, in one step that a slice cannot cut (about 50 ns per
+    // stored position here), so the positions stored are capped to keep that step within a frame.
     uint64_t slicedStateLimit = 50000;
 
     HintSearch() = default;

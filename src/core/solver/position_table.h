@@ -67,24 +67,15 @@ public:
     size_t KeyBytes() const { return keyBytes_; }
     bool AsList() const { return asList_; }
     uint32_t Size() const { return size_; }
-    size_t Slots() const { return slots_.size(); }
     // Past this no expansion may start: one adds at most eight children per obstacle, and a board holds at most
     // 2000 obstacles.
     bool Full() const { return size_ + (uint32_t(1) << 16) >= kMaxNodes; }
     size_t MemoryBytes() const { return arena_.MemoryBytes() + slots_.capacity() * sizeof(uint32_t); }
 
-    // Room for this many positions with no growth on the way.
-    void Reserve(size_t positions) {
-        if (positions == 0) return;
-        size_t slots = std::max<size_t>(1024, slots_.size());
-        while (slots * 3 < (positions + 1) * 4) slots *= 2;
-        if (slots > slots_.size()) Grow(slots);
-    }
-
     // The node of the position (obstacle bit words, player cell), added when new.
     uint32_t FindOrAdd(const uint64_t* words, int32_t player, bool* isNew) {
         Pack(words, player, key_.data());
-        if ((size_t(size_) + 1) * 4 > slots_.size() * 3) Grow(std::max<size_t>(1024, slots_.size() * 2));
+        if ((size_t(size_) + 1) * 4 > slots_.size() * 3) Grow();
         uint32_t h = Hash(key_.data());
         uint32_t tag = h >> kNodeBits;
         size_t mask = slots_.size() - 1;
@@ -173,8 +164,8 @@ private:
         return uint32_t(h ^ (h >> 29));
     }
 
-    void Grow(size_t slots) {
-        std::vector<uint32_t> old(slots, 0);
+    void Grow() {
+        std::vector<uint32_t> old(std::max<size_t>(1024, slots_.size() * 2), 0);
         old.swap(slots_);
         size_t mask = slots_.size() - 1;
         for (uint32_t s : old) {

@@ -115,7 +115,6 @@ public:
           table_(board.FloorCount(), int32_t(board.boxes.size())), featureCells_(featureCells) {
         n_ = board.FloorCount();
         words_ = size_t(n_ + 63) / 64;
-        if (options.reserveStates > 0) table_.Reserve(size_t(options.reserveStates));
         exactPlayer_ = options.mode == SolveMode::OptimalMoves;
         surplus_ = int32_t(board.boxes.size()) - int32_t(board.goals.size());
         occ_.assign(size_t(n_), 0);

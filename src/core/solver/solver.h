@@ -31,9 +31,6 @@ struct SolverOptions {
     size_t memoryLimitBytes = size_t(1) << 30;      // search storage, approximately
     const std::atomic<bool>* cancel = nullptr;      // polled during the search; true stops it
     uint64_t stateLimit = 0;                        // stored states; 0: none. Unlike time, the same on every machine
-    // Positions to make room for up front (0: grow as they come). A search run in slices sets it to its state
-    // limit, so no slice stops to rehash the whole table at once.
-    uint64_t reserveStates = 0;
     // The default mode runs a portfolio of searches and the first to finish answers, so each must be complete on
     // its own: 0 runs only the forward search, 1 only the backward one, -1 all (checks and experiments use this).
     int32_t onlySearch = -1;
