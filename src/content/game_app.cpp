@@ -110,8 +110,43 @@ void PrintProgress(const PreferenceStore& store, const ChosenLevels& chosen) {
                   << ", best " << daily.best << "\n";
 }
 
-// What a running game holds, destroyed in the reverse order of these lines. Audio outlives the engine: sources
-// release their slots into the mixer when destroyed.
+// The run's services in their process-wide slots: put in when made, taken out in the reverse order when it goes,
+// the audio device closed before the mixer leaves its slot.
+class InstalledServices {
+public:
+    InstalledServices(AudioMixer& mixer, AudioDevice& device, DeviceVibration& vibration,
+                      LocalRewardedVideoProvider& videos, DeviceClipboard& clipboard)
+        : device_(device) {
+        AudioSystem::Install(&mixer);
+        VibrationService::Install(&vibration);
+        RewardedVideoProvider::SetCurrent(&videos);
+        Clipboard::Install(&clipboard);
+    }
+    ~InstalledServices() {
+        Clipboard::Install(nullptr);
+        RewardedVideoProvider::SetCurrent(nullptr);
+        VibrationService::Install(nullptr);
+        device_.Close();
+        AudioSystem::Install(nullptr);
+    }
+    InstalledServices(const InstalledServices&) = delete;
+    InstalledServices& operator=(const InstalledServices&) = delete;
+
+private:
+    AudioDevice& device_;
+};
+
+// Writes the store once more when the running game has gone (what it saved on the way out included).
+struct FlushOnEnd {
+    PreferenceStore* store = nullptr;
+    ~FlushOnEnd() {
+        if (store) store->Flush();
+    }
+};
+
+// What a running game holds, destroyed in the reverse order of these lines: the running game first, then the
+// store's last flush, then the services leave their slots. Audio outlives the engine: sources release their
+// slots into the mixer when destroyed.
 struct GameSession {
     GameSession(const AppOptions& o, std::unique_ptr<PreferenceStore> s) : options(o), store(std::move(s)) {}
     AppOptions options;
@@ -122,6 +157,8 @@ struct GameSession {
     DeviceVibration vibration;
     LocalRewardedVideoProvider videos;
     DeviceClipboard clipboard;
+    InstalledServices services{mixer, device, vibration, videos, clipboard};
+    FlushOnEnd flush{store.get()};
     struct Running {
         Engine engine;
         GameContentOptions content;
@@ -225,13 +262,7 @@ int RunGame(const AppOptions& options) {
     auto* s = new GameSession(options, std::move(store));
     if (!options.mute && !options.headless && !s->device.Open(&s->mixer))
         Log::Warning("Audio: " + s->device.failure() + "; following the frame clock");
-    AudioSystem::Install(&s->mixer);
-    VibrationService::Install(&s->vibration);
-
-    RewardedVideoProvider::SetCurrent(&s->videos);
     if (options.noAds) ServiceSettings::SetRewardedVideosForcedOff(true);
-
-    Clipboard::Install(&s->clipboard);
 
     s->lock = std::move(lock);
     s->running = std::make_unique<GameSession::Running>();
@@ -295,16 +326,9 @@ int RunGame(const AppOptions& options) {
     host.settled = [r] { return r->engine.tasks().RunningCount() == 0; };
     const int code = RunHost(r->engine, host);
 
-    s->running.reset();
-    s->store->Flush();
-    Clipboard::Install(nullptr);
-    RewardedVideoProvider::SetCurrent(nullptr);
-    VibrationService::Install(nullptr);
-    s->device.Close();
-    AudioSystem::Install(nullptr);
+    delete s;
     PreferenceStore::SetCurrent(nullptr);
     Levels::UseProgressOf({});
-    delete s;
     Log::CloseFile();
     return code;
 }
