@@ -27,8 +27,12 @@ ctest --test-dir build -j "$jobs" --output-on-failure --timeout 900 -LE e2e || s
 echo "== tests: end to end"
 ctest --test-dir build --output-on-failure --timeout 900 -L e2e --repeat until-pass:3 || status=1
 echo "== tests: sanitizer"
+# The two proofs of the shipped levels solve all 150 boards (two minutes each in the release build); they check
+# the level data, not memory, so they run only in the release build.
+data_proofs='ShippedLevels.EverySolutionWinsIsOptimalAndMatchesPar|LevelTable.TheCommittedPageMatchesTheShippedLevels'
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-asan -j "$jobs" --output-on-failure --timeout 1800 -LE 'e2e|bench|gl' || status=1
+  ctest --test-dir build-asan -j "$jobs" --output-on-failure --timeout 1800 -LE 'e2e|bench|gl' -E "$data_proofs" \
+  || status=1
 # The software GL driver leaks a few bytes in its shader compiler; GL tests check everything but leaks.
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan -j "$jobs" --output-on-failure --timeout 1800 -L gl || status=1
