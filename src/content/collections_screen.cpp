@@ -46,7 +46,10 @@ std::vector<Row> Rows() {
     std::vector<Row> rows;
     auto details = [](const std::string& author, const CollectionStats& st) {
         std::string line = std::to_string(st.solved) + " / " + std::to_string(st.levels) + " solved";
-        if (st.moves > 0) line += "   " + std::to_string(st.moves) + " moves, " + std::to_string(st.pushes) + " pushes";
+        auto count = [](int64_t n, const char* one, const char* many) {
+            return std::to_string(n) + " " + (n == 1 ? one : many);
+        };
+        if (st.moves > 0) line += "   " + count(st.moves, "move", "moves") + ", " + count(st.pushes, "push", "pushes");
         if (st.seconds > 0) line += "   " + Duration(st.seconds);
         return author.empty() ? line : author + "\n" + line;
     };
