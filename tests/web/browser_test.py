@@ -24,7 +24,7 @@ from png import mean_rgb, read_png  # noqa: E402
 # A 9:16 phone in CSS pixels at twice the density; the desktop tests' 540x960 window scaled by 2/3.
 WIDTH, HEIGHT, SCALE = 360, 640, 2.0
 PLAY = (180, 370)
-FIRST_CELL = (59, 188)
+FIRST_CELL = (59, 220)
 CONTINUE = (180, 465)
 SETTINGS = (270, 542)      # the menu's settings button
 MUSIC_SWITCH = (265, 311)  # the settings panel's music switch
