@@ -1054,9 +1054,13 @@ SolveJob::SolveJob(const Level& level, const SolverOptions& options) : s_(std::m
         s.results.reserve(kSearches);
         for (int i = 0; i < kSearches; ++i) {
             if (options.onlySearch >= 0 && options.onlySearch != i) continue;
+            if (packing[i] && !options.packingSearch && options.onlySearch < 0) continue;
             s.results.emplace_back();
             s.searches.push_back(std::make_unique<solver::Search>(b, s.options, &s.results.back(), reverse[i],
-                                                                  options.onlySearch < 0 ? share[i] : 1.0, weight[i],
+                                                                  options.onlySearch >= 0  ? 1.0
+                                                                  : options.packingSearch ? share[i]
+                                                                                          : share[i] * 4 / 3,
+                                                                  weight[i],
                                                                   featureCells[i], packing[i]));
             s.turn.push_back(turn[i]);
         }
@@ -1069,11 +1073,11 @@ SolveJob::SolveJob(const Level& level, const SolverOptions& options) : s_(std::m
             if (!s.searches[i]->Start()) s.Done(i);
         // Each looks for the other's positions: where they meet, the two halves make the solution.
         // (the packing search looks only at the backward one's).
-        if (s.searches.size() == kSearches) {
+        if (s.searches.size() >= 2) {
             s.searches[0]->SetPartner(s.searches[1].get());
             s.searches[1]->SetPartner(s.searches[0].get());
-            s.searches[2]->SetPartner(s.searches[1].get());
         }
+        if (s.searches.size() == 3) s.searches[2]->SetPartner(s.searches[1].get());
     } else {
         s.results.resize(1);
         s.searches.push_back(std::make_unique<solver::Search>(b, s.options, &s.results[0]));

@@ -35,6 +35,8 @@ struct SolverOptions {
     // its own: 0 runs only the forward search, 1 only the backward one, 2 only the packing one, -1 all (checks and
     // experiments use this).
     int32_t onlySearch = -1;
+    // false: the default mode's portfolio without its packing search (the benchmark compares the two).
+    bool packingSearch = true;
 };
 
 struct SolveResult {
