@@ -59,7 +59,7 @@ start_display() {
   # once it accepts connections: scripts run side by side never share a display.
   local numberFile="$E2E_OUT/display" n="" deadline=$((SECONDS + E2E_LIMIT))
   : >"$numberFile"
-  Xvfb -displayfd 3 -screen 0 720x1280x24 -nolisten tcp -extension MIT-SHM 3>"$numberFile" \
+  Xvfb -displayfd 3 -screen 0 2560x1600x24 -nolisten tcp -extension MIT-SHM 3>"$numberFile" \
     >"$E2E_OUT/xvfb.log" 2>&1 &
   XVFB_PID=$!
   until [ "$(wc -l <"$numberFile")" -ge 1 ] && n=$(head -n 1 "$numberFile" | tr -dc 0-9) && [ -n "$n" ]; do
