@@ -8,6 +8,7 @@
 
 #include "board/feedback/obstacle_changed_position_trigger.h"
 #include "board/jelly_shader_effect.h"
+#include "content/best_replay.h"
 #include "content/collections_screen.h"
 #include "content/daily_play.h"
 #include "content/imported_levels.h"
@@ -248,13 +249,17 @@ void PlayExtras::Bind() {
         scene_ = ++PlayScenes();
         startedAt_ = engine().realTime();
         playedMoves_ = playedPushes_ = 0;
-        collectionId_ = DailyPlay::Playing()             ? std::string("daily")
+        // A replay is no play of the player's: it adds nothing to the collection's totals.
+        replaying_ = BestReplay::Playing();
+        collectionId_ = replaying_                       ? std::string()
+                        : DailyPlay::Playing()           ? std::string("daily")
                         : ImportedLevels::Playing()       ? ImportedLevels::PlayingId()
                         : Levels::ProgressId().empty()    ? std::string(ImportedLevels::kShippedId)
                                                           : "set." + Levels::ProgressId();
         if (UILabel* l = levelLabel.Get()) {
-            if (DailyPlay::Playing()) l->SetText("DAILY " + FormatDate(DailyPlay::PlayingDate()).substr(5));
-            else if (ImportedLevels::Playing()) l->SetText("IMPORTED " + std::to_string(ImportedLevels::Index() + 1));
+            if (BestReplay::Playing()) l->SetText("REPLAY");
+            else if (DailyPlay::Playing()) l->SetText("DAILY " + FormatDate(DailyPlay::PlayingDate()).substr(5));
+            else if (ImportedLevels::Playing()) l->SetText(ImportedLevels::PlayLabel());
         }
         ApplyReducedMotion();
     }
@@ -280,11 +285,11 @@ void PlayExtras::ApplyReducedMotion() {
 void PlayExtras::OnDeactivated() {
     hints_.Cancel();
     // This level's play counts toward its collection's totals.
-    if (bound_) {
+    if (bound_ && !collectionId_.empty()) {
         ImportedLevels::AddPlayed(collectionId_, playedMoves_, playedPushes_,
                                   int32_t(std::min(engine().realTime() - startedAt_, 24.0 * 3600)));
-        bound_ = false;
     }
+    bound_ = false;
     // A win no completed screen showed (the scene went first) is stored already; only its display is dropped.
     Economy::ForgetWin();
     if (fastOutro_ && engine().timeScale() == 2.0f) engine().SetTimeScale(1);
@@ -343,6 +348,7 @@ void PlayExtras::ExportCollection() {
 
 
 const Level* PlayExtras::PlayedLevel() const {
+    if (const Level* replayed = BestReplay::CurrentLevel()) return replayed;
     if (const Level* daily = DailyPlay::CurrentLevel()) return daily;
     if (const Level* imported = ImportedLevels::CurrentLevel()) return imported;
     const Game* g = game.Get();
@@ -532,19 +538,31 @@ void PlayExtras::OnWon() {
     Game* g = game.Get();
     if (u && g) {
         const int32_t moves = int32_t(u->Moves()), pushes = int32_t(u->Pushes());
-        if (const Level* daily = DailyPlay::CurrentLevel()) {
-            // The daily's own record: the level sets' progress and results stay as they were.
+        const std::string lurd = u->grid->board().history().ToLurd();
+        if (BestReplay::Playing()) {
+            // A replayed win was won before: the card shows it again with nothing to collect, and nothing is
+            // stored (the progression and the collection moved on at the first win).
+            if (!DailyPlay::Playing()) Economy::NoteWinOutside(BestReplay::ShownIndex());
+            BestReplay::Stop();
+        } else if (const Level* daily = DailyPlay::CurrentLevel()) {
+            // The daily's own record: the level sets' progress and results stay as they were. Its moves are
+            // kept by the board too, for the card's replay.
             Economy::RecordDailyWin(DailyPlay::PlayingDate(), moves, daily->par);
+            BestResults::Record(*daily, moves, pushes, lurd);
+            BestReplay::NoteWon(*daily, 0);
         } else if (const Level* level = ImportedLevels::CurrentLevel()) {
             // Kept by the board, and then the collection moves on: the completed card shows this win, without
             // coins and without touching the main progression, and its continue plays the next level.
-            BestResults::Record(*level, moves, pushes, u->grid->board().history().ToLurd());
+            BestResults::Record(*level, moves, pushes, lurd);
             Economy::NoteWinOutside(ImportedLevels::Index());
+            BestReplay::NoteWon(*level, ImportedLevels::Index());
             ImportedLevels::Won();
         } else if (Levels::Spawned()) {
             // Stored now, not when the completed screen is left: a game killed in between keeps the win and
             // still owes its reward.
-            Economy::RecordWin(Levels::Instance()->CurrentLevel(), moves, pushes, u->grid->board().history().ToLurd());
+            const Level& level = Levels::Instance()->CurrentLevel();
+            BestReplay::NoteWon(level, Levels::LevelIndex());
+            Economy::RecordWin(level, moves, pushes, lurd);
         }
         Log::Info(Log::Format("Won in {0} moves, {1} pushes", {std::to_string(moves), std::to_string(pushes)}));
     }
@@ -618,7 +636,7 @@ void PlayExtras::EachFrame() {
 
     // While held back the tutorial's demonstration steps; its record is dropped before the player's turn, so the
     // counter waits with it and never shows that step.
-    if (UILabel* c = counter.Get(); c && !held_ && (u->Moves() != shownMoves_ || u->Pushes() != shownPushes_ || c != shownOn_)) {
+    if (UILabel* c = counter.Get(); c && (!held_ || replaying_) && (u->Moves() != shownMoves_ || u->Pushes() != shownPushes_ || c != shownOn_)) {
         shownMoves_ = u->Moves();
         shownPushes_ = u->Pushes();
         shownOn_ = c;
@@ -787,12 +805,25 @@ void AddPlayExtras(SceneObject& hud, Game& game, GestureRecogniser& gestures, Sc
             });
 
     // Imported levels and the daily puzzle play in place of the set's level, without the first level's tutorial.
-    if (ImportedLevels::Playing() || DailyPlay::Playing()) {
+    if (ImportedLevels::Playing() || DailyPlay::Playing() || BestReplay::Playing()) {
         std::vector<TutorialController*> tutorials;
         e.FindAll(tutorials, true);
         for (TutorialController* t : tutorials) t->SetEnabled(false);
     }
+    auto* replay = root->AddBehaviour<ReplayDriver>();
+    replay->game = Handle<Game>(&game);
+    replay->extras = Handle<PlayExtras>(extras);
+    replay->gestures = Handle<GestureRecogniser>(&gestures);
+    replay->boardTap = Handle<Behaviour>(tap);
+    replay->retry = Handle<UIButton>(hudRestart);
+    // The number a collection's level, or a replayed one, is known by: its own, not the main progression's.
+    game.services.levelIndexOverride = []() -> std::optional<int32_t> {
+        if (BestReplay::Playing()) return BestReplay::ShownIndex();
+        if (ImportedLevels::Playing()) return ImportedLevels::Index();
+        return std::nullopt;
+    };
     game.services.levelOverride = []() -> const Level* {
+        if (const Level* replayed = BestReplay::CurrentLevel()) return replayed;
         if (const Level* daily = DailyPlay::CurrentLevel()) return daily;
         return ImportedLevels::CurrentLevel();
     };
@@ -847,6 +878,7 @@ void AddMenuExtras(SceneObject& canvas) {
     // The menu is where imported and daily play end: its play button goes back to the level set.
     ImportedLevels::Stop();
     DailyPlay::Stop();
+    BestReplay::Stop();
     auto* menu = canvas.AddBehaviour<MenuExtras>();
     // Between the skins and settings openers, clear of the daily puzzle's entry under play.
     UIButton* imported = UIBuild::Button(canvas, kImportedButton, {0.5f, 0}, {0, 225}, {300, 120}, "COLLECTIONS",

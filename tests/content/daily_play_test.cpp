@@ -3,6 +3,7 @@
 // level set's progress never moves.
 #include <gtest/gtest.h>
 
+#include "content/best_replay.h"
 #include "content/daily_play.h"
 #include "content/screens.h"
 #include "core/rules/lurd.h"
@@ -95,6 +96,27 @@ TEST(DailyPlay, OpenedFromTheMenuWonAgainstParPaidOnceAndTheLevelsUntouched) {
     s.Press(screen_names::kCompletedMenuButton);
     ASSERT_TRUE(s.loop->RunUntil([&] { return s.engine->activeSceneIndex() == Game::kMenuScene; }, 600));
     EXPECT_EQ(Economy::Balance(), Economy::DEFAULT_COINS + Economy::DAILY_REWARD);
+}
+
+TEST(DailyPlay, TheCardsReplayOfTheDailyPaysNothingAndKeepsTheDaysResult) {
+    DailyScene s("2026-03-02");
+    s.OpenAndWin();
+    ASSERT_NE(s.Card(), nullptr);
+    s.Press(BestReplay::kButton);  // pays the first win's reward on the way, as continue does
+    ASSERT_TRUE(s.loop->RunUntil([&] { return BestReplay::Playing() && s.player() && s.Text("LevelNumber") == "REPLAY"; }, 600));
+    const int32_t balance = Economy::Balance();
+    EXPECT_EQ(balance, Economy::DEFAULT_COINS + Economy::DAILY_REWARD);
+    ASSERT_TRUE(s.loop->RunUntil([&] { return s.Card() != nullptr && !BestReplay::Playing(); }, 3000));
+    s.loop->Step(2);
+    EXPECT_TRUE(s.Card()->showingDaily());
+    EXPECT_EQ(s.Card()->_coinsToGive, 0);
+    EXPECT_EQ(s.Text("MoveCounter"), "MOVES 13   PUSHES " + std::to_string(BestResults::Get(DailyPlay::Puzzle().level).pushes));
+    EXPECT_EQ(DailyResults::Get(DailyPlay::Today()).moves, 13);
+    s.Press(content_names::kContinueButton);
+    ASSERT_TRUE(s.loop->RunUntil([&] { return s.engine->activeSceneIndex() == Game::kMenuScene; }, 600));
+    s.loop->Step(2);
+    EXPECT_EQ(Economy::Balance(), balance) << "the replayed win pays nothing";
+    EXPECT_EQ(s.Text(DailyPlay::kMenuCaption), "Solved in 13, par 13   Streak 1");
 }
 
 }  // namespace

@@ -28,7 +28,8 @@ void Game::OnActivated() {
         listening_ = true;
     }
     if (SceneObject* c = confetti.Get()) c->SetActive(false);
-    StartLevel(Levels::LevelIndex());
+    const std::optional<int32_t> own = services.levelIndexOverride ? services.levelIndexOverride() : std::nullopt;
+    StartLevel(own ? *own : Levels::LevelIndex());
 }
 
 void Game::OnDeactivated() {
