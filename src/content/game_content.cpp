@@ -20,6 +20,7 @@
 #include "board/tiles/tile_material.h"
 #include "content/daily_play.h"
 #include "content/game_systems_starter.h"
+#include "content/menu_imports.h"
 #include "content/play_extras.h"
 #include "content/screens.h"
 #include "content/screens_looks.h"
