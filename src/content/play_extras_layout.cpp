@@ -111,11 +111,19 @@ void AddPlayExtras(SceneObject& hud, Game& game, GestureRecogniser& gestures, Sc
     replay->gestures = Handle<GestureRecogniser>(&gestures);
     replay->boardTap = Handle<Behaviour>(tap);
     replay->retry = Handle<UIButton>(hudRestart);
-    // The number a collection's level, or a replayed one, is known by: its own, not the main progression's.
+    // The number a collection's level, a replayed one or the daily is known by: its own, not the main
+    // progression's; the level events say where it comes from, so that none counts as a shipped level.
     game.services.levelIndexOverride = []() -> std::optional<int32_t> {
         if (BestReplay::Playing()) return BestReplay::ShownIndex();
+        if (DailyPlay::Playing()) return 0;
         if (ImportedLevels::Playing()) return ImportedLevels::Index();
         return std::nullopt;
+    };
+    game.services.levelSet = []() -> std::string {
+        if (BestReplay::Playing()) return "replay";
+        if (DailyPlay::Playing()) return "daily";
+        if (ImportedLevels::Playing()) return "collection." + ImportedLevels::PlayingId();
+        return {};
     };
     game.services.levelOverride = []() -> const Level* {
         if (const Level* replayed = BestReplay::CurrentLevel()) return replayed;

@@ -7,6 +7,7 @@
 #include "content/daily_play.h"
 #include "content/screens.h"
 #include "core/rules/lurd.h"
+#include "platform/base/log.h"
 #include "extras_support.h"
 #include "progress/best_results.h"
 #include "progress/daily_results.h"
@@ -100,8 +101,19 @@ TEST(DailyPlay, OpenedFromTheMenuWonAgainstParPaidOnceAndTheLevelsUntouched) {
 
 TEST(DailyPlay, TheCardsReplayOfTheDailyPaysNothingAndKeepsTheDaysResult) {
     DailyScene s("2026-03-02");
+    LogCapture log;
     s.OpenAndWin();
     ASSERT_NE(s.Card(), nullptr);
+    // The daily's level events are its own, not the shipped level 1's.
+    EXPECT_TRUE(log.Contains("Level 1 started (daily)"));
+    EXPECT_TRUE(log.Contains("Level 1 completed (daily)"));
+    bool tagged = false;
+    for (const EventRecord& e : s.store->ReadEvents()) {
+        if (e.sink != "engine" || e.name.rfind("level_", 0) != 0) continue;
+        EXPECT_NE(e.paramsJson.find(R"("level_set":"daily")"), std::string::npos) << e.name << " " << e.paramsJson;
+        tagged = true;
+    }
+    EXPECT_TRUE(tagged);
     s.Press(BestReplay::kButton);  // pays the first win's reward on the way, as continue does
     ASSERT_TRUE(s.loop->RunUntil([&] { return BestReplay::Playing() && s.player() && s.Text("LevelNumber") == "REPLAY"; }, 600));
     const int32_t balance = Economy::Balance();

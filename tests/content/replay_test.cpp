@@ -7,6 +7,7 @@
 #include "content/best_replay.h"
 #include "content/screens.h"
 #include "extras_support.h"
+#include "platform/base/log.h"
 #include "progress/best_results.h"
 #include "progress/economy.h"
 #include "ui/panel_manager.h"
@@ -44,9 +45,10 @@ TEST(BestReplay, TheCardReplaysTheBestSolutionAndTheReplayedWinPaysAndAdvancesNo
         Direction win;
         int32_t shipIndexAfter;  // the main progression once the first win is stored
         const char* label;       // the HUD's before the replay
+        std::string set;         // what the level events say of where the level comes from
     };
     const Case cases[] = {
-        {"shipped", [](ExtrasScene& s) { s.StartPlay(0); }, Direction::Down, 1, "LEVEL 1"},
+        {"shipped", [](ExtrasScene& s) { s.StartPlay(0); }, Direction::Down, 1, "LEVEL 1", ""},
         {"collection",
          [](ExtrasScene& s) {
              s.StartPlay(0);
@@ -56,11 +58,12 @@ TEST(BestReplay, TheCardReplaysTheBestSolutionAndTheReplayedWinPaysAndAdvancesNo
                                                        s.player()->cell() == Int2(0, 0); }, 600));
              s.loop->Step(150);
          },
-         Direction::Right, 0, "PAIR 1"},
+         Direction::Right, 0, "PAIR 1", "collection"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ExtrasScene s(kShipped);
+        LogCapture log;
         BestReplay::Stop();
         c.start(s);
         ASSERT_NE(s.player(), nullptr);
@@ -102,6 +105,20 @@ TEST(BestReplay, TheCardReplaysTheBestSolutionAndTheReplayedWinPaysAndAdvancesNo
         s.loop->Step(150);
         EXPECT_EQ(Economy::Balance(), balance) << "the replay paid nothing";
         EXPECT_EQ(s.store->GetInt(Levels::kLevelIndexKey, -5), c.shipIndexAfter);
+        // Every start by the number its level has where it comes from; the replay's apart from both.
+        const std::string set = c.set.empty() ? "" : c.set + "." + ImportedLevels::PlayingId();
+        const std::string suffix = set.empty() ? "" : " (" + set + ")";
+        EXPECT_TRUE(log.Contains("Level 1 started" + suffix));
+        EXPECT_TRUE(log.Contains("Level 1 started (replay)"));
+        EXPECT_TRUE(log.Contains("Level 2 started" + suffix));
+        std::vector<std::string> starts;
+        for (const EventRecord& e : s.store->ReadEvents())
+            if (e.sink == "engine" && e.name == "level_start") starts.push_back(e.paramsJson);
+        const std::string tail = set.empty() ? "}" : R"(,"level_set":")" + set + "\"}";
+        // (The very first start of a scene loaded straight into play comes before the analytics start.)
+        ASSERT_GE(starts.size(), 2u);
+        EXPECT_EQ(std::vector<std::string>(starts.end() - 2, starts.end()),
+                  (std::vector<std::string>{R"({"level":1,"level_set":"replay"})", R"({"level":2)" + tail}));
         if (ImportedLevels::Playing()) {
             EXPECT_EQ(ImportedLevels::Index(), 1) << "the collection moved on once";
             const CollectionStats st = ImportedLevels::Stats(ImportedLevels::PlayingId(), *ImportedLevels::PlayingSet());

@@ -3,6 +3,7 @@
 #pragma once
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "core/play/board_framing.h"
@@ -53,6 +54,8 @@ struct PlayServices {
     std::function<const Level*()> levelOverride;
     // The index that level is known by (shown, logged and reported), when not the level set's current one.
     std::function<std::optional<int32_t>()> levelIndexOverride;
+    // Where that level comes from, for the level events (GameEvents::levelSet); empty: the level set's own.
+    std::function<std::string()> levelSet;
 };
 
 }  // namespace sq
