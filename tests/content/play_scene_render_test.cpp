@@ -17,6 +17,7 @@
 #include "platform/gfx_test_context.h"
 #include "platform/store/preference_store.h"
 #include "progress/settings.h"
+#include "support/scratch.h"
 
 namespace sq {
 namespace {
@@ -41,7 +42,7 @@ TEST(ContentRender, LevelStartFramesTheWholeBoard) {
     auto store = PreferenceStore::OpenInMemory();
     CurrentPreferenceStoreScope scope(*store);
     Settings::ForgetShared();
-    const auto file = std::filesystem::temp_directory_path() / "squish-render-level.txt";
+    const auto file = sq::testing::ProcessTempPath("squish-render-level", ".txt");
     std::ofstream(file) << "#######\n#-----#\n#-@-$-#\n#--.--#\n#-$-.-#\n#-----#\n#######\n";
     {
         RenderedPlay play(file);
@@ -55,7 +56,7 @@ TEST(ContentRender, LevelStartFramesTheWholeBoard) {
             EXPECT_TRUE(WritePng(std::filesystem::path(dir) / "play-scene.png", img, &error)) << error;
         }
         // Every tile lies on screen, and the board spans most of the width, centred.
-        Camera* camera = Camera::Main();
+        Camera* camera = Camera::Main(engine);
         ASSERT_NE(camera, nullptr);
         Game* game = engine.FindActive<Game>();
         ASSERT_NE(game, nullptr);
@@ -85,7 +86,7 @@ struct ScreenBox {
 
 ScreenBox TilesOnScreen(Game& game) {
     ScreenBox b;
-    Camera* camera = Camera::Main();
+    Camera* camera = Camera::Main(game.engine());
     if (!camera) return b;
     game.grid->EnumerateTiles([&](GridTile& t) {
         const Vec3 p = camera->WorldToScreenPoint(t.object().position());
@@ -104,7 +105,7 @@ TEST(ContentRender, TenMovesLeaveAFittingBoardCentred) {
     auto store = PreferenceStore::OpenInMemory();
     CurrentPreferenceStoreScope scope(*store);
     Settings::ForgetShared();
-    const auto file = std::filesystem::temp_directory_path() / "squish-render-ten-moves.txt";
+    const auto file = sq::testing::ProcessTempPath("squish-render-ten-moves", ".txt");
     std::ofstream(file) << "##############\n#-@----------#\n#----$-----.-#\n#------------#\n#--$-----.---#\n"
                             "#------------#\n##############\n";
     {
@@ -164,7 +165,7 @@ TEST(ContentRender, LeapingJelliesAreGoneBeforeTheyReachTheHud) {
     auto store = PreferenceStore::OpenInMemory();
     CurrentPreferenceStoreScope scope(*store);
     Settings::ForgetShared();
-    const auto file = std::filesystem::temp_directory_path() / "squish-render-outro.txt";
+    const auto file = sq::testing::ProcessTempPath("squish-render-outro", ".txt");
     std::ofstream(file) << "#####\n#---#\n#-@-#\n#-$-#\n#-.-#\n#####\n";
     {
         RenderedPlay play(file);
@@ -174,7 +175,7 @@ TEST(ContentRender, LeapingJelliesAreGoneBeforeTheyReachTheHud) {
         Game* game = engine.FindActive<Game>();
         ASSERT_NE(game, nullptr);
         ASSERT_TRUE(game->player()->MoveTo(Direction::Down));
-        Camera* camera = Camera::Main();
+        Camera* camera = Camera::Main(engine);
         ASSERT_NE(camera, nullptr);
         const BoardScreen room = game->virtualCamera->screen();
         ASSERT_TRUE(room.known());
@@ -226,7 +227,7 @@ TEST(ContentRender, LeapingJelliesAreGoneBeforeTheyReachTheHud) {
 // covers no tile, in portrait and landscape.
 TEST(ContentRender, TheTutorialsHintCardCoversNoTile) {
     SQ_REQUIRE_GL();
-    const auto file = std::filesystem::temp_directory_path() / "squish-render-tutorial.txt";
+    const auto file = sq::testing::ProcessTempPath("squish-render-tutorial", ".txt");
     std::ofstream(file) << "#######\n#-----#\n#-@-$.#\n#-----#\n#######\n";  // the shipped first board
     for (auto [w, h] : {std::pair{540, 960}, {360, 640}, {960, 540}}) {
         auto store = PreferenceStore::OpenInMemory();
