@@ -467,7 +467,7 @@ void BuildPlayScene(Engine& e, bool tutorial) {
     UILabel* levelLabel = UIBuild::Label(hud->object(), "LevelNumber", {0.5f, 1}, {0, -110}, {300, 110}, "", 80,
                                          kTextColor);
     levelLabel->SetBestFit(true, 40, 80);
-    levelLabel->SetWrap(false);  // "IMPORTED 12" shrinks on one line instead of breaking in two
+    levelLabel->SetWrap(false);  // "MICROBAN 12" shrinks on one line instead of breaking in two
     auto* levelName = levelLabel->object().AddBehaviour<LevelName>();
     levelName->textLevel = Handle<UILabel>(levelLabel);
     levelName->format = "LEVEL {0}";
