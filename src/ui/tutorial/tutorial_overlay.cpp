@@ -40,7 +40,7 @@ void TutorialMotion::EachFrame() {
             break;
         }
         case Kind::Breathe: {
-            const float k = 1 + amplitude * std::sin(6.2831853f * t_ / p);
+            const float k = baseScale * (1 + amplitude * std::sin(6.2831853f * t_ / p));
             object().SetLocalScale({k, k, 1});
             break;
         }
