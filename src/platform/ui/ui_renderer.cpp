@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/base/files.h"
+#include "platform/base/frame_parts.h"
 #include "platform/base/log.h"
 #include "platform/gfx/gl.h"
 #include "platform/ui/ui_atlas.h"
@@ -124,6 +125,7 @@ void UIRenderer::Draw(const UIDrawList& list, const UIAtlas& atlas, Vec2 screen)
     if (list.quadCount() == 0 || !Prepare()) return;
     glBindTexture(GL_TEXTURE_2D, texture_);
     if (uploadedVersion_ != atlas.dirtyVersion()) {
+        FrameParts::Scope part(FramePart::AtlasUpload);
         // The atlas keeps only the rows it has packed; the rest of the texture stays transparent.
         const Image& img = atlas.image();
         int top = 0, bottom = img.height;
