@@ -20,6 +20,7 @@
 #include "core/play/game.h"
 #include "core/progression/levels.h"
 #include "core/tutorial/tutorial_controller.h"
+#include "platform/base/frame_parts.h"
 #include "platform/base/log.h"
 #include "platform/device/clipboard.h"
 #include "platform/device/file_picker.h"
@@ -28,6 +29,7 @@
 #include "platform/gfx/scene_rendering.h"
 #include "platform/store/preference_store.h"
 #include "platform/ui/ui_builder.h"
+#include "platform/ui/ui_font.h"
 #include "platform/ui/ui_system.h"
 #include "progress/best_results.h"
 #include "progress/economy.h"
@@ -257,6 +259,31 @@ void PlayExtras::Bind() {
             else if (ImportedLevels::Playing()) l->SetText("IMPORTED " + std::to_string(ImportedLevels::Index() + 1));
         }
         ApplyReducedMotion();
+        StartTask(MakeHintAhead());
+    }
+}
+
+// The hint's arrows and the glyphs of its toasts, one a frame after the level starts, so that the tap asking for
+// a hint does not make them in its own frame (without threads a glyph costs about 2 ms, an arrow more).
+FrameTask PlayExtras::MakeHintAhead() {
+    for (int turns = 0; turns < 4; ++turns) {
+        co_await WaitFrame();
+        ArrowSprite(turns);
+    }
+    static const char* const kTexts[] = {"Thinking...", "No hint found in time",
+                                         "No way to win from here: undo a few moves",
+                                         "A hint costs 0123456789 coins, or a video when one is ready"};
+    std::vector<uint32_t> codepoints;
+    for (const char* text : kTexts) {
+        DecodeUtf8(text, codepoints);
+        for (uint32_t cp : codepoints) {
+            UISystem* ui = UISystem::Current();
+            UIFont* font = ui ? ui->defaultFont() : nullptr;
+            if (!font) co_return;
+            if (font->HasGlyph(cp)) continue;
+            co_await WaitFrame();
+            if (UISystem* now = UISystem::Current(); now && now->defaultFont() == font) font->GetGlyph(cp);
+        }
     }
 }
 
@@ -293,6 +320,7 @@ void PlayExtras::OnDeactivated() {
 }
 
 void PlayExtras::ShowToast(const std::string& text, float seconds) {
+    FrameParts::Scope part(FramePart::Toast);
     if (UILabel* l = toast.Get()) l->SetText(text);
     if (SceneObject* o = toastObject.Get()) o->SetActive(true);
     Log::Info("Toast: " + text);
@@ -459,6 +487,7 @@ void PlayExtras::StartHint(bool paid) {
 }
 
 void PlayExtras::TakeHint(const Hint& hint) {
+    FrameParts::Scope part(FramePart::HintShown);
     PlayUndo* u = undo.Get();
     // The board moved on while the search ran: the answer is for another position and costs nothing.
     if (!u || u->Moves() != hintForMoves_ || u->busy() || won_) return;
