@@ -1,6 +1,7 @@
 // Solver speed on the public sample: each level in the default mode and Microban in optimal-moves mode (8 s limit
 // each, so the smoke run stays short), with states expanded per second next to a plain breadth-first search over
-// whole positions in a string set, measured in the same run.
+// whole positions in a string set, measured in the same run. The default mode's table also shows the same mode
+// without its packing search, the portfolio as it was before that search joined it.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -93,6 +94,7 @@ PlainRun PlainSearch(const Level& level, double budgetSeconds) {
 struct Row {
     std::string name;
     SolveResult result;
+    SolveResult before;  // without the packing search
     double plainSeconds = 0;
     bool plainSolved = false;
     double plainBytes = 0;
@@ -109,7 +111,8 @@ void SolveLevel(benchmark::State& state, const test::SampleLevel* level, SolveMo
         benchmark::DoNotOptimize(r.moves);
     }
     if (mode == SolveMode::Any) {
-        Rows().push_back({name, r});
+        Rows().push_back({name, r, {}});
+        Rows().back().before = Solve(level->level, {.mode = mode, .timeLimitSeconds = 8, .packingSearch = false});
         Rows().back().plainBytes = PlainSearch(level->level, 0.02).bytesPerPosition;
     }
     if (r.status != SolveStatus::Solved || !test::CheckSolution(level->level, r.lurd).empty()) {
@@ -163,21 +166,31 @@ const int registered = Register();
 // The default mode's figures level by level, with the totals, after the benchmarks' own report.
 void PrintTable() {
     if (Rows().empty()) return;
-    std::printf("\n%-24s %10s %10s %10s %10s %7s %6s %8s %10s\n", "default mode", "result", "expanded", "stored", "ms",
-                "MB", "B/pos", "plain B", "plain ms");
-    double seconds = 0, peak = 0, bytes = 0, plainBytes = 0;
-    uint64_t expanded = 0, stored = 0;
-    size_t solved = 0;
+    std::printf("\n%-24s %10s %10s %10s %10s %7s %6s %8s %10s | %10s %10s %10s\n", "default mode", "result", "expanded",
+                "stored", "ms", "MB", "B/pos", "plain B", "plain ms", "before", "expanded", "ms");
+    double seconds = 0, peak = 0, bytes = 0, plainBytes = 0, beforeSeconds = 0;
+    uint64_t expanded = 0, stored = 0, beforeExpanded = 0;
+    size_t solved = 0, beforeSolved = 0;
+    // Over the levels both solve, so the ratio compares the same work.
+    uint64_t bothNew = 0, bothBefore = 0;
     for (const Row& row : Rows()) {
         const SolveResult& r = row.result;
         double mb = double(r.memoryBytes) / double(1 << 20);
         char plain[32] = "-";
         if (row.plainSolved) std::snprintf(plain, sizeof plain, "%.2f", row.plainSeconds * 1000);
         double perPosition = double(r.memoryBytes) / double(std::max<uint64_t>(1, r.statesStored));
-        std::printf("%-24s %10s %10llu %10llu %10.2f %7.1f %6.1f %8.1f %10s\n", row.name.c_str(),
+        const SolveResult& b = row.before;
+        std::printf("%-24s %10s %10llu %10llu %10.2f %7.1f %6.1f %8.1f %10s | %10s %10llu %10.2f\n", row.name.c_str(),
                     r.status == SolveStatus::Solved ? "solved" : ToString(r.status),
                     static_cast<unsigned long long>(r.statesExpanded), static_cast<unsigned long long>(r.statesStored),
-                    r.seconds * 1000, mb, perPosition, row.plainBytes, plain);
+                    r.seconds * 1000, mb, perPosition, row.plainBytes, plain,
+                    b.status == SolveStatus::Solved ? "solved" : ToString(b.status),
+                    static_cast<unsigned long long>(b.statesExpanded), b.seconds * 1000);
+        beforeSeconds += b.seconds;
+        beforeExpanded += b.statesExpanded;
+        beforeSolved += b.status == SolveStatus::Solved;
+        if (r.status == SolveStatus::Solved && b.status == SolveStatus::Solved)
+            bothNew += r.statesExpanded, bothBefore += b.statesExpanded;
         seconds += r.seconds;
         expanded += r.statesExpanded;
         stored += r.statesStored;
@@ -186,10 +199,15 @@ void PrintTable() {
         peak = std::max(peak, mb);
         solved += r.status == SolveStatus::Solved;
     }
-    std::printf("%-24s %7zu/%-2zu %10llu %10llu %10.2f %7.1f %6.1f %8.1f   (MB: the largest search storage)\n",
-                "total", solved, Rows().size(), static_cast<unsigned long long>(expanded),
+    std::printf("%-24s %7zu/%-2zu %10llu %10llu %10.2f %7.1f %6.1f %8.1f %10s | %7zu/%-2zu %10llu %10.2f\n", "total",
+                solved, Rows().size(), static_cast<unsigned long long>(expanded),
                 static_cast<unsigned long long>(stored), seconds * 1000, peak, bytes / double(std::max<uint64_t>(1, stored)),
-                plainBytes / double(Rows().size()));
+                plainBytes / double(Rows().size()), "", beforeSolved, Rows().size(),
+                static_cast<unsigned long long>(beforeExpanded), beforeSeconds * 1000);
+    std::printf("MB: the largest search storage. before: without the packing search; on the levels both solve, "
+                "expansions %llu against %llu, ratio %.2f\n",
+                static_cast<unsigned long long>(bothNew), static_cast<unsigned long long>(bothBefore),
+                double(bothNew) / double(std::max<uint64_t>(1, bothBefore)));
     std::printf("B/pos: search storage per stored position (total: over all positions); plain B: the same for a set of\n"
                 "whole boards as strings (total: the mean); ratio %.2f\n",
                 plainBytes / double(Rows().size()) / std::max(1e-9, bytes / double(std::max<uint64_t>(1, stored))));

@@ -158,6 +158,7 @@ void BuildCollectionsPanel(SceneObject& canvas) {
     if (!manager) manager = e.FindActive<PanelManager>();
     SceneObject& root = PanelRoot(canvas, kPanel, manager);
     SceneObject& card = Card(root, {0, -30}, {980, 1580}, kPurple, "Collections", nullptr);
+    FitCardInLandscape(root, card);
     UIButton* close = CloseButton(card, kCloseButton, {1, 1}, {24, 24});
     close->onClick.AddDesigner([] {
         if (PanelManager* m = PanelManager::Instance()) m->hidePanels();

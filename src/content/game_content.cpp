@@ -20,6 +20,7 @@
 #include "board/tiles/tile_material.h"
 #include "content/daily_play.h"
 #include "content/game_systems_starter.h"
+#include "content/menu_imports.h"
 #include "content/play_extras.h"
 #include "content/screens.h"
 #include "content/screens_looks.h"
@@ -269,6 +270,7 @@ constexpr float kHudSideBand = 24;
 constexpr float kLandscapeColumn = 500;  // canvas units from each side kept for the columns
 constexpr float kLandscapeTop = 240;     // the title row
 constexpr float kLandscapeBottom = 30;
+constexpr float kLandscapeCardTop = 185;  // the title's row alone, for the completed card's stars
 
 bool IsLandscape(Vec2 px) { return px.x > px.y; }
 
@@ -574,6 +576,14 @@ void BuildPlayScene(Engine& e, bool tutorial) {
     layout->Add(h.FindDescendant(extras_names::kCounter), {0, 1}, {150, -395}, {360, 64});
     layout->Add(h.FindDescendant(extras_names::kHintButton), {1, 0}, {-150, 260});
 
+    // In landscape the completed card takes the board's column, under the title: the HUD's columns stay whole.
+    if (SceneObject* card = panelCanvas->object().FindChild(PanelManager::kPanelLevelCompleted))
+        if (auto* fit = card->GetBehaviour<screens::LandscapeFit>())
+            fit->room = [](Vec2 px) {
+                const float k = std::min(px.x / 1920, px.y / 1080);
+                return Rect2{{kLandscapeColumn * k, kLandscapeBottom * k},
+                             {px.x - kLandscapeColumn * k, px.y - kLandscapeCardTop * k}};
+            };
     // The completed card's balance, which the reward's coins fly into, lies over the HUD's own wherever the HUD
     // puts it.
     if (SceneObject* card = panelCanvas->object().FindChild(PanelManager::kPanelLevelCompleted))

@@ -1,6 +1,9 @@
 // What the play scene offers beyond the board's rules, wired the way the HUD is: undo and redo buttons and keys, a
 // move and push counter, hints on the board for coins or a video, tap-to-walk, best results, importing levels
 // from the clipboard or a dropped file, copying the level and its solution, and reduced motion.
+// The behaviour's pieces live in files named after them: play_extras.cpp (each frame, the win, keys),
+// play_hints.cpp, play_toast.cpp, play_clipboard.cpp, play_snapshot.cpp, and play_extras_layout.cpp (the HUD's
+// widgets); tap-to-walk is board_tap.h, the goal marks goal_marks.h, the menu's imports menu_imports.h.
 #pragma once
 #include <cstdint>
 #include <filesystem>
@@ -36,13 +39,6 @@ inline constexpr const char* kCounter = "MoveCounter";
 inline constexpr const char* kToast = "Toast";
 inline constexpr const char* kHintArrow = "HintArrow";
 }  // namespace extras_names
-
-// Screen pixels (origin bottom-left) to the board cell under them, through the main camera, on the plane at
-// the height where taps on tiles and jellies both land. False without a camera or when the ray misses the plane.
-bool ScreenToCell(const LevelGrid& grid, Vec2 screen, Vec2 screenSize, Int2* cell);
-
-// Text that arrived as dropped files, pasted text or Ctrl+V, turned into imports. Shared by both scenes.
-ImportOutcome ImportFromInputText(const std::string& text);
 
 class PlayExtras : public Behaviour {
 public:
@@ -114,6 +110,7 @@ private:
     int32_t playedMoves_ = 0, playedPushes_ = 0;
     std::string collectionId_;
     const Level* PlayedLevel() const;  // the level on the board, from whichever set it came
+    bool SnapshotWaiting() const;      // a saved position is to go back on this scene's board
     bool fastOutro_ = false;
     bool fastIntro_ = false;
     uint32_t toastSerial_ = 0;
@@ -122,29 +119,9 @@ private:
     const UILabel* shownOn_ = nullptr;
 };
 
-// On the swipe area: a tap (down and up with no drag) walks the player to the tile under it.
-class BoardTap : public Behaviour, public PointerClickHandler {
-public:
-    Handle<TapWalker> walker;
-    Handle<LevelGrid> grid;
-    float maxTravel = 12;  // pixels: more is a swipe
-
-    void OnPointerClick(const PointerEventData& e) override;
-    void EachFrame() override { Track(); }
-
-private:
-    // How far each pointer has strayed from where it went down: a swipe that comes back is no tap.
-    void Track();
-    struct Press {
-        Vec2 at{0, 0};
-        float travel = 0;
-    };
-    Press presses_[8];
-    uint64_t trackedFrame_ = uint64_t(-1);
-};
-
-// Hooks for the game content's two scenes.
+// Hooks for the game content's play scene (the menu's are in menu_imports.h).
 void AddPlayExtras(SceneObject& hud, Game& game, GestureRecogniser& gestures, SceneObject& swipeArea);
-void AddMenuExtras(SceneObject& canvas);
+// The toast's card and text under root, hidden, handed to extras (play_toast.cpp).
+void AddToast(SceneObject& root, PlayExtras& extras);
 
 }  // namespace sq

@@ -13,6 +13,7 @@
 #include "platform/engine/engine.h"
 #include "platform/gfx/image.h"
 #include "platform/ui/panel_animator.h"
+#include "platform/ui/ui_canvas.h"
 #include "ui/panel_manager.h"
 #include "ui/widgets/small_widgets.h"
 #include "platform/ui/ui_system.h"
@@ -306,6 +307,62 @@ void DrawnOver::AfterFrame() {
     if (glm::any(glm::greaterThan(glm::abs(self->anchoredPosition() - centre), Vec2(0.01f))))
         self->SetAnchoredPosition(centre);
     if (std::abs(object().localScale().x - k) > 1e-4f) object().SetLocalScale({k, k, 1});
+}
+
+void LandscapeFit::OnActivated() {
+    screen_ = {0, 0};
+    Apply();
+}
+
+void LandscapeFit::EachFrame() { Apply(); }
+
+void LandscapeFit::Apply() {
+    const Vec2 px{float(engine().input().screenWidth()), float(engine().input().screenHeight())};
+    if (px.x <= 0 || px.y <= 0 || px == screen_) return;
+    screen_ = px;
+    UIRect* self = GetBehaviour<UIRect>();
+    UICanvas* canvas = nullptr;
+    for (SceneObject* o = object().parent(); o && !canvas; o = o->parent()) canvas = o->GetBehaviour<UICanvas>();
+    if (!self || !canvas) return;
+    const float k = canvas->ScaleFor(px);  // pixels per canvas unit
+    float s = 1;
+    Vec2 shift{0, 0};
+    if (px.x > px.y && k > 0 && content.height() > 0 && content.width() > 0) {
+        Rect2 r = room ? room(px) : Rect2{{0, 0}, px};
+        r = {(r.min - px * 0.5f) / k, (r.max - px * 0.5f) / k};  // canvas units about the screen's centre
+        // The HUD's landscape scale over the canvas's: a 1920x1080 reference against the portrait one.
+        const float hud = std::min(px.x / px.y, 1920.0f / 1080);
+        s = std::min({hud, kFill * r.height() / content.height(), kFill * r.width() / content.width()});
+        shift = r.center() - content.center() * s;
+    }
+    applied_ = s;
+    // The root, scaled by s about its centre, still covers the screen: its rectangle is the screen over s, grown
+    // by the shift on either side.
+    const Vec2 full = canvas->RectFor(px).size();
+    self->SetAnchoredPosition(shift);
+    self->SetSizeDelta((full + 2.0f * glm::abs(shift)) / s - full);
+    if (PanelAnimator* animator = GetBehaviour<PanelAnimator>()) animator->SetBaseScale(s);
+    else object().SetLocalScale({s, s, 1});
+    MarkUILayoutDirty();
+}
+
+LandscapeFit* FitCardInLandscape(SceneObject& root, SceneObject& card, float margin) {
+    auto* fit = root.AddBehaviour<LandscapeFit>();
+    if (UIRect* r = card.GetBehaviour<UIRect>()) {
+        const Vec2 half = r->sizeDelta() * 0.5f + Vec2(margin);
+        fit->content = {r->anchoredPosition() - half, r->anchoredPosition() + half};
+    }
+    return fit;
+}
+
+LandscapeFit* FitMessageBoxInLandscape(Behaviour& box) {
+    SceneObject* card = box.object().FindChild("Box");
+    return card ? FitCardInLandscape(box.object(), *card) : nullptr;
+}
+
+LandscapeFit* FitChildCardInLandscape(Behaviour& panel) {
+    SceneObject* card = panel.object().FindChild("Card");
+    return card ? FitCardInLandscape(panel.object(), *card) : nullptr;
 }
 
 TextSink LabelSink(UILabel* label) {

@@ -2,6 +2,7 @@
 // added once to the UI system's atlas.
 #pragma once
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -96,6 +97,32 @@ public:
     Handle<UIRect> target;
     void AfterFrame() override;
 };
+// In landscape a panel takes the size the HUD has there (the portrait canvas would leave it small in the
+// window's height), shrunk where that would not fit its room, and centred in that room. The panel's root keeps
+// covering the whole screen, so what is anchored to its edges stays at the window's edges. Portrait is the
+// layout as built.
+class LandscapeFit : public Behaviour {
+public:
+    // What the panel draws, in the root's canvas units about its centre, as laid out in portrait.
+    Rect2 content;
+    // The room it may take, in screen pixels from the bottom-left; the whole window when unset.
+    std::function<Rect2(Vec2 screen)> room;
+    static constexpr float kFill = 0.94f;  // of the room's height (and width) the panel may take at most
+    float scale() const { return applied_; }
+    void OnActivated() override;
+    void EachFrame() override;
+
+private:
+    void Apply();
+    Vec2 screen_{0, 0};
+    float applied_ = 1;
+};
+// Fits a panel whose content is the card at its centre (card's position and size, plus margin around it for
+// the shadow and a close button on a corner).
+LandscapeFit* FitCardInLandscape(SceneObject& root, SceneObject& card, float margin = 100);
+// The same for the message box and for a panel whose card is its child named "Card".
+LandscapeFit* FitMessageBoxInLandscape(Behaviour& box);
+LandscapeFit* FitChildCardInLandscape(Behaviour& panel);
 // A candy button with a click sound.
 UIButton* CandyButton(SceneObject& parent, const std::string& name, Vec2 anchor, Vec2 position, Vec2 size,
                       const std::string& text, Rgba color);

@@ -101,6 +101,7 @@ MissionsList* BuildLevelsPanel(SceneObject& canvas) {
     SceneObject& root = PanelRoot(canvas, PanelManager::kPanelLevels, ManagerFor(canvas));
     UILabel* title = nullptr;
     SceneObject& card = Card(root, {0, -30}, {980, 1580}, kPurple, "Levels", &title);
+    FitCardInLandscape(root, card);
     UIButton* close = CloseButton(card, kLevelsCloseButton, {1, 1}, {24, 24});
     // The chapter pager: its name between the arrows, hidden for a set without chapters.
     SceneObject* pagerObject = e.CreateObject(kChapterPager, &card);
@@ -182,6 +183,7 @@ void BuildMenuPanels(SceneObject& canvas) {
     BuildCollectionsPanel(canvas);
     if (!canvas.FindChild(PanelManager::kPanelMessage)) {
         PanelMessage* box = PanelMessage::Build(canvas);
+        FitMessageBoxInLandscape(*box);
         if (manager) manager->panels.emplace_back(box->GetBehaviour<PanelAnimator>());
     }
     if (SceneObject* play = canvas.FindDescendant(content_names::kPlayButton)) {

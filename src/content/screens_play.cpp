@@ -136,6 +136,8 @@ PanelLevelCompleted* BuildLevelCompletedPanel(SceneObject& canvas) {
     // Between the HUD's top rows (down to its counter) and its bottom row, the stars included, so nothing of the
     // dimmed HUD is half hidden behind the card.
     SceneObject& card = Card(root, {0, -167}, {920, 1080}, kGreen, "Level 1", &title);
+    // In landscape, the card with the stars over its top edge (the room beside the HUD is set in play).
+    root.AddBehaviour<LandscapeFit>()->content = {{-560, -167 - 540 - 70}, {560, -167 + 540 + 175}};
     // The stars sit on the card's top edge; the title moves down the band to leave them room.
     title->GetBehaviour<UIRect>()->Place({0.5f, 1}, {0, -72}, {680, 94});
     title->SetBestFit(true, 30, 76);
@@ -269,6 +271,7 @@ PanelLevelFailed* BuildLevelFailedPanel(SceneObject& canvas) {
     e.BeginBatch();
     SceneObject& root = PanelRoot(canvas, PanelManager::kPanelLevelFailed, ManagerFor(canvas));
     SceneObject& card = Card(root, {0, 0}, {880, 980}, Rgba::FromHex(0xff9e4d), "Oops!", nullptr);
+    FitCardInLandscape(root, card);
     UIBuild::Label(card, "Subtitle", {0.5f, 1}, {0, -200}, {780, 100}, "Level failed", 74, kInk);
     UIRect* row = UIBuild::Rect(card, "Reward", {0.5f, 1}, {0, -330}, {440, 140});
     UIImage* coin = UIBuild::Image(row->object(), "Coin", {0, 0.5f}, {30, 0}, {124, 124}, kWhite);
@@ -297,6 +300,7 @@ void BuildPlayPanels(SceneObject& canvas) {
     BuildLevelFailedPanel(canvas);
     if (!canvas.FindChild(PanelManager::kPanelMessage)) {
         PanelMessage* box = PanelMessage::Build(canvas);
+        FitMessageBoxInLandscape(*box);
         if (PanelManager* m = ManagerFor(canvas)) m->panels.emplace_back(box->GetBehaviour<PanelAnimator>());
     }
     BuildVideoView(canvas.engine());

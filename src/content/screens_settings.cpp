@@ -257,6 +257,7 @@ PanelSettings* BuildSettingsPanel(SceneObject& canvas) {
     e.BeginBatch();
     SceneObject& root = PanelRoot(canvas, content_names::kPanelSettings, ManagerFor(canvas));
     SceneObject& card = Card(root, {0, 0}, {900, 1030}, kBand, "Settings", nullptr);
+    FitCardInLandscape(root, card);
     UIButton* close = CloseButton(card, kCloseButton, {1, 1}, {24, 24});
     close->onClick.AddDesigner([] {
         if (PanelManager* m = PanelManager::Instance()) m->hidePanels();

@@ -1,6 +1,7 @@
 // The skins screen's place in the menu scene.
 #include "content/skins_screen.h"
 
+#include "content/screens_looks.h"
 #include "platform/engine/engine.h"
 #include "platform/ui/panel_animator.h"
 #include "platform/ui/ui_builder.h"
@@ -31,9 +32,11 @@ PanelSkins* BuildSkinsScreen(SceneObject& canvas) {
         dim->object().SetActive(false);
     }
     PanelSkins* panel = PanelSkins::Build(canvas);
+    screens::FitChildCardInLandscape(*panel);
     if (manager) manager->panels.emplace_back(panel->GetBehaviour<PanelAnimator>());
     if (!canvas.FindChild(PanelManager::kPanelMessage)) {
         PanelMessage* box = PanelMessage::Build(canvas);
+        screens::FitMessageBoxInLandscape(*box);
         if (manager) manager->panels.emplace_back(box->GetBehaviour<PanelAnimator>());
     }
     e.EndBatch();

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "content/board_tap.h"
 #include "content/play_extras.h"
 #include "core/tutorial/tutorial_controller.h"
 #include "platform/engine/engine.h"

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "board/level_spawner.h"
+#include "content/collections_screen.h"
 #include "content/daily_play.h"
 #include "content/game_content.h"
 #include "content/lost_notice.h"
@@ -385,6 +386,110 @@ TEST(ContentPlay, CompletedCardLeavesEveryHudElementWholeAtEverySize) {
             EXPECT_TRUE(apart(pill, s.Find(n)->GetBehaviour<UIRect>()->screenRect()))
                 << size << ": the card's balance overlaps " << n;
         }
+    }
+}
+
+// In landscape every panel is laid out for the window's height: its card fills most of it, lies wholly on
+// screen with nothing drawn off it, its buttons stand apart and each is hit where it is drawn; turned back to
+// portrait it is as built.
+TEST(ContentPlay, PanelsFillTheWindowsHeightInLandscape) {
+    struct Case {
+        int scene;
+        const char* panel;
+        const char* card;
+        float fill;  // of the window's height the card takes at least
+    };
+    const Case cases[] = {
+        {Game::kMenuScene, PanelManager::kPanelSkins, "Card", 0.75f},
+        {Game::kMenuScene, PanelManager::kPanelLevels, "Card", 0.75f},
+        {Game::kMenuScene, collection_names::kPanel, "Card", 0.75f},
+        {Game::kMenuScene, kPanelSettings, "Card", 0.75f},
+        {Game::kMenuScene, PanelManager::kPanelMessage, "Box", 0.7f},
+        {Game::kPlayScene, PanelManager::kPanelLevelFailed, "Card", 0.75f},
+        {Game::kPlayScene, PanelManager::kPanelMessage, "Box", 0.7f},
+        // Between the HUD's columns and under its title row (the stars over the card's top edge).
+        {Game::kPlayScene, PanelManager::kPanelLevelCompleted, "Card", 0.6f},
+    };
+    auto apart = [](const Rect2& a, const Rect2& b) {
+        return a.max.x <= b.min.x + 0.5f || b.max.x <= a.min.x + 0.5f || a.max.y <= b.min.y + 0.5f ||
+               b.max.y <= a.min.y + 0.5f;
+    };
+    for (const Case& c : cases) {
+        ContentScene s(kOneRoom);
+        if (c.scene == Game::kPlayScene) s.StartPlay();
+        else {
+            s.engine->LoadSceneNow(Game::kMenuScene);
+            s.loop->Step(2);
+        }
+        auto open = [&] {
+            if (std::string(c.panel) == PanelManager::kPanelLevelCompleted) {  // won as a player wins it
+                s.engine->input().PushKey({KeyCode::Down, true});
+                s.loop->Step();
+                s.engine->input().PushKey({KeyCode::Down, false});
+                ASSERT_TRUE(s.loop->RunUntil([&] { return s.game()->phase() == Game::Phase::Finished; }, 600));
+            } else {
+                PanelManager* panels = PanelManager::Instance();
+                ASSERT_NE(panels, nullptr);
+                panels->showPanel(c.panel);
+            }
+            for (int i = 0; i < 120; ++i) {  // the panel's entrance, laid out each frame as drawing does
+                s.loop->Step();
+                s.ui->Refresh();
+            }
+        };
+        open();
+        SceneObject* panel = s.Find(c.panel);
+        ASSERT_TRUE(panel && panel->activeInHierarchy()) << c.panel;
+        SceneObject* card = panel->FindChild(c.card);
+        ASSERT_NE(card, nullptr) << c.panel;
+        const Rect2 portrait = card->GetBehaviour<UIRect>()->screenRect();
+        for (auto [w, h] : {std::pair{960, 540}, {640, 360}, {1920, 1080}, {2560, 720}}) {
+            const std::string at = std::string(c.panel) + " at " + std::to_string(w) + "x" + std::to_string(h);
+            s.engine->input().SetScreenSize(w, h);
+            for (int i = 0; i < 3; ++i) {
+                s.loop->Step();
+                s.ui->Refresh();
+            }
+            const Rect2 r = card->GetBehaviour<UIRect>()->screenRect();
+            EXPECT_GE(r.height(), c.fill * h) << at;
+            std::vector<UIButton*> buttons;
+            std::function<void(SceneObject&)> visit = [&](SceneObject& o) {
+                if (!o.activeInHierarchy()) return;
+                if (o.GetBehaviour<screens::DrawnOver>()) return;  // kept over the HUD's balance, checked elsewhere
+                if (&o != panel)
+                    if (UIRect* rect = o.GetBehaviour<UIRect>())
+                        if (o.GetBehaviour<UIGraphic>() && rect->rect().width() > 0) {
+                            const Rect2 d = rect->screenRect();
+                            EXPECT_TRUE(d.min.x >= -0.5f && d.min.y >= -0.5f && d.max.x <= w + 0.5f &&
+                                        d.max.y <= h + 0.5f)
+                                << at << ": " << o.name() << " leaves the screen";
+                        }
+                if (UIButton* b = o.GetBehaviour<UIButton>(); b && b->IsInteractable()) buttons.push_back(b);
+                for (SceneObject* child : o.children()) visit(*child);
+            };
+            visit(*panel);
+            ASSERT_FALSE(buttons.empty()) << at;
+            for (size_t i = 0; i < buttons.size(); ++i) {
+                const Rect2 a = buttons[i]->object().GetBehaviour<UIRect>()->screenRect();
+                for (size_t j = i + 1; j < buttons.size(); ++j)
+                    EXPECT_TRUE(apart(a, buttons[j]->object().GetBehaviour<UIRect>()->screenRect()))
+                        << at << ": " << buttons[i]->object().name() << " overlaps " << buttons[j]->object().name();
+                UIGraphic* hit = s.ui->HitTest(a.center());
+                const UIButton* got = nullptr;
+                for (SceneObject* o = hit ? &hit->object() : nullptr; o && !got; o = o->parent())
+                    got = o->GetBehaviour<UIButton>();
+                EXPECT_EQ(got, buttons[i]) << at << ": " << buttons[i]->object().name() << " is not hit where drawn";
+            }
+        }
+        s.engine->input().SetScreenSize(540, 960);
+        for (int i = 0; i < 3; ++i) {
+            s.loop->Step();
+            s.ui->Refresh();
+        }
+        const Rect2 back = card->GetBehaviour<UIRect>()->screenRect();
+        EXPECT_NEAR(back.min.x, portrait.min.x, 0.5f) << c.panel;
+        EXPECT_NEAR(back.min.y, portrait.min.y, 0.5f) << c.panel;
+        EXPECT_NEAR(back.height(), portrait.height(), 0.5f) << c.panel;
     }
 }
 

@@ -53,7 +53,7 @@ void CheckEveryMode(const Level& level, const Exhaustive& truth, size_t* failure
         SolveMode mode;
         int32_t only;
     };
-    for (Run run : {Run{SolveMode::Any, -1}, Run{SolveMode::Any, 0}, Run{SolveMode::Any, 1},
+    for (Run run : {Run{SolveMode::Any, -1}, Run{SolveMode::Any, 0}, Run{SolveMode::Any, 1}, Run{SolveMode::Any, 2},
                     Run{SolveMode::OptimalMoves, -1}, Run{SolveMode::OptimalPushes, -1}}) {
         SolveMode mode = run.mode;
         SolveResult r = Solve(level, {.mode = mode, .timeLimitSeconds = 0, .onlySearch = run.only});
@@ -71,7 +71,8 @@ void CheckEveryMode(const Level& level, const Exhaustive& truth, size_t* failure
         }
         if (!wrong.empty()) {
             ++*failures;
-            ADD_FAILURE() << ToString(mode) << (run.only < 0 ? "" : run.only == 0 ? " (forward alone)" : " (backward alone)")
+            const char* alone[] = {" (forward alone)", " (backward alone)", " (packing alone)"};
+            ADD_FAILURE() << ToString(mode) << (run.only < 0 ? "" : alone[run.only])
                           << ": " << wrong << "\n" << Show(level);
         }
     }

@@ -13,7 +13,7 @@
 
 #include "content/app_options.h"
 #include "content/imported_levels.h"
-#include "content/play_extras.h"
+#include "content/text_imports.h"
 #include "core/level/level_file.h"
 #include "platform/audio/audio_clip.h"
 #include "platform/base/files.h"

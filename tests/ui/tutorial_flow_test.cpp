@@ -7,6 +7,7 @@
 #include <set>
 
 #include "content/game_content.h"
+#include "content/board_tap.h"
 #include "content/play_extras.h"
 #include "content/tutorial_content.h"
 #include "core/game_support.h"

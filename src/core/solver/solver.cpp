@@ -107,12 +107,17 @@ public:
     // and by the number of separate player areas, and takes from each cell in turn: positions with rare features
     // get expanded as often as crowded ones, which finds the rearrangements a bound-driven order keeps putting
     // off. The two lists take turns, so a state either expands counts once.
+    // packing: the order is by goals still empty first, then by pushes since the last goal was filled plus the
+    // distance of the nearest loose obstacle to an empty goal. Each goal filled is a stage; within one the search
+    // is a short A* toward any next goal, so clearing a path costs a push a time, where the full bound also charges
+    // every obstacle moved out of the way for its distance. Same expansions otherwise, so just as complete.
     Search(const Board& board, const SolverOptions& options, SolveResult* result, bool reverse = false,
-           double memoryShare = 1.0, uint64_t weight = 4, bool featureCells = false)
+           double memoryShare = 1.0, uint64_t weight = 4, bool featureCells = false, bool packing = false)
         : b_(board), opt_(options), r_(*result), walker_(board.cells.size()), childWalker_(board.cells.size()),
           macroWalker_(board.cells.size()),
           reverse_(reverse), memoryLimit_(size_t(double(options.memoryLimitBytes) * memoryShare)), weight_(weight),
-          table_(board.FloorCount(), int32_t(board.boxes.size())), featureCells_(featureCells) {
+          table_(board.FloorCount(), int32_t(board.boxes.size())), featureCells_(featureCells),
+          packing_(packing && !reverse) {
         n_ = board.FloorCount();
         words_ = size_t(n_ + 63) / 64;
         exactPlayer_ = options.mode == SolveMode::OptimalMoves;
@@ -246,6 +251,14 @@ public:
             push_[root] = 0;
             g_[root] = 0;
             h_[root] = uint32_t(h);
+            if (packing_) {
+                for (int32_t c : from) occ_[size_t(c)] = 1;
+                boxList_ = from;
+                stage_[root] = 0;
+                packKey_[root] = PackingKey(0, -1, -1, walker_);
+                boxList_.clear();
+                for (int32_t c : from) occ_[size_t(c)] = 0;
+            }
             Open(root);
         }
         rootCount_ = table_.Size();
@@ -332,6 +345,7 @@ private:
             push_.push_back(0);
             g_.push_back(0);
             if (featureCells_) features_.push_back(0);
+            if (packing_) stage_.push_back(0), packKey_.push_back(0);
             h_.push_back(0);
             closed_.push_back(0);
         }
@@ -343,7 +357,9 @@ private:
 
     void Open(uint32_t node) {
         uint64_t g = g_[node], h = h_[node], key;
-        if (greedy_) {
+        if (packing_) {
+            key = packKey_[node];
+        } else if (greedy_) {
             key = std::min<uint64_t>(h * weight_ + g, 0xFFFFFFFFu);  // weighted toward the bound
         } else {
             // Deeper first among equal estimates; a move count past 2^22 is beyond any board that fits in memory.
@@ -360,7 +376,8 @@ private:
 
     size_t MemoryUsed() const {
         return table_.MemoryBytes() + parent_.MemoryBytes() + push_.MemoryBytes() + g_.MemoryBytes() +
-               h_.MemoryBytes() + closed_.MemoryBytes() + features_.MemoryBytes() + deferred_.capacity() * 4 +
+               h_.MemoryBytes() + closed_.MemoryBytes() + features_.MemoryBytes() + stage_.MemoryBytes() +
+               packKey_.MemoryBytes() + deferred_.capacity() * 4 +
                (open_.size() + inCells_) * sizeof(Entry) +
                (corrals_ ? corrals_->MemoryBytes() : 0);
     }
@@ -425,6 +442,42 @@ private:
         }
         return uint16_t(std::min(int32_t(b_.goals.size()) - covered, 255) << 8 | std::min<uint32_t>(areas, 255));
     }
+
+    // ---- Packing order -------------------------------------------------------------------------------------
+
+    // occ_ holds the position, boxList_ its obstacles but with the one on `moved` now on `at`, reach the player's
+    // walk over it: goals still empty, then pushes this stage plus the pushes that bring the nearest loose obstacle
+    // to an empty goal. An obstacle the player cannot get beside now counts as kBlocked pushes further.
+    uint32_t PackingKey(uint32_t stage, int32_t moved, int32_t at, const Walker& reach) {
+        uint32_t empty = 0, nearest = kNoDistance;
+        emptyGoals_.clear();
+        for (size_t g = 0; g < b_.goals.size(); ++g)
+            if (!occ_[size_t(b_.goals[g])]) emptyGoals_.push_back(int32_t(g));
+        empty = uint32_t(emptyGoals_.size());
+        for (int32_t c : boxList_) {
+            if (c == moved) c = at;
+            if (b_.isGoal[size_t(c)]) continue;
+            uint32_t best = kNoDistance;
+            if (sides_) {
+                for (int e = 0; e < 4; ++e) {
+                    int32_t nb = b_.next[size_t(c)][size_t(e)];
+                    if (nb < 0 || occ_[size_t(nb)] || !reach.Reached(nb)) continue;
+                    uint8_t side = b_.SideOf(c, nb);
+                    if (side == kNoSide) continue;
+                    for (int32_t g : emptyGoals_) best = std::min<uint32_t>(best, b_.sideDistance[size_t(g)][size_t(c) * 4 + side]);
+                }
+            }
+            if (best == kNoDistance) {
+                for (int32_t g : emptyGoals_) best = std::min<uint32_t>(best, b_.goalDistance[size_t(g)][size_t(c)]);
+                if (best != kNoDistance && sides_) best += kBlocked;
+            }
+            nearest = std::min(nearest, best);
+        }
+        return empty << kStageBits | std::min<uint32_t>(stage + nearest, (1u << kStageBits) - 1);
+    }
+    static constexpr int kStageBits = 20;
+    static constexpr uint32_t kBlocked = 8;
+    std::vector<int32_t> emptyGoals_;
 
     // ---- Goal macro ------------------------------------------------------------------------------------------
 
@@ -665,6 +718,11 @@ private:
             if (greedy_ && childCovered == int32_t(b_.goals.size())) return child;
             if (Meets(player)) return child;
             if (featureCells_) features_[child] = Features(childCovered);
+            if (packing_) {
+                uint32_t stage = childCovered > covered_ ? 0 : std::min<uint32_t>(stage_[node] + 1 + macroPushes, 0xFFFF);
+                stage_[child] = uint16_t(stage);
+                packKey_[child] = PackingKey(stage, box, at, childWalker_);
+            }
             if (defer) {
                 closed_[child] = kDeferred;
                 deferred_.push_back(child);
@@ -709,6 +767,7 @@ private:
         uint32_t found = kNone;
         int32_t covered = 0;
         for (int32_t c : boxList_) covered += b_.isGoal[size_t(c)];
+        covered_ = covered;
         for (int32_t i = 0; i < boxCount_ && found == kNone; ++i) {
             int32_t box = boxList_[size_t(i)];
             if (corral >= 0 && !piCorrals_.InCorral(box, corral)) continue;
@@ -888,6 +947,11 @@ private:
     // Feature cells: the second list when featureCells_, taken from in turn.
     bool featureCells_ = false;
     ChunkedColumn<uint16_t> features_;  // per node
+    // Packing order: per node the pushes since a goal was last filled, and the open key.
+    bool packing_ = false;
+    int32_t covered_ = 0;  // goals covered in the position being expanded
+    ChunkedColumn<uint16_t> stage_;
+    ChunkedColumn<uint32_t> packKey_;
     std::vector<std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>>> cells_;
     std::unordered_map<uint32_t, uint32_t> cellOf_;
     size_t cellTurn_ = 0, inCells_ = 0;
@@ -975,23 +1039,29 @@ SolveJob::SolveJob(const Level& level, const SolverOptions& options) : s_(std::m
     } else if (options.mode == SolveMode::Any && b.boxes.size() == b.goals.size()) {
         // A small portfolio takes turns and the first answer wins: forward search, with its goal macros and
         // feature cells, copes with crowded starts and rearrangements; backward search (pulls from the solved
-        // position) with goal rooms that must be filled in order. A forward expansion costs several backward
-        // ones, so the forward search gets 96 expansions to the backward's 1024; turns count expansions, not
-        // time, so the answer is the same on every machine.
-        constexpr int kSearches = 2;
-        const bool reverse[kSearches] = {false, true};
-        const uint64_t weight[kSearches] = {2, 4};
-        const bool featureCells[kSearches] = {true, false};
-        const uint64_t turn[kSearches] = {96, 1024};
-        const double share[kSearches] = {1.0 / 3, 2.0 / 3};
+        // position) with goal rooms that must be filled in order; the packing search, forward goal by goal, with
+        // crowded rooms that must be emptied into one goal room. A forward expansion costs several backward ones,
+        // so each forward search gets 96 expansions to the backward's 1024; turns count expansions, not time, so
+        // the answer is the same on every machine.
+        constexpr int kSearches = 3;
+        const bool reverse[kSearches] = {false, true, false};
+        const uint64_t weight[kSearches] = {2, 4, 1};
+        const bool featureCells[kSearches] = {true, false, false};
+        const bool packing[kSearches] = {false, false, true};
+        const uint64_t turn[kSearches] = {96, 1024, 96};
+        const double share[kSearches] = {1.0 / 4, 1.0 / 2, 1.0 / 4};
         // onlySearch: that one alone, with all the memory (tests check each on its own).
         s.results.reserve(kSearches);
         for (int i = 0; i < kSearches; ++i) {
             if (options.onlySearch >= 0 && options.onlySearch != i) continue;
+            if (packing[i] && !options.packingSearch && options.onlySearch < 0) continue;
             s.results.emplace_back();
             s.searches.push_back(std::make_unique<solver::Search>(b, s.options, &s.results.back(), reverse[i],
-                                                                  options.onlySearch < 0 ? share[i] : 1.0, weight[i],
-                                                                  featureCells[i]));
+                                                                  options.onlySearch >= 0  ? 1.0
+                                                                  : options.packingSearch ? share[i]
+                                                                                          : share[i] * 4 / 3,
+                                                                  weight[i],
+                                                                  featureCells[i], packing[i]));
             s.turn.push_back(turn[i]);
         }
         if (s.searches.empty()) {
@@ -1002,10 +1072,12 @@ SolveJob::SolveJob(const Level& level, const SolverOptions& options) : s_(std::m
         for (size_t i = 0; i < s.searches.size() && !s.finished; ++i)
             if (!s.searches[i]->Start()) s.Done(i);
         // Each looks for the other's positions: where they meet, the two halves make the solution.
-        if (s.searches.size() == 2) {
+        // (the packing search looks only at the backward one's).
+        if (s.searches.size() >= 2) {
             s.searches[0]->SetPartner(s.searches[1].get());
             s.searches[1]->SetPartner(s.searches[0].get());
         }
+        if (s.searches.size() == 3) s.searches[2]->SetPartner(s.searches[1].get());
     } else {
         s.results.resize(1);
         s.searches.push_back(std::make_unique<solver::Search>(b, s.options, &s.results[0]));

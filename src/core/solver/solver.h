@@ -11,7 +11,7 @@
 namespace sq {
 
 enum class SolveMode : int32_t {
-    Any = 0,            // weighted best-first, forward and backward by turns: a solution quickly, not the shortest
+    Any = 0,            // best-first searches taking turns, forward and backward: a solution quickly, not the shortest
     OptimalMoves = 1,   // fewest player steps (walks and pushes together)
     OptimalPushes = 2,  // fewest pushes; walks between them are shortest for that push order
 };
@@ -32,8 +32,11 @@ struct SolverOptions {
     const std::atomic<bool>* cancel = nullptr;      // polled during the search; true stops it
     uint64_t stateLimit = 0;                        // stored states; 0: none. Unlike time, the same on every machine
     // The default mode runs a portfolio of searches and the first to finish answers, so each must be complete on
-    // its own: 0 runs only the forward search, 1 only the backward one, -1 all (checks and experiments use this).
+    // its own: 0 runs only the forward search, 1 only the backward one, 2 only the packing one, -1 all (checks and
+    // experiments use this).
     int32_t onlySearch = -1;
+    // false: the default mode's portfolio without its packing search (the benchmark compares the two).
+    bool packingSearch = true;
 };
 
 struct SolveResult {

@@ -40,10 +40,17 @@ void PanelAnimator::EachFrame() {
     Apply();
 }
 
+void PanelAnimator::SetBaseScale(float s) {
+    if (s == baseScale_) return;
+    baseScale_ = s;
+    Apply();
+}
+
 void PanelAnimator::Apply() {
     float p = progress_;
     float s = visible_ ? hiddenScale + (1 - hiddenScale) * Ease::OutBack(p)
                        : hiddenScale + (1 - hiddenScale) * Ease::OutCubic(p);
+    s *= baseScale_;
     object().SetLocalScale({s, s, 1});
     if (group_) {
         group_->alpha = visible_ ? Ease::OutCubic(p) : p * p;

@@ -27,6 +27,9 @@ public:
     bool visible() const { return visible_; }
     // 0 fully hidden, 1 fully shown.
     float progress() const { return progress_; }
+    // The size the panel is shown at, the animation's scale on top (a layout may enlarge a panel).
+    void SetBaseScale(float s);
+    float baseScale() const { return baseScale_; }
     bool animating() const { return visible_ ? progress_ < 1 : progress_ > 0; }
 
     void OnCreated() override;
@@ -39,6 +42,7 @@ private:
     UIGroup* group_ = nullptr;
     bool visible_ = false;
     float progress_ = 0;
+    float baseScale_ = 1;
 };
 
 }  // namespace sq

@@ -55,16 +55,20 @@ retry() {
 
 start_display() {
   command -v Xvfb >/dev/null || fail "Xvfb is not installed"
-  local n
-  for n in $(seq 90 140); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 720x1280x24 -nolisten tcp -extension MIT-SHM >"$E2E_OUT/xvfb.log" 2>&1 &
-    XVFB_PID=$!
-    export DISPLAY=":$n"
-    if wait_for_display; then return 0; fi
-    kill "$XVFB_PID" 2>/dev/null || true
+  # The server picks a free display itself and takes its lock file atomically, then writes the number it got
+  # once it accepts connections: scripts run side by side never share a display.
+  local numberFile="$E2E_OUT/display" n="" deadline=$((SECONDS + E2E_LIMIT))
+  : >"$numberFile"
+  Xvfb -displayfd 3 -screen 0 2560x1600x24 -nolisten tcp -extension MIT-SHM 3>"$numberFile" \
+    >"$E2E_OUT/xvfb.log" 2>&1 &
+  XVFB_PID=$!
+  until [ "$(wc -l <"$numberFile")" -ge 1 ] && n=$(head -n 1 "$numberFile" | tr -dc 0-9) && [ -n "$n" ]; do
+    kill -0 "$XVFB_PID" 2>/dev/null || { cat "$E2E_OUT/xvfb.log" >&2; fail "Xvfb did not start"; }
+    [ $SECONDS -ge $deadline ] && fail "timed out waiting for Xvfb's display number"
+    sleep 0.1
   done
-  fail "no free X display"
+  export DISPLAY=":$n"
+  wait_for_display || fail "display :$n does not answer"
 }
 
 wait_for_display() {
