@@ -54,8 +54,10 @@ def percentile(values, p):
 
 def frames_since(b, start):
     """The frames since index start: (whole step, step before the driver, parts by name) each, in ms."""
-    steps, owns, parts = (b.eval("window.squish.%s.slice(%d)" % (k, start)) for k in ("stepMs", "ownMs", "partsMs"))
-    names = b.eval("window.squish.partNames")
+    steps, owns, parts = (b.eval("(window.squish.%s || []).slice(%d)" % (k, start))
+                          for k in ("stepMs", "ownMs", "partsMs"))
+    names = b.eval("window.squish.partNames || []")
+    parts += [[]] * (len(steps) - len(parts))  # an older page without the parts
     return [(s, o, dict(zip(names, p))) for s, o, p in zip(steps, owns, parts)]
 
 
