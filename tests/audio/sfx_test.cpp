@@ -20,6 +20,7 @@
 #include "platform/base/log.h"
 #include "platform/base/random.h"
 #include "platform/engine/engine.h"
+#include "support/scratch.h"
 
 namespace sq {
 namespace {
@@ -238,7 +239,7 @@ TEST_F(SfxTest, MutedEffectsAreSilentButStillVibrate) {
 }
 
 TEST_F(SfxTest, SoundTableErrorsNameTheFileAndRowAndSkipOnlyBadRows) {
-    const auto dir = std::filesystem::temp_directory_path() / "squish_sound_table";
+    const auto dir = sq::testing::ProcessTempPath("squish_sound_table");
     std::filesystem::create_directories(dir);
     const auto path = dir / "sounds.json";
     std::ofstream(path) << R"({"sounds": [

@@ -23,13 +23,14 @@
 #include "platform/ui/ui_label.h"
 #include "platform/ui/ui_system.h"
 #include "progress/settings.h"
+#include "support/scratch.h"
 
 namespace sq::test {
 
 inline std::filesystem::path FreshFolder(const std::string& tag) {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                ("squish-extras-" + tag + "-" + info->test_suite_name() + "-" + info->name());
+    std::filesystem::path dir = sq::testing::ProcessTempPath("squish-extras-" + tag + "-" + info->test_suite_name() + "-" +
+                                                           info->name());
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir;

@@ -17,6 +17,7 @@
 #include "platform/gfx_test_context.h"
 #include "platform/store/preference_store.h"
 #include "progress/settings.h"
+#include "support/scratch.h"
 
 namespace sq {
 namespace {
@@ -41,7 +42,7 @@ TEST(ContentRender, LevelStartFramesTheWholeBoard) {
     auto store = PreferenceStore::OpenInMemory();
     CurrentPreferenceStoreScope scope(*store);
     Settings::ForgetShared();
-    const auto file = std::filesystem::temp_directory_path() / "squish-render-level.txt";
+    const auto file = sq::testing::ProcessTempPath("squish-render-level", ".txt");
     std::ofstream(file) << "#######\n#-----#\n#-@-$-#\n#--.--#\n#-$-.-#\n#-----#\n#######\n";
     {
         RenderedPlay play(file);
@@ -104,7 +105,7 @@ TEST(ContentRender, TenMovesLeaveAFittingBoardCentred) {
     auto store = PreferenceStore::OpenInMemory();
     CurrentPreferenceStoreScope scope(*store);
     Settings::ForgetShared();
-    const auto file = std::filesystem::temp_directory_path() / "squish-render-ten-moves.txt";
+    const auto file = sq::testing::ProcessTempPath("squish-render-ten-moves", ".txt");
     std::ofstream(file) << "##############\n#-@----------#\n#----$-----.-#\n#------------#\n#--$-----.---#\n"
                             "#------------#\n##############\n";
     {
@@ -164,7 +165,7 @@ TEST(ContentRender, LeapingJelliesAreGoneBeforeTheyReachTheHud) {
     auto store = PreferenceStore::OpenInMemory();
     CurrentPreferenceStoreScope scope(*store);
     Settings::ForgetShared();
-    const auto file = std::filesystem::temp_directory_path() / "squish-render-outro.txt";
+    const auto file = sq::testing::ProcessTempPath("squish-render-outro", ".txt");
     std::ofstream(file) << "#####\n#---#\n#-@-#\n#-$-#\n#-.-#\n#####\n";
     {
         RenderedPlay play(file);
@@ -226,7 +227,7 @@ TEST(ContentRender, LeapingJelliesAreGoneBeforeTheyReachTheHud) {
 // covers no tile, in portrait and landscape.
 TEST(ContentRender, TheTutorialsHintCardCoversNoTile) {
     SQ_REQUIRE_GL();
-    const auto file = std::filesystem::temp_directory_path() / "squish-render-tutorial.txt";
+    const auto file = sq::testing::ProcessTempPath("squish-render-tutorial", ".txt");
     std::ofstream(file) << "#######\n#-----#\n#-@-$.#\n#-----#\n#######\n";  // the shipped first board
     for (auto [w, h] : {std::pair{540, 960}, {360, 640}, {960, 540}}) {
         auto store = PreferenceStore::OpenInMemory();

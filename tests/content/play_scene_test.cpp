@@ -37,6 +37,7 @@
 #include "ui/scene_manager.h"
 #include "ui/screens/missions_list.h"
 #include "ui/widgets/ui_confetti.h"
+#include "support/scratch.h"
 
 namespace sq {
 namespace {
@@ -53,9 +54,8 @@ struct ContentScene {
 
     explicit ContentScene(const std::string& levelsText) {
         Settings::ForgetShared();
-        levelsFile = std::filesystem::temp_directory_path() /
-                     ("squish-content-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                      ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt");
+        levelsFile = sq::testing::ProcessTempPath(
+            std::string("squish-content-") + ::testing::UnitTest::GetInstance()->current_test_info()->name(), ".txt");
         std::ofstream(levelsFile) << levelsText;
         engine = std::make_unique<Engine>();
         loop = std::make_unique<HeadlessLoop>(*engine);

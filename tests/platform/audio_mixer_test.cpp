@@ -13,6 +13,7 @@
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_mixer.h"
 #include "platform/base/log.h"
+#include "support/scratch.h"
 
 #define STB_VORBIS_HEADER_ONLY
 #define STB_VORBIS_NO_PUSHDATA_API
@@ -44,7 +45,7 @@ float Peak(const std::vector<float>& v) {
 }
 
 std::string TempPath(const std::string& name) {
-    return (std::filesystem::temp_directory_path() / ("squish_audio_" + name)).string();
+    return sq::testing::ProcessTempPath("squish_audio", "_" + name).string();
 }
 
 void WriteBytes(const std::string& path, const std::string& bytes) {

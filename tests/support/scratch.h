@@ -1,8 +1,9 @@
-// Scratch space and run length for the fault tests: a temporary folder removed with its contents, and whether
-// the long run (SQUISH_LONG=1) was asked for.
+// Scratch space and run length for the fault tests: a temporary folder removed with its contents, a temporary
+// name of this process's own, and whether the long run (SQUISH_LONG=1) was asked for.
 #pragma once
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +15,11 @@ namespace sq::testing {
 inline bool LongMode() {
     const char* v = std::getenv("SQUISH_LONG");
     return v && *v && std::string(v) != "0";
+}
+
+// Several checkouts run their tests on one machine at once: a fixed name in the temp folder would be shared.
+inline std::filesystem::path ProcessTempPath(const std::string& stem, const std::string& extension = "") {
+    return std::filesystem::temp_directory_path() / (stem + "-" + std::to_string(getpid()) + extension);
 }
 
 struct TempDir {

@@ -22,6 +22,7 @@
 #include "ui/panel_manager.h"
 #include "ui/panel_message.h"
 #include "ui/screens/panel_skins.h"
+#include "support/scratch.h"
 
 namespace sq {
 namespace {
@@ -57,7 +58,7 @@ protected:
     }
 
     testing::TestStore store;
-    std::filesystem::path file_ = std::filesystem::temp_directory_path() / "squish-skins-menu.txt";
+    std::filesystem::path file_ = sq::testing::ProcessTempPath("squish-skins-menu", ".txt");
 };
 
 TEST_F(SkinsInMenu, TheOpenerShowsTheScreenAndABoughtSkinBuildsTheNextLevel) {

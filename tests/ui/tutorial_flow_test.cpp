@@ -20,6 +20,7 @@
 #include "services/analytics_manager.h"
 #include "ui/tutorial/tutorial_flag.h"
 #include "ui/tutorial/tutorial_overlay.h"
+#include "support/scratch.h"
 
 namespace sq {
 namespace {
@@ -118,7 +119,7 @@ TEST(TutorialAnalytics, StartAndEndReachEverySinkInOrder) {
 
 TEST(TutorialInTheGame, OnAFreshInstallLevelOneRunsItWithTapsHeldBackUntilThePlayersTurn) {
     testing::TestStore prefs;
-    const auto file = std::filesystem::temp_directory_path() / "squish-tutorial-game.txt";
+    const auto file = sq::testing::ProcessTempPath("squish-tutorial-game", ".txt");
     std::ofstream(file) << "#######\n#-----#\n#-@-$.#\n#-----#\n#######\n";  // the shipped first board
     {
         Engine engine;
@@ -196,7 +197,7 @@ TEST(TutorialInTheGame, OnAFreshInstallLevelOneRunsItWithTapsHeldBackUntilThePla
 
 // The script is written for the shipped first level: another level file's first board does not run it.
 TEST(TutorialInTheGame, RunsOnlyForTheShippedLevels) {
-    const auto file = std::filesystem::temp_directory_path() / "squish-tutorial-other.txt";
+    const auto file = sq::testing::ProcessTempPath("squish-tutorial-other", ".txt");
     std::ofstream(file) << "#####\n#@$.#\n#####\n";
     struct Case {
         std::string levels;

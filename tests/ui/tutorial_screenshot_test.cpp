@@ -20,6 +20,7 @@
 #include "platform/ui/ui_system.h"
 #include "progress/settings.h"
 #include "ui/tutorial/tutorial_overlay.h"
+#include "support/scratch.h"
 
 namespace sq {
 namespace {
@@ -30,7 +31,7 @@ TEST(TutorialScreenshot, SpotlightAndArrowOnTheGoal) {
     auto store = PreferenceStore::OpenInMemory();
     CurrentPreferenceStoreScope scope(*store);
     Settings::ForgetShared();
-    const auto file = std::filesystem::temp_directory_path() / "squish-tutorial-shot.txt";
+    const auto file = sq::testing::ProcessTempPath("squish-tutorial-shot", ".txt");
     std::ofstream(file) << "#######\n#-----#\n#-@$-.#\n#-----#\n#######\n";
     {
         Engine engine;

@@ -255,7 +255,7 @@ public:
                 for (int32_t c : from) occ_[size_t(c)] = 1;
                 boxList_ = from;
                 stage_[root] = 0;
-                packKey_[root] = PackingKey(0, -1, -1, walker_);
+                packKey_[root] = PackingKey(0, -1, -1, walker_, uint32_t(h));
                 boxList_.clear();
                 for (int32_t c : from) occ_[size_t(c)] = 0;
             }
@@ -446,9 +446,10 @@ private:
     // ---- Packing order -------------------------------------------------------------------------------------
 
     // occ_ holds the position, boxList_ its obstacles but with the one on `moved` now on `at`, reach the player's
-    // walk over it: goals still empty, then pushes this stage plus the pushes that bring the nearest loose obstacle
-    // to an empty goal. An obstacle the player cannot get beside now counts as kBlocked pushes further.
-    uint32_t PackingKey(uint32_t stage, int32_t moved, int32_t at, const Walker& reach) {
+    // walk over it, h its bound: goals still empty, then pushes this stage plus the pushes that bring the nearest
+    // loose obstacle to an empty goal. An obstacle the player cannot get beside now counts as kBlocked pushes
+    // further. A quarter of the bound breaks ties toward positions that leave the other obstacles near goals too.
+    uint32_t PackingKey(uint32_t stage, int32_t moved, int32_t at, const Walker& reach, uint32_t h) {
         uint32_t empty = 0, nearest = kNoDistance;
         emptyGoals_.clear();
         for (size_t g = 0; g < b_.goals.size(); ++g)
@@ -473,7 +474,7 @@ private:
             }
             nearest = std::min(nearest, best);
         }
-        return empty << kStageBits | std::min<uint32_t>(stage + nearest, (1u << kStageBits) - 1);
+        return empty << kStageBits | std::min<uint32_t>(stage + nearest + h / 4, (1u << kStageBits) - 1);
     }
     static constexpr int kStageBits = 20;
     static constexpr uint32_t kBlocked = 8;
@@ -721,7 +722,7 @@ private:
             if (packing_) {
                 uint32_t stage = childCovered > covered_ ? 0 : std::min<uint32_t>(stage_[node] + 1 + macroPushes, 0xFFFF);
                 stage_[child] = uint16_t(stage);
-                packKey_[child] = PackingKey(stage, box, at, childWalker_);
+                packKey_[child] = PackingKey(stage, box, at, childWalker_, h_[child]);
             }
             if (defer) {
                 closed_[child] = kDeferred;

@@ -1,14 +1,11 @@
-// The desktop host of the frame loop.
+// The desktop host of the frame loop: the SDL window, its events, pausing and the real clock around the shared
+// frame step (host_frame.cpp), which the browser host calls too.
 #include "platform/device/app_host.h"
 
 #include <SDL.h>
 
 #include <atomic>
 #include <csignal>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "platform/base/log.h"
@@ -22,42 +19,37 @@ namespace {
 std::atomic<bool> g_stopRequested{false};
 void OnSignal(int) { g_stopRequested = true; }
 
-}  // namespace
-
-std::filesystem::path PicturesFolder(const char* home, const char* configHome, const char* picturesEnv) {
-    namespace fs = std::filesystem;
-    if (picturesEnv && *picturesEnv) return picturesEnv;
-    const fs::path homeDir = home && *home ? fs::path(home) : fs::current_path();
-    // The desktop's own setting, as the user-dirs tools write it: XDG_PICTURES_DIR="$HOME/Bilder".
-    const fs::path config = configHome && *configHome ? fs::path(configHome) : homeDir / ".config";
-    std::ifstream dirs(config / "user-dirs.dirs");
-    std::string line;
-    while (dirs && std::getline(dirs, line)) {
-        const std::string key = "XDG_PICTURES_DIR=\"";
-        if (line.rfind(key, 0) != 0 || line.size() < key.size() + 1 || line.back() != '"') continue;
-        std::string value = line.substr(key.size(), line.size() - key.size() - 1);
-        if (value.rfind("$HOME", 0) == 0) value = homeDir.string() + value.substr(5);
-        if (!value.empty() && value[0] == '/') return fs::path(value).lexically_normal();
+// Minimised, hidden, unfocused or sent to the background: the game, its timers and its sound stop until the window
+// is back. Fed every window and app event; says when the pause as a whole changes.
+class WindowPause {
+public:
+    // True when this event changed whether the game is paused.
+    bool Track(const SDL_Event& e) {
+        if (e.type == SDL_APP_WILLENTERBACKGROUND || e.type == SDL_APP_DIDENTERBACKGROUND) background_ = true;
+        if (e.type == SDL_APP_DIDENTERFOREGROUND) background_ = false;
+        if (e.type == SDL_WINDOWEVENT) switch (e.window.event) {
+                case SDL_WINDOWEVENT_MINIMIZED: minimised_ = true; break;
+                case SDL_WINDOWEVENT_RESTORED: case SDL_WINDOWEVENT_MAXIMIZED: minimised_ = false; break;
+                case SDL_WINDOWEVENT_HIDDEN: hidden_ = true; break;
+                case SDL_WINDOWEVENT_SHOWN: hidden_ = false; break;
+                case SDL_WINDOWEVENT_FOCUS_LOST: unfocused_ = true; break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED: unfocused_ = false; break;
+                default: break;
+            }
+        const bool now = paused();
+        if (now == was_) return false;
+        was_ = now;
+        return true;
     }
-    return homeDir / "Pictures";
-}
-
-std::string NextScreenshotPath() {
-    namespace fs = std::filesystem;
-    fs::path dir = PicturesFolder(std::getenv("HOME"), std::getenv("XDG_CONFIG_HOME"), std::getenv("XDG_PICTURES_DIR"));
-    dir /= "Squish";
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    for (int i = 1; i < 100000; ++i) {
-        char name[32];
-        std::snprintf(name, sizeof(name), "squish-%04d.png", i);
-        fs::path candidate = dir / name;
-        if (!fs::exists(candidate, ec)) return candidate.string();
+    bool paused() const { return background_ || minimised_ || hidden_ || unfocused_; }
+    const char* reason() const {
+        return background_ ? "in the background" : minimised_ ? "window minimised" : hidden_ ? "window hidden"
+                                                                                    : "window lost focus";
     }
-    return (dir / "squish-overflow.png").string();
-}
 
-namespace {
+private:
+    bool background_ = false, minimised_ = false, hidden_ = false, unfocused_ = false, was_ = false;
+};
 
 // The SDL window, its events and its clock around the shared frame step.
 class DesktopHost {
@@ -106,56 +98,18 @@ public:
             SDL_SetWindowMinimumSize(w, landscape_ ? 540 : 360, landscape_ ? 360 : 540);
     }
 
-    // One frame: events, the frame step, presenting. False once the run is over.
+    // One frame: wait while resting or paused, take the events, then the frame step and presenting. False once the
+    // run is over.
     bool Step() {
-        SDL_Event e;
-        // Woken by an event, wait a moment more so that a burst (a key's press and release) is taken in one go,
-        // as a frame boundary would take it.
-        if (frame_.resting() && SDL_WaitEventTimeout(nullptr, config_.restWaitMilliseconds)) SDL_Delay(8);
-        if (paused_) SDL_WaitEventTimeout(nullptr, 250);
-        Int2 winSize = window_->size();
-        Int2 drawSize = window_->drawableSize();
-        if ((winSize.x > winSize.y) != landscape_) KeepReadableMinimum();
-        bool hadEvents = false;
-        bool quit = false;
-        while (SDL_PollEvent(&e)) {
-            hadEvents = true;
-            switch (e.type) {
-                case SDL_QUIT: quit = true; break;
-                case SDL_APP_WILLENTERBACKGROUND:
-                case SDL_APP_DIDENTERBACKGROUND:
-                case SDL_APP_DIDENTERFOREGROUND:
-                case SDL_WINDOWEVENT:
-                    TrackBackground(e);
-                    if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE) quit = true;
-                    break;
-                case SDL_KEYDOWN:
-                    if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) window_->ToggleFullscreen();
-                    if (e.key.keysym.sym == SDLK_F12 && !e.key.repeat) frame_.RequestScreenshot(NextScreenshotPath());
-                    break;
-                default: break;
-            }
-            input_.Handle(e, engine_.input(), winSize, drawSize, engine_.realTime());
-        }
-        if (g_stopRequested) quit = true;
-        if (quit) return false;
-        uint64_t now = SDL_GetPerformanceCounter();
+        WaitForWork();
+        const Int2 drawSize = window_->drawableSize();
+        const Pumped events = PumpEvents(drawSize);
+        if (events.quit || g_stopRequested) return false;
         if (paused_) {
-            last_ = now;  // the time away is not played on the return
+            last_ = SDL_GetPerformanceCounter();  // the time away is not played on the return
             return true;
         }
-        input_.UpdateAxes(engine_.input());
-
-        double delta = double(now - last_) / freq_;
-        last_ = now;
-        if (window_->BeginFrame()) hadEvents = true;  // the first multisampled frame is drawn even at rest
-        HostFrame::Outcome out = frame_.Run(delta, hadEvents, drawSize);
-        if (out.failed) failed_ = true;
-        if (out.present) {
-            window_->Present();
-            frame_.Presented();
-        }
-        return !out.stop;
+        return Advance(events.any, drawSize);
     }
 
     int Close() {
@@ -169,30 +123,72 @@ public:
     }
 
 private:
+    // Resting, the host sleeps until an event or the rest timeout; paused, until an event or a quarter second.
+    void WaitForWork() {
+        // Woken by an event, wait a moment more so that a burst (a key's press and release) is taken in one go,
+        // as a frame boundary would take it.
+        if (frame_.resting() && SDL_WaitEventTimeout(nullptr, config_.restWaitMilliseconds)) SDL_Delay(8);
+        if (paused_) SDL_WaitEventTimeout(nullptr, 250);
+    }
+
+    struct Pumped {
+        bool any = false;   // events arrived: they wake a resting host
+        bool quit = false;  // the window was closed
+    };
+    // Every waiting SDL event: the host's own (quit, pause, F11 fullscreen, F12 screenshot), then into the
+    // engine's input queue with its time.
+    Pumped PumpEvents(Int2 drawSize) {
+        const Int2 winSize = window_->size();
+        if ((winSize.x > winSize.y) != landscape_) KeepReadableMinimum();
+        Pumped out;
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            out.any = true;
+            switch (e.type) {
+                case SDL_QUIT: out.quit = true; break;
+                case SDL_APP_WILLENTERBACKGROUND:
+                case SDL_APP_DIDENTERBACKGROUND:
+                case SDL_APP_DIDENTERFOREGROUND:
+                case SDL_WINDOWEVENT:
+                    if (pause_.Track(e)) SetPaused(pause_.paused());
+                    if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE) out.quit = true;
+                    break;
+                case SDL_KEYDOWN:
+                    if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) window_->ToggleFullscreen();
+                    if (e.key.keysym.sym == SDLK_F12 && !e.key.repeat) frame_.RequestScreenshot(NextScreenshotPath());
+                    break;
+                default: break;
+            }
+            input_.Handle(e, engine_.input(), winSize, drawSize, engine_.realTime());
+        }
+        return out;
+    }
+
+    // The real time since the last frame, the shared frame step, and presenting what it drew.
+    bool Advance(bool hadEvents, Int2 drawSize) {
+        input_.UpdateAxes(engine_.input());
+        const uint64_t now = SDL_GetPerformanceCounter();
+        const double delta = double(now - last_) / freq_;
+        last_ = now;
+        if (window_->BeginFrame()) hadEvents = true;  // the first multisampled frame is drawn even at rest
+        const HostFrame::Outcome out = frame_.Run(delta, hadEvents, drawSize);
+        if (out.failed) failed_ = true;
+        if (out.present) {
+            window_->Present();
+            frame_.Presented();
+        }
+        return !out.stop;
+    }
+
     void persist() {
         if (config_.persist) config_.persist();
     }
 
-    // Minimised, hidden, unfocused or sent to the background: the game, its timers and its sound stop, what
-    // must not be lost is flushed, and held keys are let go; all of it comes back when the window does.
-    void TrackBackground(const SDL_Event& e) {
-        if (e.type == SDL_APP_WILLENTERBACKGROUND || e.type == SDL_APP_DIDENTERBACKGROUND) background_ = true;
-        if (e.type == SDL_APP_DIDENTERFOREGROUND) background_ = false;
-        if (e.type == SDL_WINDOWEVENT) switch (e.window.event) {
-                case SDL_WINDOWEVENT_MINIMIZED: minimised_ = true; break;
-                case SDL_WINDOWEVENT_RESTORED: case SDL_WINDOWEVENT_MAXIMIZED: minimised_ = false; break;
-                case SDL_WINDOWEVENT_HIDDEN: hidden_ = true; break;
-                case SDL_WINDOWEVENT_SHOWN: hidden_ = false; break;
-                case SDL_WINDOWEVENT_FOCUS_LOST: unfocused_ = true; break;
-                case SDL_WINDOWEVENT_FOCUS_GAINED: unfocused_ = false; break;
-                default: break;
-            }
-        const bool paused = background_ || minimised_ || hidden_ || unfocused_;
-        if (paused == paused_) return;
+    // The pause changed: what must not be lost is flushed and held keys are let go on the way out.
+    void SetPaused(bool paused) {
         paused_ = paused;
         if (paused) {
-            Log::Info(std::string("Paused: ") + (background_ ? "in the background" : minimised_ ? "window minimised"
-                                                  : hidden_ ? "window hidden" : "window lost focus"));
+            Log::Info(std::string("Paused: ") + pause_.reason());
             input_.ReleaseAll(engine_.input(), engine_.realTime());
             persist();
         } else {
@@ -210,7 +206,8 @@ private:
     uint64_t last_ = 0;
     const double freq_ = double(SDL_GetPerformanceFrequency());
     bool failed_ = false;
-    bool paused_ = false, background_ = false, minimised_ = false, hidden_ = false, unfocused_ = false;
+    WindowPause pause_;
+    bool paused_ = false;
     bool landscape_ = false;  // the orientation the window's minimum size was set for
 };
 

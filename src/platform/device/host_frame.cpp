@@ -1,3 +1,4 @@
+// The frame step both hosts share.
 #include "platform/device/host_frame.h"
 
 #include <chrono>
@@ -46,12 +47,27 @@ void HostFrame::SetResting(bool on) {
 }
 
 HostFrame::Outcome HostFrame::Run(double delta, bool hadInput, Int2 drawSize) {
-    Outcome out;
     if (canRest_ && (hadInput || engine_.input().HasPendingEvents())) SetResting(false);
     engine_.input().SetScreenSize(drawSize.x, drawSize.y);
-    if (config_.fixedStep) delta = 1.0 / 60.0;
+    const bool drawn = !resting_;  // resting, the frame runs but draws nothing
+    StepEngine(GameDelta(delta));
+    if (canRest_) UpdateRest();
+    WritePictures(drawn, drawSize);
+    Outcome out;
+    if (!config_.screenshot.empty() && ScreenshotRunDone(drawSize, &out)) return out;
+    out.present = drawn;
+    if (config_.maxSeconds > 0 && ran_ >= config_.maxSeconds) out.stop = true;
+    return out;
+}
+
+double HostFrame::GameDelta(double realDelta) const {
+    double delta = config_.fixedStep ? 1.0 / 60.0 : realDelta;
     if (delta > 0.1) delta = 0.1;  // a stall (debugger, window drag, a hidden tab) must not fast-forward the game
     if (delta < 0) delta = 0;
+    return delta;
+}
+
+void HostFrame::StepEngine(double delta) {
     const auto stepStart = std::chrono::steady_clock::now();
     const double driverBefore = DriverTime::Total();
     engine_.Frame(delta);
@@ -61,14 +77,17 @@ HostFrame::Outcome HostFrame::Run(double delta, bool hadInput, Int2 drawSize) {
     ownSteps_[frames_ % kSteps] = float(lastOwn_);
     ++frames_;
     ran_ += delta;
-    const bool drawn = !resting_;
-    if (canRest_) {
-        if (!config_.atRest()) {
-            SetResting(false);
-        } else if (!resting_ && ++restFrames_ >= config_.restAfterFrames) {
-            SetResting(true);
-        }
+}
+
+void HostFrame::UpdateRest() {
+    if (!config_.atRest()) {
+        SetResting(false);
+    } else if (!resting_ && ++restFrames_ >= config_.restAfterFrames) {
+        SetResting(true);
     }
+}
+
+void HostFrame::WritePictures(bool drawn, Int2 drawSize) {
     if (drawn && !screenshotPending_.empty()) {
         if (SaveFramebuffer(drawSize, screenshotPending_)) Log::Notice("Screenshot saved to " + screenshotPending_);
         screenshotPending_.clear();
@@ -78,26 +97,23 @@ HostFrame::Outcome HostFrame::Run(double delta, bool hadInput, Int2 drawSize) {
         std::snprintf(name, sizeof(name), "frame-%05d.png", frames_);
         if (SaveFramebuffer(drawSize, (std::filesystem::path(config_.framesDir) / name).string())) ++written_;
     }
-    if (!config_.screenshot.empty()) {
-        bool settled = !config_.settled || config_.settled();
-        settledFrames_ = settled ? settledFrames_ + 1 : 0;
-        // A few quiet frames in a row, or a generous limit, then the picture; a time limit that comes first
-        // takes it as the scene stands, so a picture asked for is always written (or the run fails).
-        const bool outOfTime = config_.maxSeconds > 0 && ran_ >= config_.maxSeconds;
-        if (settledFrames_ >= 10 || ran_ > 20.0 || outOfTime) {
-            if (outOfTime && settledFrames_ < 10) Log::Info("The time limit came before the scene settled");
-            out.stop = true;
-            if (!SaveFramebuffer(drawSize, config_.screenshot)) {
-                out.failed = true;
-                return out;
-            }
-            Log::Notice("Screenshot written to " + config_.screenshot);
-            return out;
-        }
+}
+
+bool HostFrame::ScreenshotRunDone(Int2 drawSize, Outcome* out) {
+    const bool settled = !config_.settled || config_.settled();
+    settledFrames_ = settled ? settledFrames_ + 1 : 0;
+    // A few quiet frames in a row, or a generous limit, then the picture; a time limit that comes first
+    // takes it as the scene stands, so a picture asked for is always written (or the run fails).
+    const bool outOfTime = config_.maxSeconds > 0 && ran_ >= config_.maxSeconds;
+    if (settledFrames_ < 10 && ran_ <= 20.0 && !outOfTime) return false;
+    if (outOfTime && settledFrames_ < 10) Log::Info("The time limit came before the scene settled");
+    out->stop = true;
+    if (!SaveFramebuffer(drawSize, config_.screenshot)) {
+        out->failed = true;
+        return true;
     }
-    out.present = drawn;
-    if (config_.maxSeconds > 0 && ran_ >= config_.maxSeconds) out.stop = true;
-    return out;
+    Log::Notice("Screenshot written to " + config_.screenshot);
+    return true;
 }
 
 long long MillisecondsSinceStart() {

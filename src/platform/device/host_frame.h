@@ -39,6 +39,13 @@ public:
 
 private:
     void SetResting(bool on);
+    // The pieces of Run, in order: the game's delta from the real one, the engine's frame with its timing, rest
+    // mode's count of quiet frames, F12 and --frames pictures, and --screenshot's end of the run.
+    double GameDelta(double realDelta) const;
+    void StepEngine(double delta);
+    void UpdateRest();
+    void WritePictures(bool drawn, Int2 drawSize);
+    bool ScreenshotRunDone(Int2 drawSize, Outcome* out);  // true: the run ends with *out
 
     Engine& engine_;
     const HostConfig& config_;
