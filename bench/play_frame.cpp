@@ -243,7 +243,7 @@ void BM_PlayFrame(benchmark::State& state) {
             state.SkipWithError("the level never came to rest");
             break;
         }
-        if (double(MeshRenderer::Active().size()) < tiles) {
+        if (double(MeshRenderer::Active(g.engine).size()) < tiles) {
             state.SkipWithError(("the " + std::to_string(side) + " x " + std::to_string(side) +
                                  " board was not loaded").c_str());
             break;
@@ -265,7 +265,7 @@ void BM_PlayFrame(benchmark::State& state) {
         Report(state, "level_moving_lists", Measure(g, frames, walk), tiles);
         g.SetListsOnly(false);
         in.PushKey({held, false});
-        state.counters["draw_items"] = double(MeshRenderer::Active().size());
+        state.counters["draw_items"] = double(MeshRenderer::Active(g.engine).size());
     }
 
     // The plain way: the board's draw list built from its text rows each frame.

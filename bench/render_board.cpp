@@ -52,7 +52,7 @@ struct World {
         big = BoardSketch::FromText(BigBoard()).BuildScene(engine, *looks, Vec2(540, 960));
         small = BoardSketch::FromText({"-------", "-@---$-", "--.----", "---$---", "----.--", "-$---.-", "-------"})
                     .BuildScene(engine, *looks, Vec2(540, 960));
-        for (Camera* c : Camera::Active()) c->target = target.get();
+        for (Camera* c : Camera::Active(engine)) c->target = target.get();
         Show(false);
     }
     void Show(bool smallBoard) {
@@ -131,8 +131,8 @@ void BM_RenderFrame(benchmark::State& state) {
             plain.Build(false);
             Renderer& r = w.renderer.renderer();
             r.BeginFrame(w.target.get(), {540, 960});
-            r.DrawCamera(Camera::Main() ? Camera::Main()->View() : Camera::Active().front()->View(),
-                         SceneLighting::Current(), plain, false);
+            const Camera* cam = Camera::Main(w.engine) ? Camera::Main(w.engine) : Camera::Active(w.engine).front();
+            r.DrawCamera(cam->View(), SceneLighting::Current(w.engine), plain, false);
         }
         glFinish();
     };

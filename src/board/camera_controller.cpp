@@ -36,7 +36,7 @@ Vec2 CameraController::ScreenCorrection(Vec2 a, Vec2 b, Vec2 screen, ScreenRect 
 }
 
 void CameraController::ConstrainByScreen() {
-    Camera* cam = Camera::Main();
+    Camera* cam = Camera::Main(engine());
     MeshRenderer* r = _targetRenderer.Get();
     if (!cam || !r) return;
     const Bounds box = r->worldBounds();

@@ -15,7 +15,7 @@ constexpr float kTapPlaneHeight = 0.3f;  // between the tile tops and the jellie
 }  // namespace
 
 bool ScreenToCell(const LevelGrid& grid, Vec2 screen, Vec2 screenSize, Int2* cell) {
-    const Camera* camera = Camera::Main();
+    const Camera* camera = Camera::Main(grid.engine());
     if (!camera || screenSize.x <= 0 || screenSize.y <= 0) return false;
     const CameraView view = camera->View();
     const Mat4 inv = glm::inverse(view.ViewProjection(screenSize));

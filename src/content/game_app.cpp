@@ -14,6 +14,7 @@
 #include "content/imported_levels.h"
 #include "content/rest_probe.h"
 #include "content/screens_looks.h"
+#include "content/store_in_use.h"
 #include "core/level/level_file.h"
 #include "core/progression/levels.h"
 #include "progress/coins_manager.h"
@@ -148,17 +149,18 @@ struct FlushOnEnd {
 // store's last flush, then the services leave their slots. Audio outlives the engine: sources release their
 // slots into the mixer when destroyed.
 struct GameSession {
-    GameSession(const AppOptions& o, std::unique_ptr<PreferenceStore> s) : options(o), store(std::move(s)) {}
+    GameSession(const AppOptions& o, std::unique_ptr<StoreInUse> s) : options(o), storeInUse(std::move(s)) {}
     AppOptions options;
     std::unique_ptr<DataDirLock> lock;  // let go last, after the store's final flush
-    std::unique_ptr<PreferenceStore> store;
+    std::unique_ptr<StoreInUse> storeInUse;
+    PreferenceStore* store = &storeInUse->store();
     AudioMixer mixer;
     AudioDevice device;
     DeviceVibration vibration;
     LocalRewardedVideoProvider videos;
     DeviceClipboard clipboard;
     InstalledServices services{mixer, device, vibration, videos, clipboard};
-    FlushOnEnd flush{store.get()};
+    FlushOnEnd flush{store};
     struct Running {
         Engine engine;
         GameContentOptions content;
@@ -215,30 +217,23 @@ int RunGame(const AppOptions& options) {
     }
     // Only the folder's holder writes its log.
     if (!query) StartLog(options, dataDir);
-    // The store is current before anything reads settings, coins or progress.
-    std::unique_ptr<PreferenceStore> store = PreferenceStore::OpenInFolder(dataDir);
     ImportedLevels::SetFolder(dataDir);
-    PreferenceStore::SetCurrent(store.get());
-    // For the whole run, which may go on after this function returns (the browser's host).
-    Levels::UseProgressOf(chosen.progressId);
+    // For the whole run, which may go on after this function returns (the browser's host): the session takes
+    // it over below, so this function's way out never lets it go.
+    auto inUse = std::make_unique<StoreInUse>(dataDir, chosen.progressId);
     if (options.progress) {
-        PrintProgress(*store, chosen);
-        PreferenceStore::SetCurrent(nullptr);
-        Levels::UseProgressOf({});
+        PrintProgress(inUse->store(), chosen);
         return 0;
     }
     if (options.events) {
-        size_t n = PrintRecordedEvents(*store, std::cout);
+        size_t n = PrintRecordedEvents(inUse->store(), std::cout);
         if (n == 0) std::cout << "No events recorded in " << dataDir.string() << "\n";
-        PreferenceStore::SetCurrent(nullptr);
-        Levels::UseProgressOf({});
         return 0;
     }
 
     if (!CheckAssetsForStart()) {
-        PreferenceStore::SetCurrent(nullptr);
+        inUse.reset();
         Log::CloseFile();
-        Levels::UseProgressOf({});
         return 1;
     }
 
@@ -259,7 +254,7 @@ int RunGame(const AppOptions& options) {
 
     // Held by a plain pointer, never by a local that cleans up: the browser's host leaves this function for the
     // page's event loop while the game goes on, and the way out runs the destructors of what it leaves.
-    auto* s = new GameSession(options, std::move(store));
+    auto* s = new GameSession(options, std::move(inUse));
     if (!options.mute && !options.headless && !s->device.Open(&s->mixer))
         Log::Warning("Audio: " + s->device.failure() + "; following the frame clock");
     if (options.noAds) ServiceSettings::SetRewardedVideosForcedOff(true);
@@ -327,8 +322,6 @@ int RunGame(const AppOptions& options) {
     const int code = RunHost(r->engine, host);
 
     delete s;
-    PreferenceStore::SetCurrent(nullptr);
-    Levels::UseProgressOf({});
     Log::CloseFile();
     return code;
 }

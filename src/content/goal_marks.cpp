@@ -23,7 +23,7 @@ public:
         Game* g = game.Get();
         LevelGrid* grid = g ? g->grid.Get() : nullptr;
         size_t used = 0;
-        const Camera* camera = Camera::Main();
+        const Camera* camera = Camera::Main(engine());
         if (grid && camera && g->phase() == Game::Phase::Playing) {
             const Vec2 screen = play_hud::ScreenSize(engine());
             const CameraView view = camera->View();

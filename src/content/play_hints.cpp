@@ -165,7 +165,7 @@ void PlayExtras::PlaceArrow() {
     LevelGrid& grid = *g->grid;
     Vec3 a = grid.GridToWorldPoint(p->cell()), b = grid.GridToWorldPoint(p->cell() + hintStep_.step());
     a.y = b.y = p->offsetY;
-    const Camera* camera = Camera::Main();
+    const Camera* camera = Camera::Main(engine());
     if (!camera) return;
     const Vec2 screen = play_hud::ScreenSize(engine());
     const CameraView view = camera->View();

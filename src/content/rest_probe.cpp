@@ -46,7 +46,7 @@ bool RestProbe::JelliesStill() const {
 
 uint64_t RestProbe::Signature() {
     Hash f;
-    for (const Camera* c : Camera::Active()) {
+    for (const Camera* c : Camera::Active(engine_)) {
         const CameraView v = c->View();
         f.Value(v.position);
         f.Value(v.rotation);

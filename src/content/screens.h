@@ -8,6 +8,7 @@ class Engine;
 class SceneObject;
 class PanelLevelCompleted;
 class PanelLevelFailed;
+class PanelTemplate;
 class MissionsList;
 class RewardedVideoView;
 
@@ -24,6 +25,7 @@ inline constexpr const char* kLevelsCloseButton = "Button-LevelsClose";
 inline constexpr const char* kFailedRestartButton = "Button-FailedRestart";
 inline constexpr const char* kFailedMenuButton = "Button-FailedMenu";
 inline constexpr const char* kVideoCloseButton = "Button-VideoClose";
+inline constexpr const char* kTemplateCloseButton = "Button-TemplateClose";
 inline constexpr const char* kFinalItem = "Level-Final";
 inline constexpr const char* kSlotTemplate = "MissionSlot";
 inline constexpr const char* kCellPrefix = "Level-";  // + the level number, from 1
@@ -47,6 +49,8 @@ void BuildPlayPanels(SceneObject& canvas);
 PanelLevelCompleted* BuildLevelCompletedPanel(SceneObject& canvas);
 PanelLevelFailed* BuildLevelFailedPanel(SceneObject& canvas);
 MissionsList* BuildLevelsPanel(SceneObject& canvas);
+// "Panel-Template": a screen that does nothing, built only by its test, kept as the model for a new screen.
+PanelTemplate* BuildTemplatePanel(SceneObject& canvas);
 // Its own canvas at the root of the active scene, over every panel.
 RewardedVideoView* BuildVideoView(Engine& engine);
 

@@ -20,9 +20,10 @@ TutorialController* BuildTutorial(Engine& engine, LevelGrid* grid, GestureRecogn
     // Points at the jelly's middle rather than its foot.
     overlay->worldToScreenOffset = {0, 0.35f, 0};
     Handle<Camera> cameraRef(camera);
-    overlay->worldToScreen = [cameraRef](Vec3 world) {
+    Engine* enginePtr = &engine;
+    overlay->worldToScreen = [cameraRef, enginePtr](Vec3 world) {
         Camera* c = cameraRef.Get();
-        if (!c) c = Camera::Main();
+        if (!c) c = Camera::Main(*enginePtr);
         if (!c) return Vec2(0, 0);
         const Vec3 s = c->WorldToScreenPoint(world);
         return Vec2(s.x, s.y);

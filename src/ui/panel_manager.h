@@ -20,6 +20,7 @@ public:
     static constexpr const char* kPanelMessage = "Panel-Message";
     static constexpr const char* kPanelLevelCompleted = "Panel-LevelCompleted";
     static constexpr const char* kPanelLevelFailed = "Panel-LevelFailed";
+    static constexpr const char* kPanelTemplate = "Panel-Template";  // the do-nothing model screen
     static constexpr float kHideDelay = 0.25f;  // real seconds between a hide and the panel's deactivation
 
     // Designer-set.

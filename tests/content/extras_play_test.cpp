@@ -136,7 +136,7 @@ TEST(ExtrasSnapshot, ASavedPositionComesBackWithItsPushesAfterARestart) {
 TEST(ExtrasTap, ATapOnATileWalksThePlayerThereAlongAShortestPath) {
     ExtrasScene s(kTwoGoals);
     s.StartPlay();
-    Camera* camera = Camera::Main();
+    Camera* camera = Camera::Main(*s.engine);
     ASSERT_NE(camera, nullptr);
     const Int2 target{3, 2};
     Vec3 world = s.grid()->GridToWorldPoint(target);

@@ -56,7 +56,7 @@ TEST(ContentRender, LevelStartFramesTheWholeBoard) {
             EXPECT_TRUE(WritePng(std::filesystem::path(dir) / "play-scene.png", img, &error)) << error;
         }
         // Every tile lies on screen, and the board spans most of the width, centred.
-        Camera* camera = Camera::Main();
+        Camera* camera = Camera::Main(engine);
         ASSERT_NE(camera, nullptr);
         Game* game = engine.FindActive<Game>();
         ASSERT_NE(game, nullptr);
@@ -86,7 +86,7 @@ struct ScreenBox {
 
 ScreenBox TilesOnScreen(Game& game) {
     ScreenBox b;
-    Camera* camera = Camera::Main();
+    Camera* camera = Camera::Main(game.engine());
     if (!camera) return b;
     game.grid->EnumerateTiles([&](GridTile& t) {
         const Vec3 p = camera->WorldToScreenPoint(t.object().position());
@@ -175,7 +175,7 @@ TEST(ContentRender, LeapingJelliesAreGoneBeforeTheyReachTheHud) {
         Game* game = engine.FindActive<Game>();
         ASSERT_NE(game, nullptr);
         ASSERT_TRUE(game->player()->MoveTo(Direction::Down));
-        Camera* camera = Camera::Main();
+        Camera* camera = Camera::Main(engine);
         ASSERT_NE(camera, nullptr);
         const BoardScreen room = game->virtualCamera->screen();
         ASSERT_TRUE(room.known());

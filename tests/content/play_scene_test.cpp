@@ -166,7 +166,7 @@ TEST(ContentPlay, SwipesMoveThePlayerTheWayTheScreenShowsIt) {
         ASSERT_TRUE(s.loop->RunUntil([&] { return s.Idle(); }, 300)) << c.finger;
         s.loop->Step(30);
         ASSERT_FALSE(p->cell() == before) << "finger " << c.finger << ": the player did not move";
-        Camera* camera = Camera::Main();
+        Camera* camera = Camera::Main(*s.engine);
         ASSERT_NE(camera, nullptr);
         const Vec3 a = camera->WorldToScreenPoint(from);
         const Vec3 b = camera->WorldToScreenPoint(p->object().position());
@@ -517,7 +517,7 @@ TEST(ContentRest, WhatChangesThePictureEndsRestAndNothingElseDoes) {
     ASSERT_NE(top, nullptr);
     SceneObject* counter = s.Find(extras_names::kCounter);
     ASSERT_NE(counter, nullptr);
-    Camera* camera = Camera::Main();
+    Camera* camera = Camera::Main(*s.engine);
     ASSERT_NE(camera, nullptr);
     struct Case {
         const char* what;

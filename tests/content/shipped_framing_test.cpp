@@ -60,7 +60,7 @@ TEST(ShippedFraming, EveryBoardFitsThePhoneEitherWayAndItsFallbackDistanceCovers
         Game* game = engine.FindActive<Game>();
         ASSERT_NE(game, nullptr);
         ASSERT_TRUE(game->virtualCamera);
-        Camera* camera = Camera::Main();
+        Camera* camera = Camera::Main(engine);
         ASSERT_NE(camera, nullptr);
         for (size_t i = 0; i < n; ++i) {
             const Level& level = levels->levels[i];

@@ -33,7 +33,7 @@ TEST_F(RigTest, RealCameraSnapsFirstThenBlendsToTheLiveOne) {
     EXPECT_FLOAT_EQ(cam->fieldOfView, 30);
 
     VirtualCamera* b = AddVirtual("b", {8, 10, 10}, 20);
-    EXPECT_EQ(VirtualCamera::Live(), b) << "higher priority is live";
+    EXPECT_EQ(VirtualCamera::Live(engine), b) << "higher priority is live";
     loop.Step();
     const float x1 = camObj->position().x;
     EXPECT_GT(x1, 0);
@@ -42,7 +42,7 @@ TEST_F(RigTest, RealCameraSnapsFirstThenBlendsToTheLiveOne) {
     EXPECT_NEAR(camObj->position().x, 8, 0.05) << "after a second it has arrived";
 
     b->object().SetActive(false);
-    EXPECT_EQ(VirtualCamera::Live(), a) << "back to the remaining one";
+    EXPECT_EQ(VirtualCamera::Live(engine), a) << "back to the remaining one";
 }
 
 TEST_F(RigTest, FramingFollowsATargetOutsideItsDeadZone) {

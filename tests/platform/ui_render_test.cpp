@@ -121,5 +121,53 @@ TEST_F(UIRender, AWholePanelIsOneDrawCall) {
     EXPECT_EQ(renderer.lastDrawCalls(), 1) << "sprites and glyphs share the atlas";
 }
 
+// Small text keeps every glyph: each printable character (and the middle dot the menu's texts use) drawn alone at
+// the smallest sizes the game's labels reach (a best-fit caption in the smallest window is about 5 px), at four
+// sub-pixel offsets, leaves visible ink. A thin stem (the "i" of "import") once fell between pixel centres and
+// vanished.
+TEST_F(UIRender, EveryGlyphDrawsInkAtTheSmallestSizes) {
+    SQ_REQUIRE_GL();
+    UICanvas* canvas = UIBuild::Canvas(engine, "Canvas");
+    canvas->referenceResolution = {float(W), float(H)};  // one canvas unit per pixel
+    std::vector<std::string> glyphs;
+    for (char c = '!'; c <= '~'; ++c) glyphs.emplace_back(1, c);
+    glyphs.emplace_back("\xC2\xB7");
+    struct Placed {
+        UILabel* label;
+        std::string glyph;
+        float size, phase;
+    };
+    std::vector<Placed> placed;
+    const float cell = 16;
+    const int columns = int((W - 8) / cell);
+    int k = 0;
+    for (float size : {5.0f, 6.0f, 7.0f, 9.0f})
+        for (float phase : {0.0f, 0.25f, 0.5f, 0.75f})
+            for (const std::string& g : glyphs) {
+                const float x = 4 + float(k % columns) * cell + phase,
+                            y = float(H) - cell - float(k / columns) * cell + phase;
+                ++k;
+                UILabel* l = UIBuild::Label(canvas->object(), g, {0, 0}, {x, y}, {cell - 2, cell - 2}, g, size,
+                                            {0.1f, 0.08f, 0.2f, 1});
+                l->SetWrap(false);
+                placed.push_back({l, g, size, phase});
+            }
+    ASSERT_LT(float(k / columns + 1) * cell, float(H)) << "the cells fit the target";
+    Image img = Draw();
+    ASSERT_FALSE(img.empty());
+    std::string error;
+    WritePng(::testing::TempDir() + "ui_render_small_glyphs.png", img, &error);
+    for (const Placed& p : placed) {
+        const Rect2 r = p.label->GetBehaviour<UIRect>()->screenRect();
+        int darkest = 255;
+        for (int y = std::max(0, int(r.min.y)); y < std::min(H, int(r.max.y) + 1); ++y)
+            for (int x = std::max(0, int(r.min.x)); x < std::min(W, int(r.max.x) + 1); ++x)
+                darkest = std::min(darkest, int(Px(img, x, y)[1]));
+        // The background's green is 191 and full ink 20: a pixel below 170 is about an eighth inked, a glyph
+        // that vanished leaves 191.
+        EXPECT_LT(darkest, 170) << "'" << p.glyph << "' at " << p.size << " px, offset " << p.phase;
+    }
+}
+
 }  // namespace
 }  // namespace sq

@@ -52,7 +52,7 @@ TEST(TutorialScreenshot, SpotlightAndArrowOnTheGoal) {
         std::string error;
         auto target = RenderTarget::Create(W, H, 4, &error);
         ASSERT_TRUE(target) << error;
-        Camera* camera = Camera::Main();
+        Camera* camera = Camera::Main(engine);
         ASSERT_NE(camera, nullptr);
         scene.SetHeadless(false);
         camera->target = target.get();

@@ -141,7 +141,43 @@ public:
     // Destroys every object, the persistent ones too, running their handlers.
     void DestroyAll();
 
+    // State a module above the engine keeps per engine (the renderer's cameras, renderers and lights), so that
+    // two engines in one process never see each other's. Made on first use; it outlives every object's handlers.
+    struct Extension {
+        virtual ~Extension() = default;
+    };
+    template <class T>
+    T& Extend() {
+        static_assert(std::is_base_of_v<Extension, T>);
+        if (T* t = FindExtensionOf<T>()) return *t;
+        extensions_.push_back({ExtensionTag<T>(), std::make_unique<T>()});
+        return static_cast<T&>(*extensions_.back().value);
+    }
+    // Null until Extend<T>() made it.
+    template <class T>
+    const T* FindExtension() const {
+        return const_cast<Engine*>(this)->FindExtensionOf<T>();
+    }
+
 private:
+    template <class T>
+    static const void* ExtensionTag() {
+        static const char tag = 0;
+        return &tag;
+    }
+    template <class T>
+    T* FindExtensionOf() {
+        for (ExtensionSlot& e : extensions_)
+            if (e.tag == ExtensionTag<T>()) return static_cast<T*>(e.value.get());
+        return nullptr;
+    }
+    struct ExtensionSlot {
+        const void* tag;
+        std::unique_ptr<Extension> value;
+    };
+    // First, so destroyed last: objects' handlers still reach it while the engine goes.
+    std::vector<ExtensionSlot> extensions_;
+
     friend class SceneObject;
     friend class Behaviour;
 

@@ -1,4 +1,4 @@
-// Registries of active cameras and renderers, and the per-frame walk into the draw list.
+// Each engine's lists of active cameras, renderers and lights, and the per-frame walk into the draw list.
 #include "platform/gfx/scene_rendering.h"
 
 #include <algorithm>
@@ -16,11 +16,19 @@
 namespace sq {
 namespace {
 
-std::vector<Camera*> g_cameras;
-std::vector<MeshRenderer*> g_renderers;
-std::vector<SceneLighting*> g_lights;
-Int2 g_screen{540, 960};
+// What one engine's scenes have active, kept on that engine.
+struct RenderLists : Engine::Extension {
+    std::vector<Camera*> cameras;
+    std::vector<MeshRenderer*> renderers;
+    std::vector<SceneLighting*> lights;
+    Int2 screen{540, 960};  // the window's drawable size, as the scene renderer last saw it
+};
 const LightSettings kDefaultLight{};
+const std::vector<Camera*> kNoCameras;
+const std::vector<MeshRenderer*> kNoRenderers;
+
+RenderLists& ListsOf(Engine& engine) { return engine.Extend<RenderLists>(); }
+const RenderLists* FindLists(const Engine& engine) { return engine.FindExtension<RenderLists>(); }
 
 template <class T>
 void RemoveFrom(std::vector<T*>& v, T* p) {
@@ -34,11 +42,11 @@ void RemoveFrom(std::vector<T*>& v, T* p) {
 
 void Camera::OnActivated() {
     SceneObject::MarkSceneChanged();
-    g_cameras.push_back(this);
+    ListsOf(engine()).cameras.push_back(this);
 }
 void Camera::OnDeactivated() {
     SceneObject::MarkSceneChanged();
-    RemoveFrom(g_cameras, this);
+    RemoveFrom(ListsOf(engine()).cameras, this);
 }
 
 CameraView Camera::View() const {
@@ -56,38 +64,45 @@ CameraView Camera::View() const {
 
 Vec2 Camera::screenSize() const {
     if (target) return {float(target->width()), float(target->height())};
-    return {float(g_screen.x), float(g_screen.y)};
+    const RenderLists* lists = FindLists(engine());
+    const Int2 screen = lists ? lists->screen : RenderLists{}.screen;
+    return {float(screen.x), float(screen.y)};
 }
 
 Vec3 Camera::WorldToScreenPoint(Vec3 world) const { return View().WorldToScreen(world, screenSize()); }
 
-Camera* Camera::Main() {
+Camera* Camera::Main(const Engine& engine) {
     Camera* best = nullptr;
-    for (Camera* c : g_cameras)
+    for (Camera* c : Active(engine))
         if (c->target == nullptr && (!best || c->depth < best->depth)) best = c;
     return best;
 }
 
-const std::vector<Camera*>& Camera::Active() { return g_cameras; }
+const std::vector<Camera*>& Camera::Active(const Engine& engine) {
+    const RenderLists* lists = FindLists(engine);
+    return lists ? lists->cameras : kNoCameras;
+}
 
 // ---- MeshRenderer ----
 
 void MeshRenderer::OnActivated() {
     SceneObject::MarkSceneChanged();
-    activeIndex_ = int32_t(g_renderers.size());
-    g_renderers.push_back(this);
+    std::vector<MeshRenderer*>& renderers = ListsOf(engine()).renderers;
+    activeIndex_ = int32_t(renderers.size());
+    renderers.push_back(this);
 }
 
 void MeshRenderer::OnDeactivated() {
     SceneObject::MarkSceneChanged();
     // Swap-remove keeps deactivation O(1) for boards of thousands of tiles.
-    if (activeIndex_ >= 0 && activeIndex_ < int32_t(g_renderers.size()) && g_renderers[size_t(activeIndex_)] == this) {
-        MeshRenderer* last = g_renderers.back();
-        g_renderers[size_t(activeIndex_)] = last;
+    std::vector<MeshRenderer*>& renderers = ListsOf(engine()).renderers;
+    if (activeIndex_ >= 0 && activeIndex_ < int32_t(renderers.size()) && renderers[size_t(activeIndex_)] == this) {
+        MeshRenderer* last = renderers.back();
+        renderers[size_t(activeIndex_)] = last;
         last->activeIndex_ = activeIndex_;
-        g_renderers.pop_back();
+        renderers.pop_back();
     } else {
-        RemoveFrom(g_renderers, this);
+        RemoveFrom(renderers, this);
     }
     activeIndex_ = -1;
 }
@@ -111,13 +126,19 @@ Bounds MeshRenderer::worldBounds() const {
     return mesh->bounds().Transformed(object().LocalToWorld());
 }
 
-const std::vector<MeshRenderer*>& MeshRenderer::Active() { return g_renderers; }
+const std::vector<MeshRenderer*>& MeshRenderer::Active(const Engine& engine) {
+    const RenderLists* lists = FindLists(engine);
+    return lists ? lists->renderers : kNoRenderers;
+}
 
 // ---- SceneLighting ----
 
-void SceneLighting::OnActivated() { g_lights.push_back(this); }
-void SceneLighting::OnDeactivated() { RemoveFrom(g_lights, this); }
-const LightSettings& SceneLighting::Current() { return g_lights.empty() ? kDefaultLight : g_lights.back()->light; }
+void SceneLighting::OnActivated() { ListsOf(engine()).lights.push_back(this); }
+void SceneLighting::OnDeactivated() { RemoveFrom(ListsOf(engine()).lights, this); }
+const LightSettings& SceneLighting::Current(const Engine& engine) {
+    const RenderLists* lists = FindLists(engine);
+    return !lists || lists->lights.empty() ? kDefaultLight : lists->lights.back()->light;
+}
 
 // ---- SceneRenderer ----
 
@@ -131,13 +152,13 @@ SceneRenderer::~SceneRenderer() { engine_.onRender.Remove(renderListener_); }
 
 void SceneRenderer::SetScreenSize(Int2 size) {
     screen_ = size;
-    g_screen = size;
+    ListsOf(engine_).screen = size;
     engine_.input().SetScreenSize(size.x, size.y);
 }
 
 void SceneRenderer::CollectDrawList(DrawList& list) const {
     list.Clear();
-    for (const MeshRenderer* r : g_renderers) {
+    for (const MeshRenderer* r : MeshRenderer::Active(engine_)) {
         if (!r->mesh || !r->material || !r->enabled()) continue;
         list.Add(*r->mesh, *r->material, r->object().LocalToWorld(), &r->params_);
     }
@@ -150,7 +171,7 @@ void SceneRenderer::Render() {
     const Input& in = engine_.input();
     if (in.screenWidth() > 0 && in.screenHeight() > 0) {
         screen_ = {in.screenWidth(), in.screenHeight()};
-        g_screen = screen_;
+        ListsOf(engine_).screen = screen_;
     }
     if (headless_ || gl::ContextGeneration() == 0) return;
     const bool first = !renderedOnce_;
@@ -166,7 +187,8 @@ void SceneRenderer::Render() {
 }
 
 void SceneRenderer::DrawCameras() {
-    cameras_.assign(g_cameras.begin(), g_cameras.end());
+    const std::vector<Camera*>& active = Camera::Active(engine_);
+    cameras_.assign(active.begin(), active.end());
     std::sort(cameras_.begin(), cameras_.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
     renderer_.SetTime(float(engine_.realTime()));
     bool listBuilt = false;
@@ -179,7 +201,7 @@ void SceneRenderer::DrawCameras() {
         }
         DriverTime::Scope driver;
         renderer_.BeginFrame(cam->target, screen_);
-        renderer_.DrawCamera(cam->View(), SceneLighting::Current(), list_, false);
+        renderer_.DrawCamera(cam->View(), SceneLighting::Current(engine_), list_, false);
         stats_.drawCalls += renderer_.stats().drawCalls;
         stats_.instances += renderer_.stats().instances;
         stats_.materialBinds += renderer_.stats().materialBinds;
@@ -191,7 +213,7 @@ void SceneRenderer::DrawCameras() {
         none.gradientBackground = false;
         none.background = {0, 0, 0, 1};
         DrawList empty;
-        renderer_.DrawCamera(none, SceneLighting::Current(), empty, false);
+        renderer_.DrawCamera(none, SceneLighting::Current(engine_), empty, false);
     }
 }
 
@@ -201,7 +223,7 @@ Image SceneRenderer::RenderToImage(int samples) {
     if (!target) return {};
     // Cameras that draw to the screen draw into the picture instead, just this once.
     std::vector<Camera*> redirected;
-    for (Camera* c : g_cameras)
+    for (Camera* c : Camera::Active(engine_))
         if (!c->target) {
             c->target = target.get();
             redirected.push_back(c);

@@ -1,5 +1,6 @@
 // Scene-bound rendering: camera, mesh renderer and lighting behaviours, and the scene renderer that draws
 // the active renderers of the loaded scenes through every active camera, each frame, without allocating.
+// Each engine keeps its own lists of what is active: two engines in one process never see each other's.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -41,9 +42,9 @@ public:
     // Pixels from the bottom-left corner; z is the distance in front of the camera.
     Vec3 WorldToScreenPoint(Vec3 world) const;
 
-    // The active camera with the lowest depth, or null.
-    static Camera* Main();
-    static const std::vector<Camera*>& Active();
+    // The engine's active camera with the lowest depth that draws to the screen, or null.
+    static Camera* Main(const Engine& engine);
+    static const std::vector<Camera*>& Active(const Engine& engine);
 };
 
 // Draws a mesh with a material; per-object shader values live in its own parameter set.
@@ -62,7 +63,7 @@ public:
     // World-space box around the mesh.
     Bounds worldBounds() const;
 
-    static const std::vector<MeshRenderer*>& Active();
+    static const std::vector<MeshRenderer*>& Active(const Engine& engine);
 
 private:
     ShaderParameterSet params_;
@@ -70,13 +71,13 @@ private:
     friend class SceneRenderer;
 };
 
-// The scene's ambient colour and key light; the last activated one wins.
+// The scene's ambient colour and key light; the engine's last activated one wins.
 class SceneLighting : public Behaviour {
 public:
     LightSettings light;
     void OnActivated() override;
     void OnDeactivated() override;
-    static const LightSettings& Current();
+    static const LightSettings& Current(const Engine& engine);
 };
 
 // Renders every frame after the frame's work (hooked on Engine::onRender).

@@ -8,21 +8,26 @@
 
 namespace sq {
 namespace {
-std::vector<VirtualCamera*> g_virtuals;
-uint64_t g_activations = 0;
+// One engine's active virtual cameras, kept on that engine.
+struct VirtualCameras : Engine::Extension {
+    std::vector<VirtualCamera*> active;
+    uint64_t activations = 0;
+};
 }  // namespace
 
 void VirtualCamera::OnCreated() { framing_ = GetBehaviour<CameraFraming>(); }
 
 void VirtualCamera::OnActivated() {
-    activationOrder_ = ++g_activations;
-    g_virtuals.push_back(this);
+    VirtualCameras& cams = engine().Extend<VirtualCameras>();
+    activationOrder_ = ++cams.activations;
+    cams.active.push_back(this);
     if (!framing_) framing_ = GetBehaviour<CameraFraming>();
 }
 
 void VirtualCamera::OnDeactivated() {
-    auto it = std::find(g_virtuals.begin(), g_virtuals.end(), this);
-    if (it != g_virtuals.end()) g_virtuals.erase(it);
+    std::vector<VirtualCamera*>& active = engine().Extend<VirtualCameras>().active;
+    auto it = std::find(active.begin(), active.end(), this);
+    if (it != active.end()) active.erase(it);
 }
 
 void VirtualCamera::SetForward(Vec3 f) {
@@ -43,9 +48,11 @@ CameraPose VirtualCamera::Pose() const {
     return p;
 }
 
-VirtualCamera* VirtualCamera::Live() {
+VirtualCamera* VirtualCamera::Live(const Engine& engine) {
+    const VirtualCameras* cams = engine.FindExtension<VirtualCameras>();
+    if (!cams) return nullptr;
     VirtualCamera* best = nullptr;
-    for (VirtualCamera* v : g_virtuals) {
+    for (VirtualCamera* v : cams->active) {
         if (!v->isActiveAndEnabled()) continue;
         if (!best || v->priority > best->priority ||
             (v->priority == best->priority && v->activationOrder_ > best->activationOrder_))
@@ -100,14 +107,14 @@ void VirtualCameraBlend::Apply(const CameraPose& pose, float t) {
 }
 
 void VirtualCameraBlend::Snap() {
-    if (VirtualCamera* v = VirtualCamera::Live()) {
+    if (VirtualCamera* v = VirtualCamera::Live(engine())) {
         Apply(v->Pose(), 1);
         placed_ = true;
     }
 }
 
 void VirtualCameraBlend::AfterFrame() {
-    VirtualCamera* v = VirtualCamera::Live();
+    VirtualCamera* v = VirtualCamera::Live(engine());
     if (!v) return;
     if (!placed_ || blendTime <= 0) {
         Snap();

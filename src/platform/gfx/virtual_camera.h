@@ -36,7 +36,7 @@ public:
 
     // Where this camera wants the view now (a framing component keeps the object's position up to date).
     CameraPose Pose() const;
-    static VirtualCamera* Live();
+    static VirtualCamera* Live(const Engine& engine);
 
 private:
     mutable CameraFraming* framing_ = nullptr;  // found lazily: it may be added after this

@@ -56,7 +56,7 @@ void PauseTimeOnEnable::OnDeactivated() { engine().SetTimeScale(1); }
 void CanvasRenderMode::OnActivated() {
     UICanvas* canvas = GetBehaviour<UICanvas>();
     if (!canvas || canvas->renderMode() == UICanvas::RenderMode::Camera) return;
-    Camera* main = Camera::Main();
+    Camera* main = Camera::Main(engine());
     canvas->SetCamera(main ? &main->object() : nullptr);
     canvas->SetRenderMode(UICanvas::RenderMode::Camera);
 }
