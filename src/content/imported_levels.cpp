@@ -451,6 +451,42 @@ void ImportedLevels::Advance() {
     Play((Index() + 1) % n);
 }
 
+std::string ImportedLevels::PlayLabel(std::string_view title, int32_t index) {
+    // Characters, not bytes: a cut never splits a UTF-8 sequence.
+    std::vector<std::string> chars;
+    for (size_t i = 0; i < title.size();) {
+        size_t n = 1;
+        while (i + n < title.size() && (static_cast<unsigned char>(title[i + n]) & 0xC0) == 0x80) ++n;
+        std::string c(title.substr(i, n));
+        if (c.size() == 1) c[0] = char(std::toupper(static_cast<unsigned char>(c[0])));
+        chars.push_back(c == "\t" ? std::string(" ") : c);
+        i += n;
+    }
+    auto trim = [&chars] {
+        while (!chars.empty() && chars.back() == " ") chars.pop_back();
+        while (!chars.empty() && chars.front() == " ") chars.erase(chars.begin());
+    };
+    trim();
+    const bool cut = chars.size() > kLabelTitleChars;
+    if (cut) {
+        chars.resize(kLabelTitleChars - 1);
+        while (!chars.empty() && (chars.back() == " " || chars.back() == "," || chars.back() == ";" ||
+                                  chars.back() == ":" || chars.back() == "-"))
+            chars.pop_back();
+    }
+    std::string out;
+    for (const std::string& c : chars) out += c;
+    if (cut && out.back() != '.') out += '.';
+    if (out.empty()) out = "IMPORTED";
+    return out + " " + std::to_string(index + 1);
+}
+
+std::string ImportedLevels::PlayLabel() {
+    std::shared_ptr<const LevelSet> set = PlayingSet();
+    const std::string title = set && !set->title.empty() ? set->title : std::string(kSetTitle);
+    return PlayLabel(title, Index());
+}
+
 std::string ImportedLevels::LevelAsText(const Level& level, std::string_view title) {
     LevelSet one;
     one.levels.push_back(level);

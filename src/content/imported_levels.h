@@ -110,6 +110,13 @@ public:
     static void Won();
     static int32_t WonIndex();  // -1 until a level is won in this collection
 
+    // The play screen's name for a collection's level: its title in capitals, cut to kLabelTitleChars characters
+    // (a cut one ends in '.') so the number stays readable, then the 1-based number: "MICROBAN 12".
+    static constexpr size_t kLabelTitleChars = 12;
+    static std::string PlayLabel(std::string_view title, int32_t index);
+    // The collection being played, labelled so (an untitled one by the "Imported" name).
+    static std::string PlayLabel();
+
     // The level in the standard notation, for the clipboard.
     static std::string LevelAsText(const Level& level, std::string_view title);
 };

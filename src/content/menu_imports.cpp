@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "content/best_replay.h"
 #include "content/collections_screen.h"
 #include "content/daily_play.h"
 #include "content/imported_levels.h"
@@ -64,6 +65,7 @@ void AddMenuExtras(SceneObject& canvas) {
     // The menu is where imported and daily play end: its play button goes back to the level set.
     ImportedLevels::Stop();
     DailyPlay::Stop();
+    BestReplay::Stop();
     auto* menu = canvas.AddBehaviour<MenuExtras>();
     // Between the skins and settings openers, clear of the daily puzzle's entry under play.
     UIButton* imported = UIBuild::Button(canvas, extras_names::kImportedButton, {0.5f, 0}, {0, 225}, {300, 120}, "COLLECTIONS",

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "board/jelly_shader_effect.h"
+#include "content/best_replay.h"
 #include "content/daily_play.h"
 #include "content/imported_levels.h"
 #include "content/text_imports.h"
@@ -60,13 +61,17 @@ void PlayExtras::Bind() {
         scene_ = ++PlayScenes();
         startedAt_ = engine().realTime();
         playedMoves_ = playedPushes_ = 0;
-        collectionId_ = DailyPlay::Playing()             ? std::string("daily")
+        // A replay is no play of the player's: it adds nothing to the collection's totals.
+        replaying_ = BestReplay::Playing();
+        collectionId_ = replaying_                       ? std::string()
+                        : DailyPlay::Playing()           ? std::string("daily")
                         : ImportedLevels::Playing()       ? ImportedLevels::PlayingId()
                         : Levels::ProgressId().empty()    ? std::string(ImportedLevels::kShippedId)
                                                           : "set." + Levels::ProgressId();
         if (UILabel* l = levelLabel.Get()) {
-            if (DailyPlay::Playing()) l->SetText("DAILY " + FormatDate(DailyPlay::PlayingDate()).substr(5));
-            else if (ImportedLevels::Playing()) l->SetText("IMPORTED " + std::to_string(ImportedLevels::Index() + 1));
+            if (BestReplay::Playing()) l->SetText("REPLAY");
+            else if (DailyPlay::Playing()) l->SetText("DAILY " + FormatDate(DailyPlay::PlayingDate()).substr(5));
+            else if (ImportedLevels::Playing()) l->SetText(ImportedLevels::PlayLabel());
         }
         ApplyReducedMotion();
         StartTask(MakeHintAhead());
@@ -93,11 +98,11 @@ void PlayExtras::ApplyReducedMotion() {
 void PlayExtras::OnDeactivated() {
     hints_.Cancel();
     // This level's play counts toward its collection's totals.
-    if (bound_) {
+    if (bound_ && !collectionId_.empty()) {
         ImportedLevels::AddPlayed(collectionId_, playedMoves_, playedPushes_,
                                   int32_t(std::min(engine().realTime() - startedAt_, 24.0 * 3600)));
-        bound_ = false;
     }
+    bound_ = false;
     // A win no completed screen showed (the scene went first) is stored already; only its display is dropped.
     Economy::ForgetWin();
     if (fastOutro_ && engine().timeScale() == 2.0f) engine().SetTimeScale(1);
@@ -124,19 +129,31 @@ void PlayExtras::OnWon() {
     Game* g = game.Get();
     if (u && g) {
         const int32_t moves = int32_t(u->Moves()), pushes = int32_t(u->Pushes());
-        if (const Level* daily = DailyPlay::CurrentLevel()) {
-            // The daily's own record: the level sets' progress and results stay as they were.
+        const std::string lurd = u->grid->board().history().ToLurd();
+        if (replaying_) {
+            // A replayed win was won before: the card shows it again with nothing to collect, and nothing is
+            // stored (the progression and the collection moved on at the first win).
+            if (!DailyPlay::Playing()) Economy::NoteWinOutside(BestReplay::ShownIndex());
+            BestReplay::Stop();
+        } else if (const Level* daily = DailyPlay::CurrentLevel()) {
+            // The daily's own record: the level sets' progress and results stay as they were. Its moves are
+            // kept by the board too, for the card's replay.
             Economy::RecordDailyWin(DailyPlay::PlayingDate(), moves, daily->par);
+            BestResults::Record(*daily, moves, pushes, lurd);
+            BestReplay::NoteWon(*daily, 0);
         } else if (const Level* level = ImportedLevels::CurrentLevel()) {
             // Kept by the board, and then the collection moves on: the completed card shows this win, without
             // coins and without touching the main progression, and its continue plays the next level.
-            BestResults::Record(*level, moves, pushes, u->grid->board().history().ToLurd());
+            BestResults::Record(*level, moves, pushes, lurd);
             Economy::NoteWinOutside(ImportedLevels::Index());
+            BestReplay::NoteWon(*level, ImportedLevels::Index());
             ImportedLevels::Won();
         } else if (Levels::Spawned()) {
             // Stored now, not when the completed screen is left: a game killed in between keeps the win and
             // still owes its reward.
-            Economy::RecordWin(Levels::Instance()->CurrentLevel(), moves, pushes, u->grid->board().history().ToLurd());
+            const Level& level = Levels::Instance()->CurrentLevel();
+            BestReplay::NoteWon(level, Levels::LevelIndex());
+            Economy::RecordWin(level, moves, pushes, lurd);
         }
         Log::Info(Log::Format("Won in {0} moves, {1} pushes", {std::to_string(moves), std::to_string(pushes)}));
     }
@@ -210,7 +227,7 @@ void PlayExtras::EachFrame() {
 
     // While held back the tutorial's demonstration steps; its record is dropped before the player's turn, so the
     // counter waits with it and never shows that step.
-    if (UILabel* c = counter.Get(); c && !held_ && (u->Moves() != shownMoves_ || u->Pushes() != shownPushes_ || c != shownOn_)) {
+    if (UILabel* c = counter.Get(); c && (!held_ || replaying_) && (u->Moves() != shownMoves_ || u->Pushes() != shownPushes_ || c != shownOn_)) {
         shownMoves_ = u->Moves();
         shownPushes_ = u->Pushes();
         shownOn_ = c;

@@ -103,6 +103,7 @@ private:
     size_t hintShownAtMoves_ = 0;
     bool won_ = false;
     bool held_ = false;
+    bool replaying_ = false;  // the card's replay plays this scene: held back, but its moves are counted
     bool bound_ = false;
     // What this level's play adds to its collection's totals when the scene ends.
     double startedAt_ = 0;

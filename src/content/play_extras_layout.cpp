@@ -1,5 +1,6 @@
 // The play HUD's extras laid out: undo, hint and redo buttons, the balance, the move counter, the hint's arrow,
 // the toast and the goal marks, wired to the board's tap and the swipes.
+#include "content/best_replay.h"
 #include "content/daily_play.h"
 #include "content/board_tap.h"
 #include "content/goal_marks.h"
@@ -99,12 +100,33 @@ void AddPlayExtras(SceneObject& hud, Game& game, GestureRecogniser& gestures, Sc
             });
 
     // Imported levels and the daily puzzle play in place of the set's level, without the first level's tutorial.
-    if (ImportedLevels::Playing() || DailyPlay::Playing()) {
+    if (ImportedLevels::Playing() || DailyPlay::Playing() || BestReplay::Playing()) {
         std::vector<TutorialController*> tutorials;
         e.FindAll(tutorials, true);
         for (TutorialController* t : tutorials) t->SetEnabled(false);
     }
+    auto* replay = root->AddBehaviour<ReplayDriver>();
+    replay->game = Handle<Game>(&game);
+    replay->extras = Handle<PlayExtras>(extras);
+    replay->gestures = Handle<GestureRecogniser>(&gestures);
+    replay->boardTap = Handle<Behaviour>(tap);
+    replay->retry = Handle<UIButton>(hudRestart);
+    // The number a collection's level, a replayed one or the daily is known by: its own, not the main
+    // progression's; the level events say where it comes from, so that none counts as a shipped level.
+    game.services.levelIndexOverride = []() -> std::optional<int32_t> {
+        if (BestReplay::Playing()) return BestReplay::ShownIndex();
+        if (DailyPlay::Playing()) return 0;
+        if (ImportedLevels::Playing()) return ImportedLevels::Index();
+        return std::nullopt;
+    };
+    game.services.levelSet = []() -> std::string {
+        if (BestReplay::Playing()) return "replay";
+        if (DailyPlay::Playing()) return "daily";
+        if (ImportedLevels::Playing()) return "collection." + ImportedLevels::PlayingId();
+        return {};
+    };
     game.services.levelOverride = []() -> const Level* {
+        if (const Level* replayed = BestReplay::CurrentLevel()) return replayed;
         if (const Level* daily = DailyPlay::CurrentLevel()) return daily;
         return ImportedLevels::CurrentLevel();
     };

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "content/best_replay.h"
 #include "content/daily_play.h"
 #include "content/imported_levels.h"
 #include "content/play_extras.h"
@@ -31,6 +32,7 @@ std::optional<PendingSnapshot>& Pending() {
 bool PlayExtras::SnapshotWaiting() const { return Pending() && Pending()->from < scene_; }
 
 const Level* PlayExtras::PlayedLevel() const {
+    if (const Level* replayed = BestReplay::CurrentLevel()) return replayed;
     if (const Level* daily = DailyPlay::CurrentLevel()) return daily;
     if (const Level* imported = ImportedLevels::CurrentLevel()) return imported;
     const Game* g = game.Get();

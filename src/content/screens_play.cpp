@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "content/game_content.h"
+#include "content/best_replay.h"
 #include "content/daily_play.h"
 #include "content/imported_levels.h"
 #include "content/par_marks.h"
@@ -69,7 +70,7 @@ class CompletedCardLooks : public Behaviour {
 public:
     Handle<PanelLevelCompleted> screen;
     Handle<UILabel> doubleText;
-    Handle<UIRect> youGotRect, rewardRect;
+    Handle<UIRect> youGotRect, rewardRect, menuRect;
     Handle<UIImage> jellyPicture, tilePicture, tileJelly, boardPicture, boardTile;
     Handle<UIImage> stars[3];  // left to right
 
@@ -96,6 +97,13 @@ public:
         // room it leaves.
         if (UIRect* r = youGotRect.Get()) r->SetAnchoredPosition({0, offered ? 0.0f : -70.0f});
         if (UIRect* r = rewardRect.Get()) r->SetAnchoredPosition({0, offered ? -65.0f : -135.0f});
+        // Menu and replay share the bottom row; alone, the menu keeps the middle.
+        const UIButton* replay = s->buttonReplay.Get();
+        const bool replayShown = replay && replay->object().activeSelf();
+        if (UIRect* r = menuRect.Get()) {
+            r->SetAnchoredPosition({replayShown ? -215.0f : 0.0f, -565});
+            r->SetSizeDelta({replayShown ? 400.0f : 420.0f, 120});
+        }
         // Nothing to collect on an imported level: no "You got" over an empty row.
         for (const Handle<UIRect>* r : {&youGotRect, &rewardRect})
             if (UIRect* rect = r->Get()) rect->object().SetActive(!s->showingOutsideWin());
@@ -168,6 +176,9 @@ PanelLevelCompleted* BuildLevelCompletedPanel(SceneObject& canvas) {
                                  kGreen);
     UIButton* menu = CandyButton(cv, kCompletedMenuButton, {0.5f, 1}, {0, -565}, {420, 120}, "MENU", kPurple);
     menu->cancel = true;  // back from the card: the reward is still paid on the way out
+    // Beside the menu button when there is a best solution to watch (CompletedCardLooks moves the menu over).
+    UIButton* replay = CandyButton(cv, BestReplay::kButton, {0.5f, 1}, {215, -565}, {400, 120}, "REPLAY", kPink);
+    replay->object().SetActive(false);
     UIRect* row = UIBuild::Rect(cv, "Reward", {0.5f, 1}, {0, -65}, {560, 150});
     UIImage* coin = UIBuild::Image(row->object(), "Coin", {0, 0.5f}, {50, 0}, {130, 130}, kWhite);
     coin->SetSprite(CoinSprite());
@@ -234,6 +245,13 @@ PanelLevelCompleted* BuildLevelCompletedPanel(SceneObject& canvas) {
 
     auto* screen = root.AddBehaviour<PanelLevelCompleted>();
     screen->playingDaily = [] { return DailyPlay::Playing(); };
+    screen->canReplay = [] { return BestReplay::Available(); };
+    screen->replayBest = [] {
+        // The play scene loaded again plays the replay (its level and number come from BestReplay).
+        if (!BestReplay::Start()) return;
+        if (Game* game = Game::Instance()) game->MoveToNextLevel();
+    };
+    screen->buttonReplay = Handle<UIButton>(replay);
     auto* switcher = root.AddBehaviour<UISwitcher>();
     switcher->views = {Handle<SceneObject>(&cv), Handle<SceneObject>(&sv)};
     screen->switcher = Handle<UISwitcher>(switcher);
@@ -254,6 +272,7 @@ PanelLevelCompleted* BuildLevelCompletedPanel(SceneObject& canvas) {
     auto* looks = root.AddBehaviour<CompletedCardLooks>();
     looks->screen = Handle<PanelLevelCompleted>(screen);
     looks->doubleText = Handle<UILabel>(ButtonText(dbl));
+    looks->menuRect = Handle<UIRect>(menu->GetBehaviour<UIRect>());
     looks->youGotRect = Handle<UIRect>(youGotLabel->GetBehaviour<UIRect>());
     looks->rewardRect = Handle<UIRect>(row);
     looks->jellyPicture = Handle<UIImage>(jelly.GetBehaviour<UIImage>());

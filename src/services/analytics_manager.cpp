@@ -80,6 +80,23 @@ void AnalyticsManager::ReportLevel(Kind kind, const char* eventName, int32_t lev
     const int32_t n = int32_t(std::min<int64_t>(int64_t(levelIndex) + 1, INT32_MAX));
     const std::string number = std::to_string(n);
     const AnalyticsSinks& sinks = AnalyticsSinks::Current();
+    const std::string set = GameEvents::Spawned() ? GameEvents::Instance()->levelSet : std::string();
+    if (!set.empty()) {
+        // A level from elsewhere (the daily, a collection, a replay) keeps the event names with its own number
+        // and where it comes from, and stays out of the engine service's level progression and the
+        // attribution service's per-level events.
+        static constexpr const char* kEngineNames[] = {"level_start", "level_complete", "level_skip", "level_quit"};
+        const AnalyticsParams engineParams{{"level", int64_t(n)}, {PARAM_LEVEL_SET, set}};
+        if (EngineAnalyticsSink* e = sinks.engine) e->CustomEvent(kEngineNames[int(kind)], &engineParams);
+        if (SocialSink* social = sinks.social) {
+            EnsureSocialInitialised(social);
+            const AnalyticsParams params{{PARAM_LEVEL_NAME, number}, {PARAM_LEVEL_SET, set}};
+            social->LogAppEvent(eventName, std::nullopt, &params);
+        }
+        if (!ATTRIBUTION_DEV_KEY.empty() && sinks.attribution)
+            sinks.attribution->SendEvent(eventName, {{PARAM_LEVEL_NAME, number}, {PARAM_LEVEL_SET, set}});
+        return;
+    }
     if (EngineAnalyticsSink* e = sinks.engine) {
         switch (kind) {
             case Kind::Start: e->LevelStart(n); break;

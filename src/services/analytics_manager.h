@@ -23,6 +23,8 @@ public:
     static constexpr const char* EVENT_TUTORIAL_START = "tutorial_started";
     static constexpr const char* EVENT_TUTORIAL_END = "tutorial_ended";
     static constexpr const char* PARAM_LEVEL_NAME = "level_name";
+    // With the level events of a level from outside the level set: "daily", "collection.<id>" or "replay".
+    static constexpr const char* PARAM_LEVEL_SET = "level_set";
 
     // Hub listeners: the level ones get the 0-based index and report index + 1; the tutorial ones report the
     // number as given.

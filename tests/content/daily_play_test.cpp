@@ -3,9 +3,11 @@
 // level set's progress never moves.
 #include <gtest/gtest.h>
 
+#include "content/best_replay.h"
 #include "content/daily_play.h"
 #include "content/screens.h"
 #include "core/rules/lurd.h"
+#include "platform/base/log.h"
 #include "extras_support.h"
 #include "progress/best_results.h"
 #include "progress/daily_results.h"
@@ -95,6 +97,38 @@ TEST(DailyPlay, OpenedFromTheMenuWonAgainstParPaidOnceAndTheLevelsUntouched) {
     s.Press(screen_names::kCompletedMenuButton);
     ASSERT_TRUE(s.loop->RunUntil([&] { return s.engine->activeSceneIndex() == Game::kMenuScene; }, 600));
     EXPECT_EQ(Economy::Balance(), Economy::DEFAULT_COINS + Economy::DAILY_REWARD);
+}
+
+TEST(DailyPlay, TheCardsReplayOfTheDailyPaysNothingAndKeepsTheDaysResult) {
+    DailyScene s("2026-03-02");
+    LogCapture log;
+    s.OpenAndWin();
+    ASSERT_NE(s.Card(), nullptr);
+    // The daily's level events are its own, not the shipped level 1's.
+    EXPECT_TRUE(log.Contains("Level 1 started (daily)"));
+    EXPECT_TRUE(log.Contains("Level 1 completed (daily)"));
+    bool tagged = false;
+    for (const EventRecord& e : s.store->ReadEvents()) {
+        if (e.sink != "engine" || e.name.rfind("level_", 0) != 0) continue;
+        EXPECT_NE(e.paramsJson.find(R"("level_set":"daily")"), std::string::npos) << e.name << " " << e.paramsJson;
+        tagged = true;
+    }
+    EXPECT_TRUE(tagged);
+    s.Press(BestReplay::kButton);  // pays the first win's reward on the way, as continue does
+    ASSERT_TRUE(s.loop->RunUntil([&] { return BestReplay::Playing() && s.player() && s.Text("LevelNumber") == "REPLAY"; }, 600));
+    const int32_t balance = Economy::Balance();
+    EXPECT_EQ(balance, Economy::DEFAULT_COINS + Economy::DAILY_REWARD);
+    ASSERT_TRUE(s.loop->RunUntil([&] { return s.Card() != nullptr && !BestReplay::Playing(); }, 3000));
+    s.loop->Step(2);
+    EXPECT_TRUE(s.Card()->showingDaily());
+    EXPECT_EQ(s.Card()->_coinsToGive, 0);
+    EXPECT_EQ(s.Text("MoveCounter"), "MOVES 13   PUSHES " + std::to_string(BestResults::Get(DailyPlay::Puzzle().level).pushes));
+    EXPECT_EQ(DailyResults::Get(DailyPlay::Today()).moves, 13);
+    s.Press(content_names::kContinueButton);
+    ASSERT_TRUE(s.loop->RunUntil([&] { return s.engine->activeSceneIndex() == Game::kMenuScene; }, 600));
+    s.loop->Step(2);
+    EXPECT_EQ(Economy::Balance(), balance) << "the replayed win pays nothing";
+    EXPECT_EQ(s.Text(DailyPlay::kMenuCaption), "Solved in 13, par 13   Streak 1");
 }
 
 }  // namespace

@@ -326,3 +326,28 @@ TEST(ImportedPlay, CtrlEExportsTheCollectionWithItsHeaderAndTheBestSolutions) {
 
 }  // namespace
 }  // namespace sq
+
+namespace sq {
+namespace {
+
+TEST(ImportedLevels, ThePlayLabelNamesTheCollectionCutToFitWithTheLevelNumber) {
+    const struct {
+        const char* title;
+        int32_t index;
+        const char* label;
+    } cases[] = {
+        {"Imported", 0, "IMPORTED 1"},
+        {"Microban", 11, "MICROBAN 12"},
+        {"Twelve chars", 2, "TWELVE CHARS 3"},
+        {"Thirteen char", 0, "THIRTEEN CH. 1"},
+        {"Sokoban Jr. and friends", 99, "SOKOBAN JR. 100"},  // a cut at a full stop adds none
+        {"Long words, cut here", 0, "LONG WORDS. 1"},
+        {"  padded  ", 0, "PADDED 1"},
+        {"Été à Paris au soleil", 4, "ÉTé à PARIS. 5"},  // characters, not bytes; only ASCII changes case
+        {"", 0, "IMPORTED 1"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ImportedLevels::PlayLabel(c.title, c.index), c.label) << c.title;
+}
+
+}  // namespace
+}  // namespace sq

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Collections side by side, in the real window: two collections pasted on the menu with Ctrl+V, a level of each
-# won with the arrow keys and the completed card left with Escape; after a restart the collections screen (the
+# won with the arrow keys (the first one's card replays that win, keys pressed meanwhile moving nothing) and the
+# completed card left with Escape; after a restart the collections screen (the
 # menu's COLLECTIONS button, reached with Tab and Return) lists both with their progress, and a row opens the
 # level select on that collection. Its pictures go to docs/images/ when E2E_PICTURES is set.
 source "$(dirname "$0")/lib/common.bash"
@@ -16,7 +17,22 @@ shot_settled() {  # shot_settled FILE: a picture once two in a row are the same
 }
 wins() { log_count "Won in 1 moves"; }
 
-# paste_and_win TEXT KEY: pastes a collection on the menu, wins its first level with KEY, back to the menu.
+# replay_best KEY: on the card, Tab to its replay and Return; KEY pressed during the replay moves nothing (the
+# replayed win is one move, as the first), and the card comes back with nothing more stored.
+replay_best() {
+  local cards r w l
+  cards=$(log_count "Panel shown: Panel-LevelCompleted"); r=$(log_count "Replay: 1 moves"); w=$(wins)
+  l=$(log_count "Level 1 started")
+  tab_to Button-Replay
+  retry "press Return" "[ \$(grep -cF 'Replay: 1 moves' '$E2E_OUT/game.log') -gt $r ]" "Return on the replay button"
+  wait_for "the replayed level" bash -c "[ \$(grep -cF 'Level 1 started' '$E2E_OUT/game.log') -gt $l ]"
+  press "$1" "$1"
+  wait_for "the card after the replay" \
+    bash -c "[ \$(grep -cF 'Panel shown: Panel-LevelCompleted' '$E2E_OUT/game.log') -gt $cards ]"
+  [ "$(wins)" -eq $((w + 1)) ] || fail "the replayed win was not the one-move solution: $(grep 'Won in' "$E2E_OUT/game.log" | tail -n 2)"
+}
+
+# paste_and_win TEXT KEY [REPLAY_KEY]: pastes a collection on the menu, wins its first level with KEY, back to the menu.
 paste_and_win() {
   local m w i p
   m=$(menus); w=$(wins); i=$(log_count "Imported collection"); p=$(log_count "Scene loaded: Play")
@@ -26,12 +42,13 @@ paste_and_win() {
     bash -c "[ \$(grep -cF 'Scene loaded: Play' '$E2E_OUT/game.log') -gt $p ]"
   retry "press $2" "[ \$(grep -cF 'Won in 1 moves' '$E2E_OUT/game.log') -gt $w ]" "the winning key"
   wait_log "Panel shown: Panel-LevelCompleted"
+  [ -n "${3:-}" ] && replay_best "$3"
   retry "press Escape" "[ \$(grep -cF 'Scene loaded: Menu' '$E2E_OUT/game.log') -gt $m ]" "Escape from the card"
 }
 
 start_game --data-dir "$data" --window 540x960
 wait_log "Scene loaded: Menu"
-paste_and_win $'; Alpha Trials\n; Copyright: Tester One\n\n; A1\n#####\n#@$.#\n#####\n\n; A2\n######\n#@ $.#\n######\n' Right
+paste_and_win $'; Alpha Trials\n; Copyright: Tester One\n\n; A1\n#####\n#@$.#\n#####\n\n; A2\n######\n#@ $.#\n######\n' Right Left
 paste_and_win $'; Beta Puzzles\n\n; B1\n#####\n#.$@#\n#####\n\n; B2\n######\n#. $@#\n######\n\n; B3\n#######\n#@ $ .#\n#######\n' Left
 [ "$(ls "$data/collections" | wc -l)" -eq 2 ] || fail "two collection files expected: $(ls "$data/collections")"
 stop_game

@@ -38,14 +38,15 @@ log "board pixels that differ from the start: $diff"
 # A level of our own, through the clipboard: one push to the right wins it.
 printf '; Pasted\n#####\n#@$.#\n#####\n' | xclip -selection clipboard -i
 retry "press ctrl+v" "log_has 'Toast: Imported 1 level'" "Ctrl+V to import the pasted level"
-starts() { [ "$(grep -c "Level 2 started" "$E2E_OUT/game.log")" -ge "$1" ]; }
-wait_for "the play scene again, on the imported level" starts 2
+# An imported level starts under its own number in its collection, not the main progression's.
+starts() { [ "$(grep -cxF "Level 1 started (collection.imported)" "$E2E_OUT/game.log")" -ge "$1" ]; }
+wait_for "the play scene again, on the imported level" starts 1
 retry "press Right" "log_has 'Won in 1 moves'" "the right key on the pasted level"
 wait_log "Panel shown: Panel-LevelCompleted"
 focus_on() { tail -n 1 <(grep "^Focus: " "$E2E_OUT/game.log") | grep -qxF "Focus: $1"; }
 retry "press Tab" "focus_on Button-Continue" "Tab to reach the card's continue"
 press Return
-wait_for "the next imported level" starts 3
+wait_for "the next imported level" starts 2
 [ -s "$data/imported.sok" ] || fail "the imported level was not kept in the data folder"
 grep -q "Pasted" "$data/imported.sok" || fail "imported.sok does not hold the pasted level: $(cat "$data/imported.sok")"
 stop_game

@@ -83,6 +83,29 @@ TEST(AnalyticsTest, SessionReachesEverySinkInOrderWithItsParameters) {
     }
 }
 
+TEST(AnalyticsTest, ALevelFromOutsideTheLevelSetKeepsItsNumberAndSaysWhereItComesFrom) {
+    // The daily and a collection's level 3 must not read as the shipped levels 1 and 3.
+    ServicesWorld w;
+    w.store.store().SetString(ServiceSettings::ATTRIBUTION_DEV_KEY_ENTRY, "dev-key-xyz");
+    w.MakeAnalytics();
+    size_t mark = w.Recorded().size();
+    w.events->levelSet = "daily";
+    w.events->onLevelStarted.Raise(0);
+    w.events->levelSet = "collection.ab12";
+    w.events->onLevelCompleted.Raise(2);
+    w.events->levelSet.clear();
+    w.events->onLevelRestarted.Raise(2);
+    EXPECT_EQ(w.RecordedSince(mark),
+              Strings({R"(engine level_start {"level":1,"level_set":"daily"})",
+                       R"(social level_started {"level_name":"1","level_set":"daily"})",
+                       R"(attribution level_started {"level_name":"1","level_set":"daily"})",
+                       R"(engine level_complete {"level":3,"level_set":"collection.ab12"})",
+                       R"(social level_completed {"level_name":"3","level_set":"collection.ab12"})",
+                       R"(attribution level_completed {"level_name":"3","level_set":"collection.ab12"})",
+                       R"(engine level_quit {"level":3})", R"(social level_restarted {"level_name":"3"})",
+                       "attribution level_restarted_3 {}"}));
+}
+
 TEST(AnalyticsTest, KeysNeverReachTheLogOrTheEventsTable) {
     ServicesWorld w;
     w.store.store().SetString(ServiceSettings::ATTRIBUTION_DEV_KEY_ENTRY, "dev-key-xyz");

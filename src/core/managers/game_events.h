@@ -3,6 +3,7 @@
 // only while the hub still exists (GameEvents::Spawned()), so teardown never creates a hub.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "core/managers/singleton_component.h"
 #include "platform/engine/listener_list.h"
@@ -29,6 +30,10 @@ public:
     CoinsCallback onCoinsChanged;
     LevelCallback onTutorialStarted;
     LevelCallback onTutorialEnded;
+
+    // Where the level of the level events comes from, their numbers counting within it: empty for the level
+    // set's own levels, "daily" for the daily puzzle, "collection.<id>" for a collection's level.
+    std::string levelSet;
 };
 
 }  // namespace sq

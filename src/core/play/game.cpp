@@ -28,7 +28,8 @@ void Game::OnActivated() {
         listening_ = true;
     }
     if (SceneObject* c = confetti.Get()) c->SetActive(false);
-    StartLevel(Levels::LevelIndex());
+    const std::optional<int32_t> own = services.levelIndexOverride ? services.levelIndexOverride() : std::nullopt;
+    StartLevel(own ? *own : Levels::LevelIndex());
 }
 
 void Game::OnDeactivated() {
@@ -103,8 +104,12 @@ void Game::StartLevel(int32_t levelIndex) {
 
     FrameCamera(level);
 
-    Log::Notice(Log::Format("Level {0} started", {std::to_string(levelIndex + 1)}));
-    if (GameEvents* events = GameEvents::Instance()) events->onLevelStarted.Raise(levelIndex);
+    levelSet_ = services.levelSet ? services.levelSet() : std::string();
+    Log::Notice(Log::Format("Level {0} started{1}", {std::to_string(levelIndex + 1), SetSuffix()}));
+    if (GameEvents* events = GameEvents::Instance()) {
+        events->levelSet = levelSet_;
+        events->onLevelStarted.Raise(levelIndex);
+    }
 }
 
 void Game::FrameCamera(const Level& level) {
@@ -243,8 +248,11 @@ FrameTask Game::WinSequence() {
 
     if (debugOutro) engine().SetTimeScale(1.0f);
     phase_ = Phase::Finished;
-    Log::Notice(Log::Format("Level {0} completed", {std::to_string(_levelIndex + 1)}));
-    if (GameEvents* events = GameEvents::Instance()) events->onLevelCompleted.Raise(_levelIndex);
+    Log::Notice(Log::Format("Level {0} completed{1}", {std::to_string(_levelIndex + 1), SetSuffix()}));
+    if (GameEvents* events = GameEvents::Instance()) {
+        events->levelSet = levelSet_;
+        events->onLevelCompleted.Raise(_levelIndex);
+    }
     if (services.showPanel) services.showPanel(kLevelCompletedPanel);
     if (SceneObject* c = confetti.Get()) c->SetActive(true);
 }
@@ -258,8 +266,14 @@ void Game::LoadScene(int32_t buildIndex) {
 
 void Game::MoveToNextLevel() { LoadScene(kPlayScene); }
 
+std::string Game::SetSuffix() const { return levelSet_.empty() ? std::string() : " (" + levelSet_ + ")"; }
+
 void Game::ReloadThisLevel() {
-    if (GameEvents* events = GameEvents::Instance()) events->onLevelRestarted.Raise(Levels::LevelIndex());
+    // The level on the board, by the number it is known by where it comes from.
+    if (GameEvents* events = GameEvents::Instance()) {
+        events->levelSet = levelSet_;
+        events->onLevelRestarted.Raise(_levelIndex);
+    }
     LoadScene(kPlayScene);
 }
 

@@ -88,6 +88,8 @@ private:
     Phase phase_ = Phase::Playing;
     Handle<GridMovement> player_;
     float outroLength_ = 0;
+    std::string levelSet_;  // PlayServices::levelSet at the level's start
+    std::string SetSuffix() const;  // " (daily)", " (collection.<id>)" or nothing, for the log lines
 };
 
 }  // namespace sq

@@ -2,6 +2,8 @@
 // HUD. The play scene's wiring fills these; a hook left empty is skipped, as a missing scene reference would be.
 #pragma once
 #include <functional>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "core/play/board_framing.h"
@@ -50,6 +52,10 @@ struct PlayServices {
     std::function<void(bool)> setHudInteractable;
     // A level to play instead of the level set's current one (a player's imported level), or null.
     std::function<const Level*()> levelOverride;
+    // The index that level is known by (shown, logged and reported), when not the level set's current one.
+    std::function<std::optional<int32_t>()> levelIndexOverride;
+    // Where that level comes from, for the level events (GameEvents::levelSet); empty: the level set's own.
+    std::function<std::string()> levelSet;
 };
 
 }  // namespace sq

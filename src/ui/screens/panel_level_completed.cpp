@@ -56,6 +56,7 @@ void PanelLevelCompleted::OnCreated() {
     wire(buttonDouble, &PanelLevelCompleted::OnDouble);
     wire(buttonLose, &PanelLevelCompleted::OnLoseSkin);
     wire(buttonUnlockSkin, &PanelLevelCompleted::OnUnlockSkin);
+    wire(buttonReplay, &PanelLevelCompleted::OnReplay);
 }
 
 bool PanelLevelCompleted::ShowDaily() {
@@ -87,6 +88,7 @@ void PanelLevelCompleted::OnActivated() {
     SetButtonsInteractable(true);
     SetInteractable(buttonDouble, true);
     if (YouGotAnimation* got = textYouGot.Get()) got->object().SetActive(true);  // a win outside hid it
+    if (UIButton* r = buttonReplay.Get()) r->object().SetActive(replayBest && canReplay && canReplay());
     if (ShowDaily()) {
         Sfx::Play(SfxID::LevelCompleted);
         return;
@@ -137,7 +139,8 @@ void PanelLevelCompleted::CreditPending() {
 }
 
 void PanelLevelCompleted::SetButtonsInteractable(bool on) {
-    for (const Handle<UIButton>* b : {&buttonContinue, &buttonMenu, &buttonLose, &buttonUnlockSkin}) SetInteractable(*b, on);
+    for (const Handle<UIButton>* b : {&buttonContinue, &buttonMenu, &buttonLose, &buttonUnlockSkin, &buttonReplay})
+        SetInteractable(*b, on);
 }
 
 void PanelLevelCompleted::Leave(const std::function<void()>& hook, bool nextLevel) {
@@ -170,6 +173,12 @@ void PanelLevelCompleted::OnMenu() {
     if (leaving_ || !isActiveAndEnabled()) return;
     CreditPending();
     Leave(moveToMainMenu, false);
+}
+
+void PanelLevelCompleted::OnReplay() {
+    if (leaving_ || !isActiveAndEnabled() || !replayBest) return;
+    CreditPending();
+    Leave(replayBest, false);
 }
 
 void PanelLevelCompleted::OnRated() {

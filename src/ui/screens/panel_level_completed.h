@@ -45,6 +45,7 @@ public:
     Handle<UIImage> imageCheck;
     Handle<UILabel> textSkinName;
     Handle<UILabel> textUnlockSkin;
+    Handle<UIButton> buttonReplay;  // shown when canReplay says there is something to replay
 
     // Where leaving goes; null: the play controller's MoveToNextLevel and MoveToMainMenu.
     std::function<void()> moveToNextLevel;
@@ -52,6 +53,10 @@ public:
     // True while the daily puzzle is played: the screen shows its win (Economy::TakeDailyWin), never stores a
     // level win, and both ways out lead to the menu, since there is no next daily until tomorrow.
     std::function<bool()> playingDaily;
+    // The replay of the player's best solution of the board just won: whether there is one, and starting it (the
+    // screen is left as by continue, what is owed paid first).
+    std::function<bool()> canReplay;
+    std::function<void()> replayBest;
     static constexpr const char* TEXT_DAILY_TITLE = "Daily puzzle";
 
     // State of the current display.
@@ -70,6 +75,7 @@ public:
     void OnLoseSkin();
     void OnUnlockSkin();
     void OnRated();
+    void OnReplay();
 
     int32_t GetBaseReward(const Level& l) const;
     int32_t GetDoubleReward(const Level& l) const;
