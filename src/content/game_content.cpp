@@ -47,6 +47,7 @@
 #include "progress/skin_manager.h"
 #include "services/ad_manager.h"
 #include "services/analytics_manager.h"
+#include "ui/tutorial/tutorial_overlay.h"
 #include "ui/panel_manager.h"
 #include "ui/scene_manager.h"
 #include "ui/settings_loader.h"
@@ -344,6 +345,44 @@ public:
     }
 };
 
+// The tutorial's hint card, on its portrait canvas: as built in portrait; in landscape at the HUD's landscape size
+// and lower, so that it takes about the band of the board's room it takes in portrait.
+struct TutorialCardPlace {
+    float scale = 1;
+    float bottom = 330;  // its lower edge, canvas units from the screen's
+    float top = 600;     // with a margin, the board's room starting above it
+};
+constexpr float kTutorialCardHeight = 250;
+TutorialCardPlace TutorialCardPlaceFor(Vec2 px) {
+    if (!IsLandscape(px)) return {};
+    TutorialCardPlace p;
+    p.scale = std::min(px.x / px.y, 1920.0f / 1080);
+    p.bottom = 40;
+    p.top = p.bottom + kTutorialCardHeight * p.scale + 40;
+    return p;
+}
+
+class TutorialCardLayout : public Behaviour {
+public:
+    Handle<UIRect> card;
+    Handle<TutorialMotion> breathe;
+    void EachFrame() override {
+        const Vec2 px = ScreenPixels(engine());
+        UIRect* r = card.Get();
+        if (px.x <= 0 || px.y <= 0 || !r) return;
+        const TutorialCardPlace p = TutorialCardPlaceFor(px);
+        if (p.scale == applied_) return;
+        applied_ = p.scale;
+        r->SetAnchoredPosition({r->anchoredPosition().x, p.bottom});
+        if (TutorialMotion* m = breathe.Get()) m->baseScale = p.scale;
+        r->object().SetLocalScale({p.scale, p.scale, 1});
+        MarkUILayoutDirty();
+    }
+
+private:
+    float applied_ = 0;
+};
+
 class VirtualCameraRig : public CameraRig {
 public:
     VirtualCameraRig(VirtualCamera* camera, Camera* screenCamera, UICanvas* hud)
@@ -351,7 +390,6 @@ public:
     // True while the first level's tutorial runs or is about to: its hint card, low on the screen, then takes a
     // band of the board's room too.
     std::function<bool()> tutorialShown;
-    static constexpr float kTutorialCardTop = 600;  // its portrait canvas units from the bottom, with a margin
     float fieldOfView() const override { return camera_ ? camera_->fieldOfView : 60; }
     Vec3 forward() const override { return camera_ ? camera_->forward() : Vec3(0, 0, 1); }
     Vec3 position() const override { return camera_ ? camera_->position() : Vec3(0); }
@@ -394,7 +432,7 @@ private:
         if (!tutorialShown || !tutorialShown()) return s;
         const float top = 1 - s.areaY - s.areaHeight;
         // The tutorial's canvas keeps the portrait reference in either orientation.
-        s.areaY = std::max(s.areaY, kTutorialCardTop * std::min(px.x / 1080, px.y / 1920) / px.y);
+        s.areaY = std::max(s.areaY, TutorialCardPlaceFor(px).top * std::min(px.x / 1080, px.y / 1920) / px.y);
         s.areaHeight = std::max(0.05f, 1 - s.areaY - top);
         return s;
     }
@@ -504,6 +542,12 @@ void BuildPlayScene(Engine& e, bool tutorial) {
 
     // The tutorial overlay, before the controller so that it hears the level start.
     TutorialController* tutor = BuildTutorial(e, grid, gestures, camera, tutorial);
+    if (auto* overlay = tutor ? tutor->object().GetBehaviour<TutorialOverlay>() : nullptr)
+        if (SceneObject* hint = overlay->hint.Get()) {
+            auto* layout = overlay->object().AddBehaviour<TutorialCardLayout>();
+            layout->card = Handle<UIRect>(hint->GetBehaviour<UIRect>());
+            layout->breathe = Handle<TutorialMotion>(hint->GetBehaviour<TutorialMotion>());
+        }
 
     // The controller, last, so everything it reaches exists when it starts the level.
     auto* game = e.CreateObject("Game")->AddBehaviour<Game>();

@@ -174,7 +174,11 @@ const Sprite* Make(RecipeIndex k) {
     if (!ui) return nullptr;
     const Recipe& r = kRecipes[k];
     if (const Sprite* s = ui->atlas().FindSprite(r.name)) return s;
-    return ui->atlas().AddSprite(r.name, RunPainter().Take(k), r.border);
+    // The first picture comes from the painter's threads; a new GL context paints it again.
+    bool first = true;
+    return ui->atlas().AddSprite(
+        r.name, [k, first]() mutable { return std::exchange(first, false) ? RunPainter().Take(k) : kRecipes[k].draw(); },
+        r.border);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "board/jelly_shader_effect.h"
 #include "content/game_content.h"
+#include "content/play_extras.h"
 #include "core/play/game.h"
 #include "core/progression/levels.h"
 #include "platform/engine/engine.h"
@@ -16,6 +17,8 @@
 #include "platform/gfx/scene_rendering.h"
 #include "platform/gfx_test_context.h"
 #include "platform/store/preference_store.h"
+#include "platform/ui/ui_rect.h"
+#include "platform/ui/ui_system.h"
 #include "progress/settings.h"
 #include "support/scratch.h"
 
@@ -224,17 +227,22 @@ TEST(ContentRender, LeapingJelliesAreGoneBeforeTheyReachTheHud) {
 }
 
 // On the first level the tutorial's hint card lies low on the screen; the board is framed above it, so the card
-// covers no tile, in portrait and landscape.
+// covers no tile, in portrait and landscape. In landscape the card has the size the HUD has there, and lies on
+// screen clear of the HUD's buttons.
 TEST(ContentRender, TheTutorialsHintCardCoversNoTile) {
+    using namespace content_names;
     SQ_REQUIRE_GL();
     const auto file = sq::testing::ProcessTempPath("squish-render-tutorial", ".txt");
     std::ofstream(file) << "#######\n#-----#\n#-@-$.#\n#-----#\n#######\n";  // the shipped first board
-    for (auto [w, h] : {std::pair{540, 960}, {360, 640}, {960, 540}}) {
+    for (auto [w, h] : {std::pair{540, 960}, {360, 640}, {960, 540}, {640, 360}, {1920, 1080}, {2560, 720}}) {
+        const std::string size = std::to_string(w) + "x" + std::to_string(h);
         auto store = PreferenceStore::OpenInMemory();
         CurrentPreferenceStoreScope scope(*store);
         Settings::ForgetShared();
         Engine engine;
         HeadlessLoop loop(engine);
+        UISystem ui(engine);
+        ui.SetRenderEachFrame(false);
         SceneRenderer renderer(engine);
         renderer.SetScreenSize({w, h});
         renderer.SetHeadless(true);
@@ -242,14 +250,37 @@ TEST(ContentRender, TheTutorialsHintCardCoversNoTile) {
         RegisterGameContent(engine, {file.string(), true});
         engine.LoadSceneNow(Game::kPlayScene);
         loop.Step(150);
+        ui.Refresh();
         Game* game = engine.FindActive<Game>();
         ASSERT_NE(game, nullptr);
-        // The card's top: 580 units of the tutorial's portrait canvas above the bottom edge.
-        const float cardTop = 580 * std::min(w / 1080.0f, h / 1920.0f);
+        auto find = [&](const char* name) -> SceneObject* {
+            for (SceneObject* root : engine.activeScene()->roots())
+                if (SceneObject* o = root->FindDescendant(name)) return o;
+            return nullptr;
+        };
+        SceneObject* tutorial = find("Tutorial Canvas");
+        ASSERT_NE(tutorial, nullptr);
+        SceneObject* hint = tutorial->FindDescendant("Hint");
+        ASSERT_TRUE(hint && hint->activeInHierarchy()) << size;
+        const Rect2 card = hint->GetBehaviour<UIRect>()->screenRect();
+        EXPECT_TRUE(card.min.x >= 0 && card.min.y >= 0 && card.max.x <= w && card.max.y <= h) << size;
+        if (w > h) {
+            const float hud = std::min(w / 1920.0f, h / 1080.0f);
+            EXPECT_NEAR(card.height(), 250 * hud, 250 * hud * 0.03f) << size << ": the card at the HUD's size";
+            for (const char* n : {kRestartButton, kMenuButton, kSettingsButton, extras_names::kUndoButton,
+                                  extras_names::kHintButton, extras_names::kRedoButton, extras_names::kCounter}) {
+                SceneObject* o = find(n);
+                ASSERT_NE(o, nullptr) << n;
+                const Rect2 r = o->GetBehaviour<UIRect>()->screenRect();
+                EXPECT_TRUE(r.max.x <= card.min.x || card.max.x <= r.min.x || r.max.y <= card.min.y ||
+                            card.max.y <= r.min.y)
+                    << size << ": the card covers " << n;
+            }
+        }
         const ScreenBox tiles = TilesOnScreen(*game);
         const float cell = (tiles.maxX - tiles.minX) / 4;  // five columns of tile centres
-        EXPECT_GT(tiles.minY - cell * 0.5f, cardTop) << w << "x" << h << ": the bottom row reaches under the card";
-        EXPECT_LT(tiles.maxY + cell * 0.5f, float(h)) << w << "x" << h;
+        EXPECT_GT(tiles.minY - cell * 0.5f, card.max.y) << size << ": the bottom row reaches under the card";
+        EXPECT_LT(tiles.maxY + cell * 0.5f, float(h)) << size;
         Settings::ForgetShared();
     }
     std::filesystem::remove(file);

@@ -305,9 +305,11 @@ TEST(AudioClip, DecodesWavFormatsAndResamplesToTheMixRate) {
         ASSERT_NE(clip, nullptr);
         EXPECT_EQ(clip->channels(), 2);
         ASSERT_EQ(clip->frames(), 2);
-        EXPECT_FLOAT_EQ(clip->data()[0], 0.5f);
-        EXPECT_FLOAT_EQ(clip->data()[1], -1.0f);
-        EXPECT_FLOAT_EQ(clip->data()[3], 0.25f);
+        ASSERT_NE(clip->pcm16(), nullptr) << "16-bit at the mixer's rate stays 16-bit";
+        const std::vector<float> s = clip->Samples();
+        EXPECT_FLOAT_EQ(s[0], 0.5f);
+        EXPECT_FLOAT_EQ(s[1], -1.0f);
+        EXPECT_FLOAT_EQ(s[3], 0.25f);
     }
     {
         const auto clip = AudioClip::Decode("b", Wav(3, 1, 48000, 32, f32(0.125f) + f32(-0.75f)), nullptr);
@@ -323,6 +325,7 @@ TEST(AudioClip, DecodesWavFormatsAndResamplesToTheMixRate) {
             const auto clip = AudioClip::Decode("c", Wav(1, 1, rate, 16, data), nullptr);
             ASSERT_NE(clip, nullptr);
             EXPECT_EQ(clip->frames(), 4800) << "from " << rate;
+            ASSERT_NE(clip->data(), nullptr) << "resampled clips hold floats";
             float worst = 0;
             for (int i = 100; i < 4700; ++i) {
                 const float expected = 16000.0f / 32768.0f * float(std::sin(2 * M_PI * 440.0 * i / kMixRate));
@@ -342,15 +345,67 @@ TEST(AudioClip, DecodesOggVorbisAndResamplesIt) {
     EXPECT_NEAR(double(clip->frames()), 4800.0, 48.0);
     float left = 0, right = 0;
     int crossings = 0;
+    const std::vector<float> d = clip->Samples();
     for (int64_t i = 100; i < clip->frames() - 100; ++i) {
-        left = std::max(left, std::fabs(clip->data()[2 * i]));
-        right = std::max(right, std::fabs(clip->data()[2 * i + 1]));
-        if ((clip->data()[2 * i] < 0) != (clip->data()[2 * i + 2] < 0)) ++crossings;
+        left = std::max(left, std::fabs(d[size_t(2 * i)]));
+        right = std::max(right, std::fabs(d[size_t(2 * i + 1)]));
+        if ((d[size_t(2 * i)] < 0) != (d[size_t(2 * i + 2)] < 0)) ++crossings;
     }
     EXPECT_NEAR(left, 12000.0f / 32768.0f, 0.02f);
     EXPECT_NEAR(right, 6000.0f / 32768.0f, 0.02f);
     const double seconds = double(clip->frames() - 200) / kMixRate;
     EXPECT_NEAR(crossings / 2.0 / seconds, 440.0, 10.0) << "pitch kept through resampling";
+}
+
+// A 16-bit clip at the mixer's rate keeps its 16-bit samples; the mixer scales them as it reads, so it plays
+// sample for sample like the same clip converted to floats at load, mono and stereo, at any pitch, looped or not,
+// through the last frame's interpolation and the loop's wrap.
+TEST(AudioClip, SixteenBitClipMixesExactlyLikeItsFloatSamples) {
+    struct Case { int channels; float pitch; bool loop; double seekSeconds; };
+    const Case cases[] = {{1, 1.0f, false, 0.0}, {1, 1.37f, true, 0.05}, {2, 0.61f, true, 0.0},
+                          {2, 2.5f, false, 0.01}, {1, 8.0f, true, 0.0}};
+    for (const Case& c : cases) {
+        const std::string where = std::to_string(c.channels) + " ch, pitch " + std::to_string(c.pitch) +
+                                  (c.loop ? ", looped" : "");
+        std::vector<int16_t> pcm;
+        std::string data;
+        uint32_t noise = 777;
+        for (int i = 0; i < 5000 * c.channels; ++i) {
+            noise = noise * 1664525u + 1013904223u;
+            const int16_t v = i % 97 == 0 ? int16_t(-32768) : int16_t(noise >> 16);  // full scale too
+            pcm.push_back(v);
+            data += std::string{char(v & 0xff), char((v >> 8) & 0xff)};
+        }
+        std::vector<float> floats;
+        for (int16_t v : pcm) floats.push_back(float(v) / 32768.0f);
+        const std::string path = TempPath("pcm16.wav");
+        WriteBytes(path, Wav(1, c.channels, kMixRate, 16, data));
+        const AudioClipPtr loaded = AudioClip::Load(path), fromMemory = AudioClip::Decode("m", Wav(1, c.channels,
+                                                                                kMixRate, 16, data), nullptr);
+        std::filesystem::remove(path);
+        const auto whole = std::make_shared<const AudioClip>("f", c.channels, floats);
+        for (const AudioClipPtr& clip : {loaded, fromMemory}) {
+            ASSERT_NE(clip, nullptr) << where;
+            ASSERT_NE(clip->pcm16(), nullptr) << where;
+            EXPECT_EQ(clip->data(), nullptr) << where;
+            ASSERT_EQ(clip->frames(), whole->frames()) << where;
+            EXPECT_EQ(clip->Samples(), whole->Samples()) << where;
+            AudioMixer a, b;
+            auto sa = a.CreateSource(), sb = b.CreateSource();
+            for (auto* s : {sa.get(), sb.get()}) {
+                s->SetClip(s == sa.get() ? clip : whole);
+                s->SetPitch(c.pitch);
+                s->SetLoop(c.loop);
+                s->SetTime(c.seekSeconds);
+                s->Play();
+            }
+            for (int chunk = 0; chunk < 30; ++chunk) {
+                const std::vector<float> ra = Render(a, 700 + 37 * chunk), rb = Render(b, 700 + 37 * chunk);
+                for (size_t i = 0; i < ra.size(); ++i)
+                    ASSERT_EQ(ra[i], rb[i]) << where << ", chunk " << chunk << ", sample " << i;
+            }
+        }
+    }
 }
 
 // A long clip at another rate is streamed; what the mixer plays from it must equal the clip resampled whole, sample

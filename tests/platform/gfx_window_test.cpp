@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include <filesystem>
@@ -14,6 +16,9 @@
 #include "platform/gfx/shader.h"
 #include "platform/gfx/texture.h"
 #include "platform/gfx_test_context.h"
+#include "platform/ui/ui_atlas.h"
+#include "platform/ui/ui_draw_list.h"
+#include "platform/ui/ui_renderer.h"
 
 namespace sq {
 namespace {
@@ -76,6 +81,76 @@ int BindTextureInThreeContexts() {
 TEST(GfxWindowDeathTest, TextureFromAFileIsReadAgainForANewContext) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(std::exit(BindTextureInThreeContexts()), ::testing::ExitedWithCode(0), "6x4 6x4 0x0 \n");
+}
+
+// The UI atlas lets go of its new pixels once the renderer has uploaded them, keeping only what draws each region
+// again (a file's name, a painter, a glyph's mask, a copy of a picture handed over bare). Each of three contexts in
+// turn (the one before gone, regions added between them) must hold the very picture the atlas would draw. Prints,
+// per context, whether the texture matched and the bytes the atlas held after the upload; returns the exit code.
+int DrawAtlasInThreeContexts() {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    UIAtlas atlas(256);
+    UIRenderer renderer;
+    std::string report;
+    size_t kept = 64;  // the white square's mask
+    for (int context = 0; context < 3; ++context) {
+        std::string error;
+        WindowOptions o;
+        o.hidden = true;
+        o.samples = 0;
+        auto w = Window::Create(o, &error);
+        if (!w) return 2;
+        // A file sprite, a painted one, a glyph-like mask and a bare picture, different in each context.
+        if (!atlas.LoadSprite(context == 1 ? "ui/circle.png" : "ui/icon_check.png")) return 3;
+        const uint8_t tint = uint8_t(40 + 70 * context);
+        atlas.AddSprite("painted" + std::to_string(context), [tint] {
+            Image i(9, 5);
+            for (size_t k = 0; k < i.pixels.size(); ++k) i.pixels[k] = uint8_t(tint + k);
+            return i;
+        });
+        std::vector<uint8_t> mask(7 * 11);
+        for (size_t k = 0; k < mask.size(); ++k) mask[k] = uint8_t(k * 3 + context);
+        int x = 0, y = 0;
+        if (!atlas.Allocate(7, 11, 1, &x, &y)) return 4;
+        atlas.BlitMask(x, y, 7, 11, mask.data(), 1);
+        Image bare(4, 3);
+        for (size_t k = 0; k < bare.pixels.size(); ++k) bare.pixels[k] = uint8_t(255 - k - context);
+        atlas.AddSprite("bare" + std::to_string(context), bare);
+        kept += mask.size() + bare.pixels.size();
+
+        UIDrawList list;
+        list.AddQuad({{0, 0}, {8, 8}}, {0, 0}, {1, 1}, {1, 1, 1, 1}, UIQuadMode::Sprite);
+        renderer.Draw(list, atlas, {64, 64});
+        if (!renderer.error().empty()) return 5;
+        GLint texture = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
+        GLuint fbo = 0;
+        glGenFramebuffers(1, &fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, GLuint(texture), 0);
+        Image got(atlas.size(), atlas.size());
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glReadPixels(0, 0, atlas.size(), atlas.size(), GL_RGBA, GL_UNSIGNED_BYTE, got.pixels.data());
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDeleteFramebuffers(1, &fbo);
+        const Image want = atlas.Picture();
+        bool same = true;
+        for (int row = 0; row < atlas.size() && same; ++row)
+            for (int col = 0; col < atlas.size() && same; ++col) {
+                const uint8_t* g = got.At(col, row);
+                const uint8_t zero[4] = {0, 0, 0, 0};
+                same = std::memcmp(g, row < want.height ? want.At(col, row) : zero, 4) == 0;
+            }
+        report += std::string(same ? "same" : "differs") + (atlas.heldBytes() == kept ? " kept-only " : " more-held ");
+    }
+    std::fprintf(stderr, "%s\n", report.c_str());
+    return 0;
+}
+
+TEST(GfxWindowDeathTest, UiAtlasDropsItsPixelsAndIsDrawnAgainForANewContext) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(DrawAtlasInThreeContexts()), ::testing::ExitedWithCode(0),
+                "same kept-only same kept-only same kept-only \n");
 }
 
 TEST(GfxWindowDeathTest, NoVideoGivesOneErrorLine) {

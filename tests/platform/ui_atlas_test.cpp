@@ -133,7 +133,7 @@ namespace {
 // region placed lower grows it with the pixels above kept.
 TEST(UIAtlasPicture, HoldsOnlyTheRowsTheRegionsReach) {
     UIAtlas atlas(1024);
-    EXPECT_LT(atlas.image().height, 1024) << "a fresh atlas holds the white square's rows only";
+    EXPECT_LT(atlas.Picture().height, 1024) << "a fresh atlas holds the white square's rows only";
     int lowest = 0;
     const std::vector<uint8_t> px(256 * 256 * 4, 200);
     for (const test::AtlasRegion& r : test::SessionAtlasRegions()) {
@@ -142,15 +142,17 @@ TEST(UIAtlasPicture, HoldsOnlyTheRowsTheRegionsReach) {
         atlas.Blit(x, y, r.w, r.h, px.data(), r.pad);
         lowest = std::max(lowest, y + r.h + r.pad);
     }
-    EXPECT_GE(atlas.image().height, lowest);
-    EXPECT_LT(atlas.image().height, 1024) << "a session's regions reach row " << lowest;
-    EXPECT_EQ(atlas.image().width, 1024);
-    EXPECT_EQ(atlas.image().At(3, 3)[0], 255) << "the white square survives the growth";
+    Image picture = atlas.Picture();
+    EXPECT_GE(picture.height, lowest);
+    EXPECT_LT(picture.height, 1024) << "a session's regions reach row " << lowest;
+    EXPECT_EQ(picture.width, 1024);
+    EXPECT_EQ(picture.At(3, 3)[0], 255) << "the white square survives the growth";
     const std::vector<uint8_t> red = {255, 0, 0, 255};
     atlas.Blit(1000, 1020, 1, 1, red.data(), 0);
-    ASSERT_EQ(atlas.image().height, 1024);
-    EXPECT_EQ(atlas.image().At(1000, 1020)[1], 0);
-    EXPECT_EQ(atlas.image().At(3, 3)[0], 255);
+    picture = atlas.Picture();
+    ASSERT_EQ(picture.height, 1024);
+    EXPECT_EQ(picture.At(1000, 1020)[1], 0);
+    EXPECT_EQ(picture.At(3, 3)[0], 255);
 }
 
 }  // namespace

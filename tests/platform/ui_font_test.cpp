@@ -22,6 +22,7 @@ std::string CompareWithDirectSdf(const stbtt_fontinfo& info, float scale, const 
     int w = 0, h = 0, xoff = 0, yoff = 0;
     unsigned char* sdf = stbtt_GetCodepointSDF(&info, scale, int(cp), 6, 128, 128.0f / 6, &w, &h, &xoff, &yoff);
     std::string problem;
+    const Image picture = atlas.Picture();
     if (!sdf) {
         if (g.size.x != 0) problem = "a blank glyph got an atlas region";
     } else if (g.size != Vec2(float(w), float(h)) || g.offset != Vec2(float(xoff), float(-(yoff + h)))) {
@@ -31,7 +32,7 @@ std::string CompareWithDirectSdf(const stbtt_fontinfo& info, float scale, const 
         const int y0 = int(std::lround(g.uvMin.y * float(atlas.size())));
         for (int y = 0; y < h && problem.empty(); ++y)
             for (int x = 0; x < w && problem.empty(); ++x) {
-                const uint8_t* p = atlas.image().At(x0 + x, y0 + y);
+                const uint8_t* p = picture.At(x0 + x, y0 + y);
                 const uint8_t want = sdf[y * w + x];
                 if (p[3] != want || p[0] != 255)
                     problem = "pixel " + std::to_string(x) + "," + std::to_string(y) + ": expected alpha " +

@@ -365,6 +365,11 @@ AudioClip::AudioClip(std::string name, int channels, int rate, std::vector<int16
 AudioClip::~AudioClip() = default;
 
 std::vector<float> AudioClip::Samples() const {
+    if (pcm16_) {
+        std::vector<float> out(size_t(frames_ * channels_));
+        for (size_t i = 0; i < out.size(); ++i) out[i] = SampleValue(pcm16_[i]);
+        return out;
+    }
     if (!stream_) return samples_;
     std::vector<float> out(size_t(frames_ * channels_));
     if (stream_->vorbis) {
@@ -384,8 +389,8 @@ std::vector<float> AudioClip::Samples() const {
 const float* AudioClip::Window(int64_t f, int64_t* first, int64_t* end) const {
     if (!stream_) {
         *first = 0;
-        *end = frames_;
-        return samples_.data();
+        *end = pcm16_ ? 0 : frames_;
+        return data();
     }
     Stream& s = *stream_;
     const int64_t block = f / kStreamBlock;
@@ -418,6 +423,19 @@ std::shared_ptr<const AudioClip> AudioClip::FromSamples(std::string name, int ch
     channels = channels == 2 ? 2 : 1;
     if (rate != kMixRate && rate > 0) samples = ResampleInterleaved(samples, channels, rate, kMixRate);
     return std::make_shared<const AudioClip>(std::move(name), channels, std::move(samples));
+}
+
+std::shared_ptr<const AudioClip> AudioClip::FromPcm16(std::string name, int channels, std::vector<int16_t> buffer,
+                                                      size_t first, size_t count) {
+    auto clip = std::make_shared<AudioClip>(std::move(name), channels, std::vector<float>{});
+    first = std::min(first, buffer.size());
+    count = std::min(count, buffer.size() - first);
+    clip->frames_ = int64_t(count) / clip->channels_;
+    if (clip->frames_ == 0) return clip;
+    // Moving the vector keeps its elements where they are.
+    clip->buffer16_ = std::move(buffer);
+    clip->pcm16_ = clip->buffer16_.data() + first;
+    return clip;
 }
 
 namespace {
@@ -482,6 +500,18 @@ std::shared_ptr<const AudioClip> DecodeBytes(std::string name, std::string_view 
         std::vector<int16_t> pcm(count);
         for (size_t i = 0; i < count; ++i) pcm[i] = int16_t(ReadU16(d.pcm16 + i * 2));
         return std::make_shared<const AudioClip>(std::move(name), d.channels, d.rate, std::move(pcm));
+    }
+    if (d.rate == kMixRate) {
+        // Already at the mixer's rate: kept as 16-bit, half the memory of floats and the same sound.
+        if (!d.decoded16.empty()) return AudioClip::FromPcm16(std::move(name), d.channels, std::move(d.decoded16));
+        if (d.pcm16) {
+            const size_t at = size_t(d.pcm16 - reinterpret_cast<const unsigned char*>(bytes.data()));
+            if (file && std::endian::native == std::endian::little && at % 2 == 0)
+                return AudioClip::FromPcm16(std::move(name), d.channels, std::move(*file), at / 2, count);
+            std::vector<int16_t> pcm(count);
+            for (size_t i = 0; i < count; ++i) pcm[i] = int16_t(ReadU16(d.pcm16 + i * 2));
+            return AudioClip::FromPcm16(std::move(name), d.channels, std::move(pcm));
+        }
     }
     if (d.pcm16) {
         d.samples.resize(count);

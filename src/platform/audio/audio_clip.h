@@ -1,4 +1,5 @@
-// Decoded sound clips: float samples at the mixer's rate, loaded once from WAV or Ogg Vorbis. Long clips at another
+// Decoded sound clips: samples at the mixer's rate, loaded once from WAV or Ogg Vorbis. A 16-bit clip at the mixer's
+// rate keeps its 16-bit samples (the mixer scales them as it reads), others hold floats. Long clips at another
 // rate (the music) keep their source samples and are resampled a block at a time as they play; a long Ogg keeps
 // only its compressed bytes and is decoded a block at a time too.
 #pragma once
@@ -43,7 +44,7 @@ private:
     std::vector<float> kernel_;
 };
 
-// Interleaved float samples (1 or 2 channels) at kMixRate. An empty clip is valid and plays as silence.
+// Interleaved samples (1 or 2 channels) at kMixRate, as floats or 16-bit. An empty clip is valid and plays as silence.
 class AudioClip {
 public:
     static constexpr int kStreamBlock = 4096;  // frames resampled at a time for a streamed clip
@@ -64,13 +65,15 @@ public:
     int channels() const { return channels_; }
     int64_t frames() const { return frames_; }
     double length() const { return double(frames_) / kMixRate; }  // seconds
-    // All samples; null for a streamed clip, which is read through Window.
-    const float* data() const { return stream_ ? nullptr : samples_.data(); }
+    // All samples as floats; null for a streamed clip, which is read through Window, and for a 16-bit one.
+    const float* data() const { return stream_ || pcm16_ ? nullptr : samples_.data(); }
+    // All samples of a clip held as 16-bit (full scale 32768), else null.
+    const int16_t* pcm16() const { return pcm16_; }
     bool empty() const { return frames_ == 0; }
     bool streamed() const { return stream_ != nullptr; }
 
     // Samples of frames [*first, *end) around frame f (0 <= f < frames()), with f + 1 inside whenever it is inside
-    // the clip. A whole clip is one window; a streamed clip resamples the block of f on first use and keeps the
+    // the clip. Not for a 16-bit clip (null; read pcm16()). A whole clip is one window; a streamed clip resamples the block of f on first use and keeps the
     // last few. The pointer stays valid until the next Window call. Called by one mixer thread at a time.
     const float* Window(int64_t f, int64_t* first, int64_t* end) const;
     // A copy of every sample, interleaved (a streamed clip resampled whole); for tools and tests.
@@ -79,6 +82,9 @@ public:
     // Builds a clip from samples at any rate; resamples to kMixRate when needed.
     static std::shared_ptr<const AudioClip> FromSamples(std::string name, int channels, int rate,
                                                         std::vector<float> samples);
+    // A clip over 16-bit samples at kMixRate, count of them from first inside buffer (a whole file read in).
+    static std::shared_ptr<const AudioClip> FromPcm16(std::string name, int channels, std::vector<int16_t> buffer,
+                                                      size_t first = 0, size_t count = SIZE_MAX);
 
     // Decodes a .wav (16-bit or 32-bit float PCM) or .ogg file. On failure logs one error naming the file
     // and returns an empty clip carrying the file's name, so callers never test for null.
@@ -97,6 +103,8 @@ private:
     int channels_ = 1;
     int64_t frames_ = 0;
     std::vector<float> samples_;
+    std::vector<int16_t> buffer16_;     // holds the 16-bit samples (and maybe the rest of their file)
+    const int16_t* pcm16_ = nullptr;  // where they start in buffer16_
     std::unique_ptr<Stream> stream_;
 };
 

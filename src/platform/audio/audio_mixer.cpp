@@ -40,16 +40,33 @@ inline float SoftClip(float x) {
     return x < 0 ? -y : y;
 }
 
+// A clip's samples as the mixer reads them: float windows (a whole clip, or one block of a streamed one), or a
+// 16-bit clip's samples scaled as they are read (the same values as converting them at load).
+struct FloatSamples {
+    const AudioClip& clip;
+    const float* Window(int64_t f, int64_t* first, int64_t* end) const { return clip.Window(f, first, end); }
+    static float Value(float v) { return v; }
+};
+struct Pcm16Samples {
+    const int16_t* pcm;
+    int64_t frames;
+    const int16_t* Window(int64_t, int64_t* first, int64_t* end) const {
+        *first = 0;
+        *end = frames;
+        return pcm;
+    }
+    static float Value(int16_t v) { return float(v) * (1.0f / 32768.0f); }
+};
+
 // Adds n frames of clip, starting at 32.32 position pos and stepping by step, into a stereo bus with a linear gain
-// ramp. Returns how many frames it produced before a non-looping clip ran out. Reads the clip a window at a time
-// (the whole clip, or one block of a streamed one).
-int MixClip(const AudioClip& clip, bool loop, int64_t& pos, int64_t step, float gain, float gainStep, float* bus,
-            int n) {
-    const int64_t frames = clip.frames();
+// ramp. Returns how many frames it produced before a non-looping clip ran out. Reads the clip a window at a time.
+template <typename Source>
+int MixFrom(const Source& src, int64_t frames, bool stereo, bool loop, int64_t& pos, int64_t step, float gain,
+            float gainStep, float* bus, int n) {
     const int64_t endFix = frames << 32;
     const int64_t lastSafe = (frames - 1) << 32;  // below this, idx + 1 is inside the clip
-    const bool stereo = clip.channels() == 2;
     constexpr float kFrac = 1.0f / 4294967296.0f;
+    const auto V = [](auto v) { return Source::Value(v); };
     int i = 0;
     while (i < n) {
         if (pos >= endFix) {
@@ -59,7 +76,7 @@ int MixClip(const AudioClip& clip, bool loop, int64_t& pos, int64_t step, float 
         int run;
         if (pos < lastSafe) {
             int64_t first = 0, end = 0;
-            const float* d = clip.Window(pos >> 32, &first, &end);
+            const auto* d = src.Window(pos >> 32, &first, &end);
             // Frames idx and idx + 1 must both lie in the window.
             const int64_t safe = std::min(lastSafe, (end - 1) << 32);
             run = step > 0 ? int(std::min<int64_t>(n - i, (safe - pos + step - 1) / step)) : n - i;
@@ -69,8 +86,9 @@ int MixClip(const AudioClip& clip, bool loop, int64_t& pos, int64_t step, float 
                 for (int k = 0; k < run; ++k) {
                     const int64_t idx = ((pos - base) >> 32) * 2;
                     const float f = float(uint32_t(pos)) * kFrac;
-                    const float l = d[idx] + (d[idx + 2] - d[idx]) * f;
-                    const float r = d[idx + 1] + (d[idx + 3] - d[idx + 1]) * f;
+                    const float d0 = V(d[idx]), d1 = V(d[idx + 1]), d2 = V(d[idx + 2]), d3 = V(d[idx + 3]);
+                    const float l = d0 + (d2 - d0) * f;
+                    const float r = d1 + (d3 - d1) * f;
                     o[2 * k] += l * gain;
                     o[2 * k + 1] += r * gain;
                     gain += gainStep;
@@ -80,7 +98,8 @@ int MixClip(const AudioClip& clip, bool loop, int64_t& pos, int64_t step, float 
                 for (int k = 0; k < run; ++k) {
                     const int64_t idx = (pos - base) >> 32;
                     const float f = float(uint32_t(pos)) * kFrac;
-                    const float s = (d[idx] + (d[idx + 1] - d[idx]) * f) * gain;
+                    const float d0 = V(d[idx]), d1 = V(d[idx + 1]);
+                    const float s = (d0 + (d1 - d0) * f) * gain;
                     o[2 * k] += s;
                     o[2 * k + 1] += s;
                     gain += gainStep;
@@ -94,12 +113,12 @@ int MixClip(const AudioClip& clip, bool loop, int64_t& pos, int64_t step, float 
             const int64_t idx = pos >> 32;
             const float f = float(uint32_t(pos)) * kFrac;
             int64_t first = 0, end = 0;
-            const float* d = clip.Window(idx, &first, &end);
+            const auto* d = src.Window(idx, &first, &end);
             float a[2], b[2] = {0.0f, 0.0f};
-            for (int c = 0; c < 2; ++c) a[c] = d[(idx - first) * stride + (stereo ? c : 0)];
+            for (int c = 0; c < 2; ++c) a[c] = V(d[(idx - first) * stride + (stereo ? c : 0)]);
             if (loop) {
-                const float* d0 = clip.Window(0, &first, &end);
-                for (int c = 0; c < 2; ++c) b[c] = d0[stereo ? c : 0];
+                const auto* d0 = src.Window(0, &first, &end);
+                for (int c = 0; c < 2; ++c) b[c] = V(d0[stereo ? c : 0]);
             }
             for (int c = 0; c < 2; ++c) bus[2 * i + c] += (a[c] + (b[c] - a[c]) * f) * gain;
             gain += gainStep;
@@ -108,6 +127,15 @@ int MixClip(const AudioClip& clip, bool loop, int64_t& pos, int64_t step, float 
         i += run;
     }
     return n;
+}
+
+int MixClip(const AudioClip& clip, bool loop, int64_t& pos, int64_t step, float gain, float gainStep, float* bus,
+            int n) {
+    const bool stereo = clip.channels() == 2;
+    if (const int16_t* pcm = clip.pcm16())
+        return MixFrom(Pcm16Samples{pcm, clip.frames()}, clip.frames(), stereo, loop, pos, step, gain, gainStep, bus,
+                       n);
+    return MixFrom(FloatSamples{clip}, clip.frames(), stereo, loop, pos, step, gain, gainStep, bus, n);
 }
 
 // Moves a voice on by n frames without producing sound; same result as MixClip's position arithmetic.

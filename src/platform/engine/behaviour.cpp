@@ -1,6 +1,8 @@
 // Behaviour enabling and task start.
 #include "platform/engine/behaviour.h"
 
+#include <algorithm>
+
 #include "platform/engine/engine.h"
 
 namespace sq {
@@ -10,12 +12,16 @@ namespace {
 // alignment and slabs are 16-byte aligned, so every slot is aligned for types up to 16.
 constexpr size_t kStep = 8;
 constexpr size_t kClassCount = 128;
-constexpr size_t kSlabBytes = 64 * 1024;
+// A class's first slab holds 16 slots and each next one twice as many, up to 64 KiB: most sizes have only a few
+// behaviours, and a full slab for each of them held megabytes nothing used.
+constexpr size_t kFirstSlabSlots = 16;
+constexpr size_t kMaxSlabBytes = 64 * 1024;
 struct FreeSlot { FreeSlot* next; };
 struct SizeClass {
     FreeSlot* free = nullptr;
     char* bump = nullptr;
     char* end = nullptr;
+    size_t nextSlab = 0;
 };
 SizeClass g_classes[kClassCount];
 
@@ -32,8 +38,10 @@ void* AllocateBehaviourMemory(size_t size) {
     }
     size_t bytes = cls * kStep;
     if (c.bump + bytes > c.end) {
-        c.bump = static_cast<char*>(::operator new(kSlabBytes));  // slabs live for the whole run
-        c.end = c.bump + kSlabBytes;
+        const size_t slab = c.nextSlab ? c.nextSlab : bytes * kFirstSlabSlots;
+        c.nextSlab = std::max(bytes, std::min(kMaxSlabBytes, slab * 2));
+        c.bump = static_cast<char*>(::operator new(slab));  // slabs live for the whole run
+        c.end = c.bump + slab;
     }
     void* p = c.bump;
     c.bump += bytes;

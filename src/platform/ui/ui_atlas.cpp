@@ -9,12 +9,36 @@
 
 namespace sq {
 
+namespace {
+
+// w x h RGBA pixels with their edges repeated pad pixels outward.
+std::vector<uint8_t> Padded(const uint8_t* rgba, int w, int h, int pad) {
+    const int fw = w + 2 * pad, fh = h + 2 * pad;
+    std::vector<uint8_t> out(size_t(fw) * size_t(fh) * 4);
+    for (int dy = 0; dy < fh; ++dy) {
+        const int sy = std::clamp(dy - pad, 0, h - 1);
+        for (int dx = 0; dx < fw; ++dx) {
+            const int sx = std::clamp(dx - pad, 0, w - 1);
+            std::memcpy(&out[(size_t(dy) * size_t(fw) + size_t(dx)) * 4], rgba + (size_t(sy) * size_t(w) + size_t(sx)) * 4,
+                        4);
+        }
+    }
+    return out;
+}
+
+std::vector<uint8_t> FromMask(const uint8_t* alpha, size_t count) {
+    std::vector<uint8_t> rgba(count * 4, 255);
+    for (size_t i = 0; i < count; ++i) rgba[i * 4 + 3] = alpha[i];
+    return rgba;
+}
+
+}  // namespace
+
 UIAtlas::UIAtlas(int size) : size_(size), skyline_{{0, 0, size}} {
-    image_.width = size;
-    std::vector<uint8_t> white(8 * 8 * 4, 255);
+    const std::vector<uint8_t> white(8 * 8, 255);
     int x = 0, y = 0;
     Allocate(8, 8, 0, &x, &y);
-    Blit(x, y, 8, 8, white.data(), 0);
+    BlitMask(x, y, 8, 8, white.data(), 0);
     whiteUv_ = {(x + 4.0f) / float(size), (y + 4.0f) / float(size)};
 }
 
@@ -63,26 +87,89 @@ bool UIAtlas::Allocate(int w, int h, int pad, int* x, int* y) {
     return true;
 }
 
-void UIAtlas::Blit(int x, int y, int w, int h, const uint8_t* rgba, int pad) {
+void UIAtlas::Place(int x, int y, int w, int h, int pad, const uint8_t* rgba, Region region) {
+    if (w <= 0 || h <= 0) return;
     Reach(y + h + pad);
-    for (int dy = -pad; dy < h + pad; ++dy) {
-        int sy = std::clamp(dy, 0, h - 1);
-        for (int dx = -pad; dx < w + pad; ++dx) {
-            int sx = std::clamp(dx, 0, w - 1);
-            std::memcpy(image_.At(x + dx, y + dy), rgba + (size_t(sy) * size_t(w) + size_t(sx)) * 4, 4);
-        }
-    }
     Touch(y - pad, y + h + pad);
+    blits_.push_back({version_, x - pad, y - pad, w + 2 * pad, h + 2 * pad, Padded(rgba, w, h, pad)});
+    region.x = x, region.y = y, region.w = w, region.h = h, region.pad = pad;
+    regions_.push_back(std::move(region));
 }
 
-// The picture holds the rows down to the lowest region, in steps of kRowStep; the rows below are transparent and
-// never uploaded, so a half-empty atlas keeps half the memory.
+void UIAtlas::Blit(int x, int y, int w, int h, const uint8_t* rgba, int pad) {
+    Region r{};
+    r.rgba.assign(rgba, rgba + size_t(std::max(w, 0)) * size_t(std::max(h, 0)) * 4);
+    Place(x, y, w, h, pad, rgba, std::move(r));
+}
+
+void UIAtlas::BlitMask(int x, int y, int w, int h, const uint8_t* alpha, int pad) {
+    Region r{};
+    const size_t count = size_t(std::max(w, 0)) * size_t(std::max(h, 0));
+    r.mask.assign(alpha, alpha + count);
+    Place(x, y, w, h, pad, FromMask(alpha, count).data(), std::move(r));
+}
+
+// The packed area reaches down to the lowest region, in steps of kRowStep; the rows below are transparent and
+// never uploaded.
 void UIAtlas::Reach(int bottom) {
     bottom = std::min(size_, bottom);
-    if (bottom <= image_.height) return;
-    const int rows = std::min(size_, (bottom + kRowStep - 1) / kRowStep * kRowStep);
-    image_.pixels.resize(size_t(rows) * size_t(size_) * 4, 0);
-    image_.height = rows;
+    if (bottom <= rows_) return;
+    rows_ = std::min(size_, (bottom + kRowStep - 1) / kRowStep * kRowStep);
+}
+
+bool UIAtlas::PutChangesSince(uint32_t since, const Put& put) const {
+    if (since < droppedThrough_) return false;
+    for (const Blitted& b : blits_)
+        if (b.version > since) put(b.x, b.y, b.w, b.h, b.rgba.data());
+    return true;
+}
+
+void UIAtlas::DropChanges() {
+    blits_.clear();
+    blits_.shrink_to_fit();
+    droppedThrough_ = version_;
+}
+
+void UIAtlas::Redraw(const Put& put) const {
+    for (const Region& r : regions_) {
+        std::vector<uint8_t> rgba;
+        if (!r.file.empty()) {
+            std::string error;
+            auto image = LoadPng(AssetPath(r.file), &error);
+            if (image && image->width == r.w && image->height == r.h) rgba = std::move(image->pixels);
+            else Log::Error("UI sprite " + r.file + " could not be read again for a new context: " +
+                            (image ? "its size changed" : error));
+        } else if (r.draw) {
+            Image image = r.draw();
+            if (image.width == r.w && image.height == r.h) rgba = std::move(image.pixels);
+        } else if (!r.mask.empty()) {
+            rgba = FromMask(r.mask.data(), r.mask.size());
+        } else {
+            rgba = r.rgba;
+        }
+        if (rgba.empty()) rgba.assign(size_t(r.w) * size_t(r.h) * 4, 0);
+        put(r.x - r.pad, r.y - r.pad, r.w + 2 * r.pad, r.h + 2 * r.pad, Padded(rgba.data(), r.w, r.h, r.pad).data());
+    }
+}
+
+Image UIAtlas::Picture() const {
+    Image image(size_, rows_);
+    Redraw([&](int x, int y, int w, int h, const uint8_t* rgba) {
+        for (int dy = 0; dy < h; ++dy) {
+            if (y + dy < 0 || y + dy >= rows_) continue;
+            for (int dx = 0; dx < w; ++dx)
+                if (x + dx >= 0 && x + dx < size_)
+                    std::memcpy(image.At(x + dx, y + dy), rgba + (size_t(dy) * size_t(w) + size_t(dx)) * 4, 4);
+        }
+    });
+    return image;
+}
+
+size_t UIAtlas::heldBytes() const {
+    size_t n = 0;
+    for (const Region& r : regions_) n += r.rgba.size() + r.mask.size();
+    for (const Blitted& b : blits_) n += b.rgba.size();
+    return n;
 }
 
 void UIAtlas::Touch(int top, int bottom) {
@@ -111,24 +198,38 @@ const Sprite* UIAtlas::FindSprite(const std::string& name) const {
     return nullptr;
 }
 
-const Sprite* UIAtlas::AddSprite(const std::string& name, const Image& image, Vec4 border) {
-    if (const Sprite* s = FindSprite(name)) return s;
+const Sprite* UIAtlas::Packed(const std::string& name, int w, int h, int pad, Vec4 border, const uint8_t* rgba,
+                              Region region) {
     int x = 0, y = 0;
-    const int pad = 2;
-    if (image.empty() || !Allocate(image.width, image.height, pad, &x, &y)) {
+    if (w <= 0 || h <= 0 || !Allocate(w, h, pad, &x, &y)) {
         Log::Error(name + ": the UI atlas is full; the sprite is left out");
         return nullptr;
     }
-    Blit(x, y, image.width, image.height, image.pixels.data(), pad);
+    Place(x, y, w, h, pad, rgba, std::move(region));
     auto s = std::make_unique<Sprite>();
     s->name = name;
     float n = float(size_);
     s->uvMin = {x / n, y / n};
-    s->uvMax = {(x + image.width) / n, (y + image.height) / n};
-    s->size = {float(image.width), float(image.height)};
+    s->uvMax = {(x + w) / n, (y + h) / n};
+    s->size = {float(w), float(h)};
     s->border = border;
     sprites_.push_back(std::move(s));
     return sprites_.back().get();
+}
+
+const Sprite* UIAtlas::AddSprite(const std::string& name, const Image& image, Vec4 border) {
+    if (const Sprite* s = FindSprite(name)) return s;
+    Region r{};
+    if (!image.empty()) r.rgba = image.pixels;
+    return Packed(name, image.width, image.height, 2, border, image.pixels.data(), std::move(r));
+}
+
+const Sprite* UIAtlas::AddSprite(const std::string& name, const std::function<Image()>& draw, Vec4 border) {
+    if (const Sprite* s = FindSprite(name)) return s;
+    const Image image = draw();
+    Region r{};
+    r.draw = draw;
+    return Packed(name, image.width, image.height, 2, border, image.pixels.data(), std::move(r));
 }
 
 const Sprite* UIAtlas::LoadSprite(const std::string& relativePath, Vec4 border) {
@@ -141,7 +242,9 @@ const Sprite* UIAtlas::LoadSprite(const std::string& relativePath, Vec4 border) 
         failed_.push_back(relativePath);
         return nullptr;
     }
-    return AddSprite(relativePath, *image, border);
+    Region r{};
+    r.file = relativePath;
+    return Packed(relativePath, image->width, image->height, 2, border, image->pixels.data(), std::move(r));
 }
 
 }  // namespace sq

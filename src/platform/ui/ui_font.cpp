@@ -148,12 +148,7 @@ const Glyph& UIFont::GetGlyph(uint32_t cp) {
     if (sdf && w > 0 && h > 0) {
         int x = 0, y = 0;
         if (atlas_->Allocate(w, h, 1, &x, &y)) {
-            std::vector<uint8_t> rgba(size_t(w) * size_t(h) * 4);
-            for (size_t i = 0; i < size_t(w) * size_t(h); ++i) {
-                rgba[i * 4 + 0] = rgba[i * 4 + 1] = rgba[i * 4 + 2] = 255;
-                rgba[i * 4 + 3] = sdf[i];
-            }
-            atlas_->Blit(x, y, w, h, rgba.data(), 1);
+            atlas_->BlitMask(x, y, w, h, sdf, 1);
             float n = float(atlas_->size());
             g.uvMin = {x / n, y / n};
             g.uvMax = {(x + w) / n, (y + h) / n};

@@ -119,33 +119,31 @@ void UIRenderer::Clear(Rgba c, Vec2 size) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
-void UIRenderer::Draw(const UIDrawList& list, const UIAtlas& atlas, Vec2 screen) {
+void UIRenderer::Draw(const UIDrawList& list, UIAtlas& atlas, Vec2 screen) {
     drawCalls_ = 0;
     if (list.quadCount() == 0 || !Prepare()) return;
     glBindTexture(GL_TEXTURE_2D, texture_);
     if (uploadedVersion_ != atlas.dirtyVersion()) {
-        // The atlas keeps only the rows it has packed; the rest of the texture stays transparent.
-        const Image& img = atlas.image();
-        int top = 0, bottom = img.height;
+        const UIAtlas::Put put = [](int x, int y, int w, int h, const uint8_t* rgba) {
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+            glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        };
         if (uploadedVersion_ == 0) {
             const std::vector<uint8_t> clear(size_t(atlas.size()) * 4 * 16, 0);
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, atlas.size(), atlas.size(), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-            for (int y = img.height; y < atlas.size(); y += 16)
+            for (int y = 0; y < atlas.size(); y += 16)
                 glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, atlas.size(), std::min(16, atlas.size() - y), GL_RGBA,
                                 GL_UNSIGNED_BYTE, clear.data());
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        } else if (!atlas.ChangedRowsSince(uploadedVersion_, &top, &bottom)) {
-            top = 0, bottom = img.height;
         }
-        // Only the band of rows that changed since the last upload (a glyph or two, not the whole atlas).
-        bottom = std::min(bottom, img.height);
-        if (bottom > top)
-            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, top, img.width, bottom - top, GL_RGBA, GL_UNSIGNED_BYTE,
-                            img.pixels.data() + size_t(top) * size_t(img.width) * 4);
+        // The blits since the last upload (a glyph or two), or, for a new context once the first ones are gone,
+        // every region drawn again. Either way the atlas then lets go of the new pixels.
+        if (!atlas.PutChangesSince(uploadedVersion_, put)) atlas.Redraw(put);
         uploadedVersion_ = atlas.dirtyVersion();
+        atlas.DropChanges();
     }
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);

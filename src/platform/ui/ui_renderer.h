@@ -17,9 +17,10 @@ public:
     UIRenderer(const UIRenderer&) = delete;
     UIRenderer& operator=(const UIRenderer&) = delete;
 
-    // Draws into the bound framebuffer, whose size is screenSize pixels. Needs a current context. On a shader
-    // failure draws nothing from then on; error() says why (naming the shader file).
-    void Draw(const UIDrawList& list, const UIAtlas& atlas, Vec2 screenSize);
+    // Draws into the bound framebuffer, whose size is screenSize pixels. Needs a current context. Uploads what the
+    // atlas gained since the last draw (all of it, drawn again, for a new context), after which the atlas drops
+    // those pixels. On a shader failure draws nothing from then on; error() says why (naming the shader file).
+    void Draw(const UIDrawList& list, UIAtlas& atlas, Vec2 screenSize);
     // Clears the bound framebuffer to a colour (for pictures made of UI alone).
     static void Clear(Rgba color, Vec2 size);
     int lastDrawCalls() const { return drawCalls_; }

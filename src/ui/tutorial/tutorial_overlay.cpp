@@ -40,7 +40,7 @@ void TutorialMotion::EachFrame() {
             break;
         }
         case Kind::Breathe: {
-            const float k = 1 + amplitude * std::sin(6.2831853f * t_ / p);
+            const float k = baseScale * (1 + amplitude * std::sin(6.2831853f * t_ / p));
             object().SetLocalScale({k, k, 1});
             break;
         }
@@ -189,7 +189,7 @@ const Sprite* Picture(const char* name, const std::function<Image()>& draw) {
     UISystem* ui = UISystem::Current();
     if (!ui) return nullptr;
     if (const Sprite* s = ui->atlas().FindSprite(name)) return s;
-    return ui->atlas().AddSprite(name, draw());
+    return ui->atlas().AddSprite(name, draw);
 }
 
 // Points down, its tip at the bottom centre.

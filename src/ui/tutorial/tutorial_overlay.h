@@ -21,6 +21,7 @@ public:
     float amplitude = 30;  // canvas units (Bob, Swipe) or scale (Breathe)
     float period = 1;      // seconds
     Handle<UIGroup> fade;  // Swipe fades in and out along the stroke
+    float baseScale = 1;   // Breathe breathes about this size (a layout may enlarge what breathes)
 
     void OnActivated() override;
     void EachFrame() override;
