@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Renders every sound into assets/audio: gen-synth writes WAV files, and the music and the clips of well over a
-# second are then encoded as Ogg Vorbis (the rest stay WAV: they are short, and decode for free).
+# Renders every sound into assets/audio: gen-synth writes WAV files, which are then encoded as Ogg Vorbis (a fifth of
+# the size; the short ones decode on the loading thread while the window opens). Clips with an attack on their first
+# frames stay WAV: Vorbis smears the attack back onto frame 0, a click the assets test refuses.
 # Deterministic: a fixed stream serial number, so regenerating gives the same bytes.
 #   scripts/gen-audio.sh [BUILD_DIR]    (default build)
 set -euo pipefail
@@ -11,8 +12,11 @@ cmake --build "$build" --target gen-synth >/dev/null
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 "$build/gen-synth" "$tmp"
-long=(music_calm level_completed voice_cheer)
-for name in "${long[@]}"; do
+keep_wav=" button_1 button_2 clap_2 coins_1 coins_add_1 coins_add_2 coins_add_3 coins_removed table_click_1 "
+keep_wav+="table_click_2 target_locked_1 target_unlocked toggle_off toggle_on "
+for wav in "$tmp"/*.wav; do
+  name=$(basename "$wav" .wav)
+  [[ "$keep_wav" == *" $name "* ]] && continue
   quality=5
   [ "$name" = music_calm ] && quality=3
   oggenc -Q -q "$quality" -s 1 -o "$tmp/$name.ogg" "$tmp/$name.wav"

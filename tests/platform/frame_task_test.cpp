@@ -84,6 +84,30 @@ TEST_F(TaskTest, TaskStartedDuringPassResumesNextFrame) {
     EXPECT_EQ(log.back(), "inner@2");
 }
 
+FrameTask Forever(int& steps);
+
+// Starts enough tasks to move the scheduler's slots, then waits: the wait must be its own, not the one before.
+FrameTask StartsManyThenWaits(Behaviour& b, Engine& e, std::vector<uint64_t>& resumed, int& steps, bool firstWait) {
+    if (firstWait) co_await WaitFrame();
+    for (int i = 0; i < 300; ++i) b.StartTask(Forever(steps));
+    co_await WaitFrames(10);
+    resumed.push_back(e.frameCount());
+}
+
+TEST_F(TaskTest, AStepThatStartsManyTasksStillWaitsAsItAsked) {
+    for (bool firstWait : {false, true}) {  // in the first step (inside Start), and on a resume in a frame pass
+        Engine e;
+        HeadlessLoop l(e, 0.1);
+        Host* h = e.CreateObject("h")->AddBehaviour<Host>();
+        std::vector<uint64_t> resumed;
+        int steps = 0;
+        h->StartTask(StartsManyThenWaits(*h, e, resumed, steps, firstWait));
+        l.Step(20);
+        ASSERT_EQ(resumed.size(), 1u) << "first wait " << firstWait;
+        EXPECT_EQ(resumed[0], firstWait ? 11u : 10u) << "first wait " << firstWait;
+    }
+}
+
 FrameTask Forever(int& steps) {
     for (;;) {
         ++steps;

@@ -130,7 +130,7 @@ TaskHandle TaskScheduler::Start(FrameTask task, SceneObject& owner) {
     h.promise().record = r;
     order_.push_back(Slot{r, 0, 0, WaitKind::None, kFrameClock});
     TaskHandle handle(r, r->generation);
-    Resume(order_.back());
+    Resume(order_.size() - 1);
     return handle;
 }
 
@@ -158,8 +158,8 @@ void TaskScheduler::FillSlot(Slot& s, const TaskRecord& r) {
     }
 }
 
-void TaskScheduler::Resume(Slot& s) {
-    TaskRecord& r = *s.record;
+void TaskScheduler::Resume(size_t slot) {
+    TaskRecord& r = *order_[slot].record;
     r.resuming = true;
     r.kind = WaitKind::None;
     r.coroutine.resume();
@@ -171,7 +171,8 @@ void TaskScheduler::Resume(Slot& s) {
     // The wait it suspended on begins now.
     r.waitFrame = frame_;
     r.waitStart = r.kind == WaitKind::RealSeconds ? realTime_ : scaledTime_;
-    FillSlot(s, r);
+    // By index: tasks the step started may have moved the slots.
+    FillSlot(order_[slot], r);
 }
 
 bool TaskScheduler::IsDue(const Slot& s) const {
@@ -214,7 +215,7 @@ void TaskScheduler::ResumeDue(uint64_t frame, double scaledTime, double realTime
             continue;
         }
         if (IsDue(order_[i])) {
-            Resume(order_[i]);
+            Resume(i);
             if (r->finished) anyFinished = true;
         }
     }

@@ -78,7 +78,7 @@ private:
         uint8_t clock;
     };
     bool IsDue(const Slot& s) const;
-    void Resume(Slot& s);
+    void Resume(size_t slot);  // an index into order_: the step may start tasks, which can move the slots
     static void FillSlot(Slot& s, const TaskRecord& r);
     TaskRecord* Acquire();
 
