@@ -5,11 +5,15 @@
 #include <benchmark/benchmark.h>
 #include <sched.h>
 
+#include <time.h>
+
+#include <algorithm>
 #include <chrono>
 #include <deque>
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "core/hint/hint_search.h"
 #include "core/level/level_file.h"
@@ -142,7 +146,8 @@ void BM_Hint(benchmark::State& state) {
 
 // Without threads (the browser): a hint searched a slice of 4 ms per poll, one poll a frame, on positions whose
 // search runs into its time limit (XSokoban 1 and 3 from the start, 0.5 s). The figure is the longest poll, next to
-// the plain way of searching the whole hint inside one frame, and their ratio.
+// the plain way of searching the whole hint inside one frame, and their ratio; with the 95th-percentile poll, and the
+// longest poll in this thread's CPU time, which leaves out the time the thread waited for a core on a loaded machine.
 void BM_HintSliced(benchmark::State& state) {
     PinToOneCore();
     static const LevelSet hard = [] {
@@ -157,7 +162,13 @@ void BM_HintSliced(benchmark::State& state) {
     const Level& position = hard.levels[index];
     using Clock = std::chrono::steady_clock;
     auto since = [](Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); };
-    double worstPoll = 0, oneFrame = 0;
+    auto cpuNow = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+    };
+    double worstPoll = 0, worstPollCpu = 0, oneFrame = 0;
+    std::vector<double> pollTimes;
     int64_t polls = 0, runs = 0;
     bool same = true;
     for (auto _ : state) {
@@ -169,8 +180,11 @@ void BM_HintSliced(benchmark::State& state) {
         std::optional<Hint> h;
         while (!h) {
             const auto t0 = Clock::now();
+            const double c0 = cpuNow();
             h = search.Poll();
-            worstPoll = std::max(worstPoll, since(t0));
+            worstPollCpu = std::max(worstPollCpu, cpuNow() - c0);
+            pollTimes.push_back(since(t0));
+            worstPoll = std::max(worstPoll, pollTimes.back());
             ++polls;
         }
         const auto t0 = Clock::now();
@@ -181,6 +195,10 @@ void BM_HintSliced(benchmark::State& state) {
         ++runs;
     }
     state.counters["worst_poll_ms"] = worstPoll * 1000;
+    state.counters["worst_poll_cpu_ms"] = worstPollCpu * 1000;
+    std::sort(pollTimes.begin(), pollTimes.end());
+    state.counters["p95_poll_ms"] =
+        pollTimes.empty() ? 0 : pollTimes[std::min(pollTimes.size() - 1, (pollTimes.size() * 95 + 99) / 100 - 1)] * 1000;
     state.counters["polls"] = runs ? double(polls) / double(runs) : 0;
     state.counters["one_frame_ms"] = oneFrame * 1000;
     state.counters["poll_over_one_frame"] = oneFrame > 0 ? worstPoll / oneFrame : 0;

@@ -7,8 +7,10 @@ bench/web_frame.py BUILD_DIR BUILD_WEB_DIR [PICTURES_DIR]
   before the GL driver (behaviours, frame tasks, UI, the draw lists built), measured at the same point on both
   hosts; the whole step adds the draw calls, which natively run the software driver's rasteriser and in the
   browser only queue commands for its GPU process, so that pair is shown but not compared;
-- a hint on XSokoban 1, opened through the menu's file chooser: the longest frame step while the search runs in
-  slices, next to the search's own time, which is how long one frame would stall searching it whole;
+- a hint on XSokoban 1, opened through the menu's file chooser: the longest and the 95th-percentile frame step
+  while the search runs in slices, whole and before the driver, next to the same play screen's frames without a
+  hint (the plain baseline) and the ratio; the search's own time, which is how long one frame would stall
+  searching it whole; and where the longest frames' time went, by part;
 - the first frame's time after the page started loading;
 - what the page downloads, raw and gzip-compressed (what a static host sends with compression on).
 With PICTURES_DIR it also writes the phone-sized pictures (portrait and landscape) there.
@@ -27,6 +29,7 @@ from browser_test import FIRST_CELL, HINT, IMPORT_LINE, LIMIT, PLAY, Page, Serve
 from cdp import Browser  # noqa: E402
 
 SECONDS = float(os.environ.get("SQUISH_WEB_BENCH_SECONDS", "8"))
+BASELINE_FRAMES = 60
 
 
 def native_step_ms(build):
@@ -43,8 +46,23 @@ def native_step_ms(build):
     return float(whole.group(1)), float(own.group(1))
 
 
+def percentile(values, p):
+    """The p-th percentile (nearest rank) of values."""
+    ordered = sorted(values)
+    return ordered[max(0, min(len(ordered) - 1, -(-len(ordered) * p // 100) - 1))] if ordered else float("nan")
+
+
+def frames_since(b, start):
+    """The frames since index start: (whole step, step before the driver, parts by name) each, in ms."""
+    steps, owns, parts = (b.eval("(window.squish.%s || []).slice(%d)" % (k, start))
+                          for k in ("stepMs", "ownMs", "partsMs"))
+    names = b.eval("window.squish.partNames || []")
+    parts += [[]] * (len(steps) - len(parts))  # an older page without the parts
+    return [(s, o, dict(zip(names, p))) for s, o, p in zip(steps, owns, parts)]
+
+
 def hint_in_slices(page):
-    """(longest frame step while the hint is searched, the search's own time, frames) in ms."""
+    """(frames without a hint, frames while the hint is searched, the search's own time in ms)."""
     b = page.b
     page.load()
     b.send("Page.setInterceptFileChooserDialog", {"enabled": True})
@@ -57,12 +75,17 @@ def hint_in_slices(page):
     page.wait_log("Scene loaded: Play")
     loaded = b.eval("window.squish.frames")
     b.wait_for("the entrance wave's frames", lambda: b.eval("window.squish.frames") > loaded + 90, LIMIT)
+    # The baseline: the same screen for as many frames without the hint.
+    start = b.eval("window.squish.stepMs.length")
+    b.wait_for("the frames without a hint", lambda: b.eval("window.squish.stepMs.length") > start + BASELINE_FRAMES,
+               LIMIT)
+    plain = frames_since(b, start)
     start = b.eval("window.squish.stepMs.length")
     retry(page, "the hint button", lambda: b.tap(*HINT), lambda: any("Hint: " in t for t in page.lines()))
-    steps = b.eval("window.squish.stepMs.slice(%d)" % start)
+    hinted = frames_since(b, start)
     line = [t for t in page.lines() if "Hint: " in t][-1]
     m = re.search(r"searched for ([0-9]+) ms", line)
-    return max(steps) if steps else float("nan"), float(m.group(1)) if m else float("nan"), len(steps)
+    return plain, hinted, float(m.group(1)) if m else float("nan")
 
 
 def sizes(folder):
@@ -119,10 +142,36 @@ def main():
     print("  ratio, like for like     %10.2fx" % ratio(web_own, native_own))
     print("  (whole step %.2fx: natively the draw calls rasterise in software, the browser only queues them)"
           % ratio(web_ms, native_ms))
-    worst, searched, frames = hint
-    print("a hint on XSokoban 1 in slices: longest frame step %.1f ms over %d frames; the search took %.0f ms"
-          " (the one frame it would stall searched whole), ratio %.3f" % (worst, frames, searched,
-                                                                           ratio(worst, searched)))
+    plain, hinted, searched = hint
+    print("a hint on XSokoban 1 in slices, %d frames; the search took %.0f ms (the one frame it would stall"
+          " searched whole):" % (len(hinted), searched))
+    # The page prints every log line for the harness (?verbose), which with the DevTools client listening costs
+    # milliseconds a line; a player's page prints none of them. "Own" is the step before the driver less those.
+    print("                                   whole step          before the driver     own (no console lines)")
+    print("                                longest   95th pct     longest   95th pct     longest   95th pct")
+    rows = []
+    for label, frames in (("while the hint is searched", hinted), ("without a hint (%d frames)" % len(plain), plain)):
+        row = []
+        for values in ([f[0] for f in frames], [f[1] for f in frames], [f[1] - f[2].get("log", 0) for f in frames]):
+            row += [max(values, default=float("nan")), percentile(values, 95)]
+        rows.append(row)
+        print("  %-27s" % label + "   ".join("%6.1f ms %6.1f ms" % tuple(row[k:k + 2]) for k in (0, 2, 4)))
+    print("  %-27s" % "ratio" + "   ".join("%7.1fx  %7.1fx " % tuple(ratio(rows[0][k + j], rows[1][k + j])
+                                                                   for j in (0, 1)) for k in (0, 2, 4)))
+    print("  longest frame against the whole search: %.3f" % ratio(rows[0][0], searched))
+    slices = [f[2].get("hint search", 0) for f in hinted if f[2].get("hint search", 0) > 0]
+    print("  the search's slices: median %.1f ms, 95th pct %.1f ms, longest %.1f ms (asked for 4 ms; on a loaded"
+          " machine a slice also holds the time the page waited for a core)" % (
+              statistics.median(slices) if slices else float("nan"), percentile(slices, 95),
+              max(slices, default=float("nan"))))
+    print("  where the time went, by part (ms; parts nest; the driver is the time inside GL calls):")
+    longest = sorted(range(len(hinted)), key=lambda i: -hinted[i][0])[:4]
+    tap = [i for i, f in enumerate(hinted) if f[2].get("toast", 0) > 0][:1]
+    for i in sorted(set(longest) | set(tap) | ({len(hinted) - 1} if hinted else set())):
+        whole, own, parts = hinted[i]
+        shown = ", ".join("%s %.1f" % (n, v) for n, v in parts.items() if v >= 0.3)
+        what = "the tap's frame" if i in tap else "the hint's frame" if i == len(hinted) - 1 else "frame %d" % i
+        print("    %-16s %5.1f ms: %s%sdriver %.1f" % (what, whole, shown, ", " if shown else "", whole - own))
     print("first frame after the page started: %.0f ms" % first)
     total_raw = total_gz = 0
     print("download (raw / gzip -9):")

@@ -8,7 +8,7 @@ scripts/deps.sh --web
 export NODE_PATH=/usr/share/nodejs
 export NODE_OPTIONS="${NODE_OPTIONS:-} --no-experimental-fetch"
 export EM_FROZEN_CACHE=1
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${SQUISH_JOBS:-$(nproc 2>/dev/null || echo 2)}
 emcmake cmake -S . -B build-web -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=Release -DSQUISH_TESTS=OFF \
   -DSQUISH_SQLITE_DIR="$PWD/build-web-deps/sqlite" "$@" >/dev/null
 status=0

@@ -46,8 +46,9 @@
 
   var started = performance.now();
   // For the benchmark and the test: the first frame's time after the page started, and the latest frames' step
-  // times in milliseconds, whole and before the GL driver.
-  window.squish = { firstFrameMs: 0, frames: 0, ready: false, stepMs: [], ownMs: [] };
+  // times in milliseconds, whole and before the GL driver, and by part (partNames: what each entry of a partsMs
+  // row is; the parts may nest).
+  window.squish = { firstFrameMs: 0, frames: 0, ready: false, stepMs: [], ownMs: [], partsMs: [], partNames: [] };
 
   // "?verbose" prints every log line to the console (the tests wait for them); nothing else is read from the
   // address.
@@ -70,15 +71,20 @@
         statusText.textContent = text.replace(/\.\.\./g, '…');
       }
     },
-    squishStarted: function () { window.squish.ready = true; },
-    squishFrame: function (presented, stepMs, ownMs) {
+    squishStarted: function (partNames) {
+      window.squish.partNames = partNames.split(',');
+      window.squish.ready = true;
+    },
+    squishFrame: function (presented, stepMs, ownMs, parts) {
       var s = window.squish;
       s.frames++;
       s.stepMs.push(stepMs);
       s.ownMs.push(ownMs);
+      s.partsMs.push(Array.prototype.slice.call(HEAPF64.subarray(parts >> 3, (parts >> 3) + s.partNames.length)));
       if (s.stepMs.length > 2000) {
         s.stepMs.splice(0, 1000);
         s.ownMs.splice(0, 1000);
+        s.partsMs.splice(0, 1000);
       }
       if (presented && !s.firstFrameMs) {
         s.firstFrameMs = performance.now() - started;

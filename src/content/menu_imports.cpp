@@ -72,6 +72,10 @@ void AddMenuExtras(SceneObject& canvas) {
     UIButton* imported = UIBuild::Button(canvas, extras_names::kImportedButton, {0.5f, 0}, {0, 225}, {300, 120}, "COLLECTIONS",
                                          Rgba::FromHex(0x9b7bf0));
     imported->object().AddBehaviour<ButtonSound>();
+    // One word: shrunk to fit on one line, never broken inside ("COLLECTI / ONS").
+    if (SceneObject* face = imported->object().FindChild("Face"))
+        if (SceneObject* text = face->FindChild("Text"))
+            if (UILabel* label = text->GetBehaviour<UILabel>()) label->SetWrap(false);
     menu->importedButton = Handle<UIButton>(imported);
     // Only the ways this device has: a phone has no Ctrl+V and nothing to drop, but the browser can open a file.
     FilePicker* picker = FilePicker::Current();

@@ -74,6 +74,7 @@ void PlayExtras::Bind() {
             else if (ImportedLevels::Playing()) l->SetText(ImportedLevels::PlayLabel());
         }
         ApplyReducedMotion();
+        StartTask(MakeHintAhead());
     }
 }
 

@@ -92,6 +92,7 @@ private:
     void HandleKeys();
     void ApplyReducedMotion();
     FrameTask HideToastLater(float seconds, uint32_t serial);
+    FrameTask MakeHintAhead();
 
     HintSearch hints_;
     bool hintPaid_ = false;

@@ -2,14 +2,18 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "content/play_extras.h"
 #include "content/play_hud_style.h"
 #include "core/grid/level_grid.h"
 #include "core/play/game.h"
+#include "platform/base/frame_parts.h"
 #include "platform/base/log.h"
 #include "platform/gfx/image.h"
 #include "platform/gfx/scene_rendering.h"
+#include "platform/ui/ui_font.h"
+#include "platform/ui/ui_system.h"
 #include "progress/coins_manager.h"
 #include "services/ad_manager.h"
 
@@ -99,7 +103,32 @@ void PlayExtras::StartHint(bool paid) {
     ShowToast("Thinking...", 1.0f);
 }
 
+// The hint's arrows and the glyphs of its toasts, one a frame after the level starts, so that the tap asking for
+// a hint does not make them in its own frame (without threads a glyph costs about 2 ms, an arrow more).
+FrameTask PlayExtras::MakeHintAhead() {
+    for (int turns = 0; turns < 4; ++turns) {
+        co_await WaitFrame();
+        ArrowSprite(turns);
+    }
+    static const char* const kTexts[] = {"Thinking...", "No hint found in time",
+                                         "No way to win from here: undo a few moves",
+                                         "A hint costs 0123456789 coins, or a video when one is ready"};
+    std::vector<uint32_t> codepoints;
+    for (const char* text : kTexts) {
+        DecodeUtf8(text, codepoints);
+        for (uint32_t cp : codepoints) {
+            UISystem* ui = UISystem::Current();
+            UIFont* font = ui ? ui->defaultFont() : nullptr;
+            if (!font) co_return;
+            if (font->HasGlyph(cp)) continue;
+            co_await WaitFrame();
+            if (UISystem* now = UISystem::Current(); now && now->defaultFont() == font) font->GetGlyph(cp);
+        }
+    }
+}
+
 void PlayExtras::TakeHint(const Hint& hint) {
+    FrameParts::Scope part(FramePart::HintShown);
     PlayUndo* u = undo.Get();
     // The board moved on while the search ran: the answer is for another position and costs nothing.
     if (!u || u->Moves() != hintForMoves_ || u->busy() || won_) return;

@@ -3,11 +3,13 @@
 
 #include "content/play_extras.h"
 #include "content/play_hud_style.h"
+#include "platform/base/frame_parts.h"
 #include "platform/base/log.h"
 
 namespace sq {
 
 void PlayExtras::ShowToast(const std::string& text, float seconds) {
+    FrameParts::Scope part(FramePart::Toast);
     if (UILabel* l = toast.Get()) l->SetText(text);
     if (SceneObject* o = toastObject.Get()) o->SetActive(true);
     Log::Info("Toast: " + text);

@@ -8,6 +8,7 @@
 #include "extras_support.h"
 #include "platform/gfx/scene_rendering.h"
 #include "platform/ui/ui_image.h"
+#include "platform/ui/ui_system.h"
 #include "progress/best_results.h"
 #include "progress/coins_manager.h"
 #include "ui/screens/missions_list.h"
@@ -199,6 +200,24 @@ TEST(ExtrasHint, AHintCostsCoinsShowsTheShortestNextStepAndGoesWithTheNextMove) 
     EXPECT_TRUE(toast->activeSelf());
     const std::string said = toast->FindDescendant("Text")->GetBehaviour<UILabel>()->text();
     EXPECT_EQ(said.rfind("A hint costs 5 coins", 0), 0u) << said;
+}
+
+// Without threads a glyph or an arrow made on the tap costs its frame several milliseconds, so the play screen makes
+// them in the frames after it starts: asking for a hint and showing it then add nothing to the UI atlas.
+TEST(ExtrasHint, TheArrowsAndTheToastsGlyphsAreMadeBeforeTheTap) {
+    ExtrasScene s(kTwoGoals);
+    s.StartPlay();
+    CoinsManager::Instance()->SetCoins(12);
+    s.loop->Step(300);
+    UISystem* ui = UISystem::Current();
+    ASSERT_NE(ui, nullptr);
+    for (int turns = 0; turns < 4; ++turns)
+        EXPECT_NE(ui->atlas().FindSprite("hint-arrow-" + std::to_string(turns)), nullptr) << turns;
+    const uint32_t before = ui->atlas().dirtyVersion();
+    s.Press(kHintButton);
+    ASSERT_TRUE(s.loop->RunUntil([&] { return s.extras()->hintShown(); }, 100000)) << "the search ends";
+    s.loop->Step();
+    EXPECT_EQ(ui->atlas().dirtyVersion(), before) << "a glyph or a sprite was made on the tap or for the hint";
 }
 
 TEST(ExtrasBest, AWinKeepsTheBestResultAndItsParMark) {

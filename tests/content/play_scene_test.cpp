@@ -656,6 +656,12 @@ TEST(ContentMenu, MenuElementsStandApartAtEverySizeAndKeepTheHudsSizeInLandscape
                 EXPECT_TRUE(a.max.x <= b.min.x || b.max.x <= a.min.x || a.max.y <= b.min.y || b.max.y <= a.min.y)
                     << size << ": " << rects[i].first << " overlaps " << rects[j].first;
             }
+        for (const char* n : {kPlayButton, extras_names::kImportedButton}) {  // one word, one line
+            SceneObject* text = s.Find(n)->FindChild("Face")->FindChild("Text");
+            UILabel* label = text->GetBehaviour<UILabel>();
+            label->Layout(text->GetBehaviour<UIRect>()->rect());
+            EXPECT_EQ(label->lineCount(), 1) << size << ": " << n;
+        }
         if (w > h) {
             const float hud = std::min(w / 1920.0f, h / 1080.0f);
             EXPECT_NEAR(rects[2].second.height(), 200 * hud, 1.0f) << size << ": PLAY at the HUD's landscape size";

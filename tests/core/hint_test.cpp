@@ -127,5 +127,32 @@ TEST(HintSearch, WithoutThreadsTheSecondSearchRunsInSlicesToo) {
     EXPECT_GT(h->movesLeft, 100);
 }
 
+// Building a search takes several milliseconds in the browser, so a slice that builds one does nothing else:
+// however long the slice, the first poll only builds, and the second search is built at the end of a slice.
+TEST(HintSearch, WithoutThreadsASearchIsBuiltInASliceOfItsOwn) {
+    auto microban = test::LoadSample("microban");
+    auto xsokoban = test::LoadSample("xsokoban");
+    ASSERT_GE(microban.size(), 4u);
+    ASSERT_GE(xsokoban.size(), 2u);
+    struct Case {
+        const Level& position;
+        double timeLimit;
+        int polls;  // the shortest search alone: built, searched; with the second: built, out of time, searched
+    } cases[] = {{microban[3].level, 30, 2}, {xsokoban[1].level, 0.2, 3}};
+    for (const Case& c : cases) {
+        HintSearch search;
+        search.threaded = false;
+        search.timeLimitSeconds = c.timeLimit;
+        search.sliceSeconds = 60;
+        search.Start(c.position);
+        std::optional<Hint> h;
+        int polls = 0;
+        while (!h && polls < 10) h = search.Poll(), ++polls;
+        ASSERT_TRUE(h);
+        EXPECT_EQ(h->outcome, Hint::Outcome::Move);
+        EXPECT_EQ(polls, c.polls) << c.timeLimit;
+    }
+}
+
 }  // namespace
 }  // namespace sq

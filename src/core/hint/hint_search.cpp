@@ -8,6 +8,7 @@
 #include "core/grid/level_grid.h"
 #include "core/level/board_text.h"
 #include "core/rules/board_state.h"
+#include "platform/base/frame_parts.h"
 #include "platform/base/threads.h"
 
 namespace sq {
@@ -97,9 +98,14 @@ bool HintJob::Advance(double seconds) {
     using Clock = std::chrono::steady_clock;
     auto since = [](Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); };
     const auto start = Clock::now();
+    // Building a search (its distance and deadlock tables) can take a slice on its own, so the slice that builds
+    // one stops there.
     if (!job_ && !finished_) {
         job_.emplace(position_, HintOptions(SolveMode::OptimalMoves, timeLimit_, cancel_, stateLimit_));
         if (job_->finished()) Decide();
+        seconds_ += since(start);
+        if (finished_) hint_.seconds = seconds_;
+        return finished_;
     }
     while (!finished_) {
         const auto before = Clock::now();
@@ -111,7 +117,11 @@ bool HintJob::Advance(double seconds) {
         } else if (took > seconds / 4 && chunk_ > 1) {
             chunk_ /= 2;
         }
-        if (over) Decide();
+        if (over) {
+            const bool wasAny = anySearch_;
+            Decide();
+            if (anySearch_ != wasAny) break;  // the second search was built
+        }
         if (since(start) >= seconds) break;
     }
     seconds_ += since(start);
@@ -156,10 +166,13 @@ void HintSearch::Start(Level position) {
 }
 
 std::optional<Hint> HintSearch::Poll() {
-    if (job_ && shared_ && !taken_ && job_->Advance(sliceSeconds)) {
-        shared_->result = job_->hint();
-        shared_->done = true;
-        job_.reset();
+    if (job_ && shared_ && !taken_) {
+        FrameParts::Scope part(FramePart::HintSearch);
+        if (job_->Advance(sliceSeconds)) {
+            shared_->result = job_->hint();
+            shared_->done = true;
+            job_.reset();
+        }
     }
     if (!shared_ || taken_ || !shared_->done) return std::nullopt;
     std::optional<Hint> r;

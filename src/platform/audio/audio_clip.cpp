@@ -10,6 +10,7 @@
 #include <fstream>
 #include <numeric>
 
+#include "platform/base/frame_parts.h"
 #include "platform/base/log.h"
 
 #define STB_VORBIS_HEADER_ONLY
@@ -564,6 +565,7 @@ std::shared_ptr<const AudioClip> AudioClip::Decode(std::string name, std::string
 }
 
 std::shared_ptr<const AudioClip> AudioClip::LoadQuietly(const std::filesystem::path& path, std::string* errorLine) {
+    FrameParts::Scope part(FramePart::Sounds);
     const std::string name = path.stem().string();
     std::string error;
     std::vector<int16_t> file;

@@ -1,5 +1,6 @@
 // The default sink, the log file and the capture used by tests.
 #include "platform/base/log.h"
+#include "platform/base/frame_parts.h"
 
 #include <cstdio>
 #include <ctime>
@@ -89,6 +90,7 @@ void WriteToFile(LogLevel level, std::string_view line) {
 
 namespace Log {
 void Write(LogLevel level, std::string_view line) {
+    FrameParts::Scope part(FramePart::Log);
     WriteToFile(level, line);
     CurrentSink()(level, line);
 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/base/frame_parts.h"
 #include "platform/base/log.h"
 
 namespace sq {
@@ -46,7 +47,10 @@ void Engine::Frame(double realDelta) {
 
     // 3. Input.
     input_.BeginFrame();
-    onInputPhase.Raise();
+    {
+        FrameParts::Scope part(FramePart::Input);
+        onInputPhase.Raise();
+    }
 
     // 4. Before the first frame (only for behaviours that are active now; the others wait).
     if (!firstFramePending_.empty()) {
@@ -68,19 +72,34 @@ void Engine::Frame(double realDelta) {
     // 5. Each frame, in creation order. One byte decides: activated (created, enabled and active in the
     // hierarchy, kept by UpdateActivation), had its first frame, has the handler, alive. Behaviours added during
     // the pass are appended (the vector may move, so index it) and wait for their first frame.
-    eachFrame_.RunFirst(eachFrame_.items.size());
+    {
+        FrameParts::Scope part(FramePart::Behaviours);
+        eachFrame_.RunFirst(eachFrame_.items.size());
+    }
 
     // 6. Frame tasks.
-    tasks_.ResumeDue(frame_, scaledTime_, realTime_);
+    {
+        FrameParts::Scope part(FramePart::Tasks);
+        tasks_.ResumeDue(frame_, scaledTime_, realTime_);
+    }
 
     // 7. After the frame.
-    afterFrame_.RunFirst(afterFrame_.items.size());
+    {
+        FrameParts::Scope part(FramePart::AfterFrame);
+        afterFrame_.RunFirst(afterFrame_.items.size());
+    }
 
     // 8. Render.
-    onRender.Raise();
+    {
+        FrameParts::Scope part(FramePart::Render);
+        onRender.Raise();
+    }
 
     // 9. Free what was destroyed.
-    FreeDestroyed();
+    {
+        FrameParts::Scope part(FramePart::Free);
+        FreeDestroyed();
+    }
     if (frameListsDirty_) CompactFrameLists();
 }
 

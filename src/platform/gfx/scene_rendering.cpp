@@ -5,6 +5,7 @@
 #include <chrono>
 #include <string>
 
+#include "platform/base/frame_parts.h"
 #include "platform/base/log.h"
 #include "platform/gfx/driver_time.h"
 #include "platform/engine/engine.h"
@@ -164,6 +165,7 @@ void SceneRenderer::CollectDrawList(DrawList& list) const {
 }
 
 void SceneRenderer::Render() {
+    FrameParts::Scope part(FramePart::SceneDraw);
     stats_ = {};
     // The host keeps the input's screen size at the window's drawable size.
     const Input& in = engine_.input();

@@ -3,6 +3,7 @@
 
 #include <chrono>
 
+#include "platform/base/frame_parts.h"
 #include "platform/base/json.h"
 #include "platform/base/log.h"
 #include "platform/store/data_dir.h"
@@ -107,6 +108,7 @@ bool PreferenceStore::HasPendingChanges() const {
 }
 
 bool PreferenceStore::Flush() {
+    FrameParts::Scope part(FramePart::Store);
     if (flushHolds_ > 0) return true;
     if (!HasPendingChanges()) return true;
     PreferenceBatch batch;

@@ -10,6 +10,7 @@
 #include <thread>
 #include <utility>
 
+#include "platform/base/frame_parts.h"
 #include "platform/base/log.h"
 #include "platform/base/made_ahead.h"
 #include "platform/ui/ui_atlas.h"
@@ -130,6 +131,7 @@ std::unique_ptr<UIFont> UIFont::Load(const std::string& path, UIAtlas& atlas, st
 const Glyph& UIFont::GetGlyph(uint32_t cp) {
     auto it = glyphs_.find(cp);
     if (it != glyphs_.end()) return it->second;
+    FrameParts::Scope part(FramePart::Glyphs);
     Bitmap b;
     if (cp >= kPrefetchFirst && cp <= kPrefetchLast) {
         b = std::exchange(impl_->ahead->Get(cp - kPrefetchFirst), Bitmap{});

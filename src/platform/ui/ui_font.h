@@ -34,6 +34,7 @@ public:
     const std::string& path() const { return path_; }
     // The glyph of a code point, rasterised on first use (the font's missing-glyph box when it has none).
     const Glyph& GetGlyph(uint32_t codepoint);
+    bool HasGlyph(uint32_t codepoint) const { return glyphs_.count(codepoint) != 0; }
     float Kerning(uint32_t a, uint32_t b) const;  // in bake pixels
     // Vertical metrics in bake pixels: baseline to top (ascent, positive), to bottom (descent, negative).
     float ascent() const { return ascent_; }

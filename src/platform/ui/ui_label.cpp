@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/base/frame_parts.h"
 #include "platform/ui/ui_font.h"
 #include "platform/ui/ui_system.h"
 
@@ -77,6 +78,7 @@ float UILabel::BreakLines(UIFont& font, float size, float maxWidth, std::vector<
 void UILabel::Layout(const Rect2& rect) {
     Vec2 size = rect.size();
     if (!dirty_ && size == laidOutSize_) return;
+    FrameParts::Scope part(FramePart::TextLayout);
     dirty_ = false;
     laidOutSize_ = size;
     quads_.clear();

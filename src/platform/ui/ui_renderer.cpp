@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/base/files.h"
+#include "platform/base/frame_parts.h"
 #include "platform/base/log.h"
 #include "platform/gfx/gl.h"
 #include "platform/ui/ui_atlas.h"
@@ -124,6 +125,7 @@ void UIRenderer::Draw(const UIDrawList& list, UIAtlas& atlas, Vec2 screen) {
     if (list.quadCount() == 0 || !Prepare()) return;
     glBindTexture(GL_TEXTURE_2D, texture_);
     if (uploadedVersion_ != atlas.dirtyVersion()) {
+        FrameParts::Scope part(FramePart::AtlasUpload);
         const UIAtlas::Put put = [](int x, int y, int w, int h, const uint8_t* rgba) {
             glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
             glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba);

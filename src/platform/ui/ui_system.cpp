@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/base/files.h"
+#include "platform/base/frame_parts.h"
 #include "platform/base/log.h"
 #include "platform/engine/engine.h"
 #include "platform/gfx/driver_time.h"
@@ -454,6 +455,7 @@ const UIDrawList& UISystem::BuildDrawList() {
 }
 
 void UISystem::Render() {
+    FrameParts::Scope part(FramePart::UIDraw);
     const bool first = renderer_ && !renderedOnce_;
     const auto started = first ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
     BuildDrawList();

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/base/frame_parts.h"
 #include "platform/base/log.h"
 #include "platform/device/app_host.h"
 #include "platform/device/clipboard.h"
@@ -104,10 +105,13 @@ public:
         }
         const bool hadInput = hadInput_;
         hadInput_ = false;
+        double before[kParts];
+        for (size_t i = 0; i < kParts; ++i) before[i] = FrameParts::Total(FramePart(i));
         HostFrame::Outcome out = frame_.Run(delta, hadInput, drawSize);
         if (out.present) frame_.Presented();
-        EM_ASM({ if (Module.squishFrame) Module.squishFrame($0, $1, $2); }, out.present ? 1 : 0,
-               frame_.lastStepSeconds() * 1000.0, frame_.lastStepBeforeDriverSeconds() * 1000.0);
+        for (size_t i = 0; i < kParts; ++i) partsMs_[i] = (FrameParts::Total(FramePart(i)) - before[i]) * 1000.0;
+        EM_ASM({ if (Module.squishFrame) Module.squishFrame($0, $1, $2, $3); }, out.present ? 1 : 0,
+               frame_.lastStepSeconds() * 1000.0, frame_.lastStepBeforeDriverSeconds() * 1000.0, partsMs_);
         if (out.stop) {
             Persist();
             frame_.LogSummary();
@@ -116,6 +120,13 @@ public:
     }
 
     static void StepThunk(void* self) { static_cast<WebHost*>(self)->Step(); }
+
+    // The names of the frame's parts, in the order Module.squishFrame gets their times.
+    static std::string PartNames() {
+        std::string names;
+        for (const char* n : kFramePartNames) names += (names.empty() ? "" : ",") + std::string(n);
+        return names;
+    }
 
 private:
     // Pastes, dropped files and files chosen in the file input (web/pre.js). A chosen or dropped file arrives as
@@ -289,6 +300,8 @@ private:
     double last_ = 0;
     bool hadInput_ = false, mouseDown_ = false, resumed_ = false, paused_ = false;
     uint32_t held_ = 0;
+    static constexpr size_t kParts = size_t(FramePart::Count);
+    double partsMs_[kParts] = {};  // the last frame's time by part, read by the page
 };
 
 }  // namespace
@@ -310,7 +323,7 @@ int RunHost(Engine& engine, const HostConfig& config) {
     static std::unique_ptr<WebHost> host;
     host = std::make_unique<WebHost>(engine, config);
     if (!host->Open()) return 1;
-    EM_ASM({ if (Module.squishStarted) Module.squishStarted(); });
+    EM_ASM({ if (Module.squishStarted) Module.squishStarted(UTF8ToString($0)); }, WebHost::PartNames().c_str());
     emscripten_set_main_loop_arg(&WebHost::StepThunk, host.get(), 0, true);
     return 0;
 }
