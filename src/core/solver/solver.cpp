@@ -369,7 +369,8 @@ private:
         if (featureCells_) {
             auto [it, added] = cellOf_.try_emplace(features_[node], uint32_t(cells_.size()));
             if (added) cells_.emplace_back();
-            cells_[it->second].push(Entry{uint32_t(std::min<uint64_t>(h * 4 + g, 0xFFFFFFFFu)), node});
+            uint32_t cellKey = packing_ ? packKey_[node] : uint32_t(std::min<uint64_t>(h * 4 + g, 0xFFFFFFFFu));
+            cells_[it->second].push(Entry{cellKey, node});
             ++inCells_;
         }
     }
@@ -1040,17 +1041,18 @@ SolveJob::SolveJob(const Level& level, const SolverOptions& options) : s_(std::m
     } else if (options.mode == SolveMode::Any && b.boxes.size() == b.goals.size()) {
         // A small portfolio takes turns and the first answer wins: forward search, with its goal macros and
         // feature cells, copes with crowded starts and rearrangements; backward search (pulls from the solved
-        // position) with goal rooms that must be filled in order; the packing search, forward goal by goal, with
-        // crowded rooms that must be emptied into one goal room. A forward expansion costs several backward ones,
-        // so each forward search gets 96 expansions to the backward's 1024; turns count expansions, not time, so
-        // the answer is the same on every machine.
+        // position) with goal rooms that must be filled in order; the packing search, forward goal by goal with
+        // its cells of equal empty goals and player areas taken in turn, with crowded rooms that must be emptied
+        // into one goal room, and is the strongest of the three on the larger sample levels, so it gets as many
+        // expansions a turn as the backward search. Turns count expansions, not time, so the answer is the same
+        // on every machine.
         constexpr int kSearches = 3;
         const bool reverse[kSearches] = {false, true, false};
         const uint64_t weight[kSearches] = {2, 4, 1};
-        const bool featureCells[kSearches] = {true, false, false};
+        const bool featureCells[kSearches] = {true, false, true};
         const bool packing[kSearches] = {false, false, true};
-        const uint64_t turn[kSearches] = {96, 1024, 96};
-        const double share[kSearches] = {1.0 / 4, 1.0 / 2, 1.0 / 4};
+        const uint64_t turn[kSearches] = {96, 1024, 1024};
+        const double share[kSearches] = {0.2, 0.4, 0.4};
         // onlySearch: that one alone, with all the memory (tests check each on its own).
         s.results.reserve(kSearches);
         for (int i = 0; i < kSearches; ++i) {
@@ -1060,7 +1062,7 @@ SolveJob::SolveJob(const Level& level, const SolverOptions& options) : s_(std::m
             s.searches.push_back(std::make_unique<solver::Search>(b, s.options, &s.results.back(), reverse[i],
                                                                   options.onlySearch >= 0  ? 1.0
                                                                   : options.packingSearch ? share[i]
-                                                                                          : share[i] * 4 / 3,
+                                                                                          : share[i] * 5 / 3,
                                                                   weight[i],
                                                                   featureCells[i], packing[i]));
             s.turn.push_back(turn[i]);
