@@ -37,7 +37,7 @@ bool ParseDouble(const std::string& s, double& out) {
 std::string AppUsage() {
     return "Usage: squish [options]\n"
            "  --level N          start the play scene on level N (1-based)\n"
-           "  --levels FILE      play another level file (levels.json, .xsb, .sok or .txt)\n"
+           "  --levels FILE      play a level file (levels.json, .xsb, .sok or .txt) in the shipped levels' place, listed first among the collections\n"
            "  --daily            start on today's daily puzzle\n"
            "  --date YYYY-MM-DD  play as if today were that date (the daily puzzle and its streak)\n"
            "  --data-dir DIR     keep progress and settings in DIR\n"

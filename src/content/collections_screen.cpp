@@ -57,10 +57,15 @@ std::vector<Row> Rows() {
         return std::to_string(st.solved) + " / " + std::to_string(st.levels) + " solved";
     };
     if (Levels* levels = Levels::Instance(); levels && levels->levels) {
-        CollectionStats st = ImportedLevels::Stats(ImportedLevels::kShippedId, *levels->levels);
+        // A --levels file takes the shipped levels' place, under its own title and with its own totals.
+        const bool file = !Levels::ProgressId().empty();
+        const LevelSet& set = *levels->levels;
+        CollectionStats st =
+            ImportedLevels::Stats(file ? "set." + Levels::ProgressId() : ImportedLevels::kShippedId, set);
         // Levels won before results were kept count too: everything below the highest reached.
         st.solved = std::max(st.solved, std::min(Levels::LastLevelIndex(), st.levels));
-        rows.push_back({ImportedLevels::kShippedId, "Squish", details("", st), solved(st)});
+        const std::string title = !file ? "Squish" : set.title.empty() ? "Levels" : set.title;
+        rows.push_back({ImportedLevels::kShippedId, title, details(file ? set.author : "", st), solved(st)});
     }
     for (const CollectionInfo& c : ImportedLevels::Collections()) {
         std::shared_ptr<const LevelSet> set = ImportedLevels::Collection(c.id);

@@ -81,6 +81,8 @@ ChosenLevels ChooseLevels(const std::string& file) {
     out.progressId = LevelSetId(*r.set);
     LoadResult shipped = LoadLevelFile(AssetPath("levels/levels.json"));
     if (shipped.ok() && LevelSetId(*shipped.set) == out.progressId) out.progressId.clear();
+    // Listed among the collections by its title, or by its file's name.
+    if (r.set->title.empty()) r.set->title = std::filesystem::path(file).stem().string();
     out.set = std::make_shared<LevelSet>(std::move(*r.set));
     return out;
 }

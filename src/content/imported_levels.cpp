@@ -322,7 +322,8 @@ std::string ImportedLevels::ExportSet(const LevelSet& set, std::string_view fall
         const BestResult best = BestResults::Get(level);
         if (best.lurd.empty()) continue;
         size_t fileMoves = 0;
-        // The player's own solution where the file has none or a longer one; both replayed before they count.
+        // The player's own solution, after the file's, where the file has none or only longer ones; both replayed
+        // before they count.
         if (!level.solution.empty() && SolutionProblem(level, level.solution, &fileMoves).empty() &&
             fileMoves <= size_t(best.moves))
             continue;

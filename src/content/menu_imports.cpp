@@ -12,6 +12,7 @@
 #include "content/play_hud_style.h"
 #include "content/text_imports.h"
 #include "core/play/game.h"
+#include "core/progression/levels.h"
 #include "platform/base/log.h"
 #include "platform/device/clipboard.h"
 #include "platform/device/file_picker.h"
@@ -29,7 +30,7 @@ public:
 
     void EachFrame() override {
         if (UIButton* b = importedButton.Get()) {
-            const bool any = ImportedLevels::AnyCollection();
+            const bool any = ImportedLevels::AnyCollection() || !Levels::ProgressId().empty();
             if (b->object().activeSelf() != any) b->object().SetActive(any);
         }
         const Input& in = engine().input();
@@ -94,7 +95,8 @@ void AddMenuExtras(SceneObject& canvas) {
         });
     }
     play_hud::OnClick(imported, [] { ShowCollections(); });
-    imported->object().SetActive(ImportedLevels::AnyCollection());
+    // A --levels file is a collection too, listed there with its progress.
+    imported->object().SetActive(ImportedLevels::AnyCollection() || !Levels::ProgressId().empty());
 }
 
 }  // namespace sq

@@ -292,17 +292,19 @@ TEST(ImportedPlay, CtrlEExportsTheCollectionWithItsHeaderAndTheBestSolutions) {
         "; Trio\n; Copyright: Someone\n\n"
         "; One\n######\n#@ $.#\n######\nComment: the long way\nSolution: rRl\nSolution: rR\n\n"
         "; Two\n#####\n#.$@#\n#####\n\n"
-        "; Three\n######\n#@$ .#\n######\nSolution: RR\n";
+        "; Three\n######\n#@$ .#\n######\nSolution: RR\n\n"
+        "; Four\n#####\n#@$.#\n#   #\n#####\nSolution: duR\n";
     ImportOutcome in = ImportedLevels::Import(text, "trio.sok");
     ASSERT_TRUE(in.ok) << in.Summary();
     ASSERT_EQ(in.warnings.size(), 1u);
     EXPECT_EQ(in.warnings[0], "trio.sok: level 1: the solution does not solve it (step 3 ('l') comes after the win); dropped");
-    EXPECT_EQ(in.Summary(), "Imported 3 levels; 1 wrong solution dropped");
+    EXPECT_EQ(in.Summary(), "Imported 4 levels; 1 wrong solution dropped");
     std::shared_ptr<const LevelSet> set = ImportedLevels::Collection(in.collection);
     ASSERT_TRUE(set);
-    // The player's own: level 2 won, level 3 won in a worse way than the file's.
+    // The player's own: level 2 won, level 3 won in a worse way than the file's, level 4 in a better one.
     BestResults::Record(set->levels[1], 1, 1, "L");
     BestResults::Record(set->levels[2], 4, 2, "RlrR");
+    BestResults::Record(set->levels[3], 1, 1, "R");
     ImportedLevels::PlayCollection(in.collection, 0);
     s.StartPlay();
     s.Key(KeyCode::E, false, true);
@@ -315,12 +317,15 @@ TEST(ImportedPlay, CtrlEExportsTheCollectionWithItsHeaderAndTheBestSolutions) {
     EXPECT_EQ(back.set->title, "Trio");
     EXPECT_EQ(back.set->author, "Someone");
     EXPECT_EQ(back.set->notes, set->notes);
-    ASSERT_EQ(back.set->levels.size(), 3u);
+    ASSERT_EQ(back.set->levels.size(), 4u);
     EXPECT_EQ(back.set->levels[0].comment, "the long way");
-    struct Case { size_t level; const char* title; const char* solution; };
-    for (const Case& c : {Case{0, "One", "rR"}, Case{1, "Two", "L"}, Case{2, "Three", "RR"}}) {
+    // The file's valid solutions stay; the player's is added where the file has none or only longer ones.
+    struct Case { size_t level; const char* title; const char* solution; std::vector<std::string> solutions; };
+    for (const Case& c : {Case{0, "One", "rR", {"rR"}}, Case{1, "Two", "L", {"L"}}, Case{2, "Three", "RR", {"RR"}},
+                          Case{3, "Four", "R", {"duR", "R"}}}) {
         EXPECT_EQ(back.set->levels[c.level].title, c.title);
         EXPECT_EQ(back.set->levels[c.level].solution, c.solution) << c.title;
+        EXPECT_EQ(back.set->levels[c.level].solutions, c.solutions) << c.title;
     }
 }
 

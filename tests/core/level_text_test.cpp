@@ -195,6 +195,23 @@ TEST(TextLevels, CollectionDetailsAreKeptBothWays) {
     EXPECT_EQ(WriteTextLevels(*b.set, ""), written);
 }
 
+TEST(TextLevels, EveryValidSolutionIsKeptInTheFilesOrderAndWrittenBack) {
+    // Two that win (the longer first), one that does not; the fewest-move one is the level's solution.
+    const char* text = "#####\n#@$.#\n#   #\n#####\nSolution\nduR\nSolution\nL\nSolution\nR\n";
+    LoadResult a = ParseTextLevels(text, "two.sok");
+    ASSERT_TRUE(a.ok()) << Joined(a.errors);
+    const Level& level = a.set->levels.at(0);
+    EXPECT_EQ(level.solutions, (std::vector<std::string>{"duR", "R"}));
+    EXPECT_EQ(level.solution, "R");
+    EXPECT_EQ(Joined(a.warnings), "two.sok: level 1: the solution does not solve it (step 1 ('L') is refused); dropped\n");
+    const std::string written = WriteTextLevels(*a.set, "");
+    EXPECT_NE(written.find("Solution\nduR\nSolution\nR\n"), std::string::npos) << written;
+    LoadResult b = ParseTextLevels(written, "again.sok");
+    ASSERT_TRUE(b.ok()) << written;
+    EXPECT_EQ(b.set->levels.at(0).solutions, level.solutions);
+    EXPECT_TRUE(b.warnings.empty()) << Joined(b.warnings);
+}
+
 TEST(TextLevels, PublishedHeadersAndSolutionsSurviveARoundTrip) {
     // Microban's header names its author only in its copyright line; its solutions come from the sample's table.
     LoadResult a = LoadLevelFile(SampleLevels("microban.txt"));

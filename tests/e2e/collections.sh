@@ -3,7 +3,8 @@
 # won with the arrow keys (the first one's card replays that win, keys pressed meanwhile moving nothing) and the
 # completed card left with Escape; after a restart the collections screen (the
 # menu's COLLECTIONS button, reached with Tab and Return) lists both with their progress, and a row opens the
-# level select on that collection. Its pictures go to docs/images/ when E2E_PICTURES is set.
+# level select on that collection; a --levels file joins them, first, with its progress. Its pictures go to
+# docs/images/ when E2E_PICTURES is set.
 source "$(dirname "$0")/lib/common.bash"
 start_display
 data="$E2E_OUT/data"
@@ -79,5 +80,27 @@ if [ -n "${E2E_PICTURES:-}" ]; then
   cp "$E2E_OUT/collections.png" "$E2E_PICTURES/collections.png"
   cp "$E2E_OUT/collection-levels.png" "$E2E_PICTURES/collection-levels.png"
 fi
+stop_game
+
+# --levels FILE: the file is played in the shipped levels' place and listed first among the collections, by its
+# title, with its own progress.
+printf '; Gamma Set\n\n; G1\n#####\n#@$.#\n#####\n\n; G2\n######\n#@ $.#\n######\n' > "$E2E_OUT/gamma.sok"
+start_game --data-dir "$data" --window 540x960 --levels "$E2E_OUT/gamma.sok"
+wait_log "Scene loaded: Menu"
+tab_to Button-Play
+press Return
+wait_log "Panel shown: Panel-Levels"
+tab_to Level-1
+press Return
+wait_log "Level 1 started"
+w=$(wins)
+retry "press Right" "[ \$(grep -cF 'Won in 1 moves' '$E2E_OUT/game.log') -gt $w ]" "the winning key on the file's level 1"
+wait_log "Panel shown: Panel-LevelCompleted"
+m=$(menus)
+retry "press Escape" "[ \$(grep -cF 'Scene loaded: Menu' '$E2E_OUT/game.log') -gt $m ]" "Escape from the card"
+tab_to Button-Imported
+press Return
+wait_log "Collection 1: Gamma Set: 1 / 2 solved"
+wait_log "Collection 2: Alpha Trials: 1 / 2 solved"
 stop_game
 log "ok"

@@ -43,7 +43,8 @@ struct Level {
     std::string author;
     std::string idea;      // what the level is about, in a few words (the level table shows it)
     std::string comment;   // free text kept with the level (lines joined by '\n')
-    std::string solution;  // LURD, empty when none is stored
+    std::string solution;  // LURD, empty when none is stored; of a level file's, the fewest-move one
+    std::vector<std::string> solutions;  // every valid "Solution" section of a level file, in the file's order
     int32_t par = 0;       // optimal move count, 0 when unknown
 
     // The first floor entry (Tile or Goal) at a cell, in list order; jellies are never returned.

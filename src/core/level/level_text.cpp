@@ -372,6 +372,7 @@ LoadResult ParseTextLevels(std::string_view text, std::string_view fileName) {
                                           why + "); dropped");
                 continue;
             }
+            level.solutions.push_back(solutions[i][k]);
             if (level.solution.empty() || moves < best) {
                 level.solution = solutions[i][k];
                 best = moves;
@@ -484,7 +485,11 @@ std::string WriteTextLevels(const LevelSet& set, std::string_view collectionTitl
         if (!level.title.empty()) out += "Title: " + level.title + "\n";
         if (!level.author.empty() && level.author != set.author) out += "Author: " + level.author + "\n";
         if (!level.comment.empty()) out += "Comment:\n" + level.comment + "\nComment-End:\n";
-        if (!level.solution.empty()) out += "Solution\n" + level.solution + "\n";
+        // The file's solutions as read, then one found since (the player's best) that is not among them.
+        for (const std::string& solution : level.solutions) out += "Solution\n" + solution + "\n";
+        if (!level.solution.empty() &&
+            std::find(level.solutions.begin(), level.solutions.end(), level.solution) == level.solutions.end())
+            out += "Solution\n" + level.solution + "\n";
         out += "\n";
     }
     return out;
