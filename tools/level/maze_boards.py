@@ -17,151 +17,175 @@ import sys
 import tempfile
 from collections import deque
 
-D = [(0, -1), (0, 1), (-1, 0), (1, 0)]
+STEPS = [(0, -1), (0, 1), (-1, 0), (1, 0)]
 
 
-def push_dist(floor, goals):
-    # push distance from every cell to nearest goal ignoring other boxes: reverse BFS on pulls
-    dist={g:0 for g in goals}; q=deque(goals)
-    while q:
-        c=q.popleft()
-        for dx,dy in D:
-            n=(c[0]+dx,c[1]+dy); p=(c[0]+2*dx,c[1]+2*dy)  # box at n pushed toward c needs player at... 
-            # box at n moves to c when pushed from n+(n-c)
-            pl=(n[0]+dx,n[1]+dy)
-            if n in floor and pl in floor and n not in dist:
-                dist[n]=dist[c]+1; q.append(n)
+def step(cell, dx, dy, times=1):
+    return (cell[0] + dx * times, cell[1] + dy * times)
+
+
+def pushes_to_goal(floor, goals):
+    """Pushes from every cell to the nearest goal, other obstacles ignored: a search over pulls from the goals."""
+    dist = {g: 0 for g in goals}
+    queue = deque(goals)
+    while queue:
+        cell = queue.popleft()
+        for dx, dy in STEPS:
+            before = step(cell, dx, dy)       # the obstacle stood here
+            pusher = step(cell, dx, dy, 2)    # and the player behind it
+            if before in floor and pusher in floor and before not in dist:
+                dist[before] = dist[cell] + 1
+                queue.append(before)
     return dist
 
 
-def reach(floor, boxes, start):
-    seen={start}; q=[start]
-    while q:
-        c=q.pop()
-        for dx,dy in D:
-            n=(c[0]+dx,c[1]+dy)
-            if n in floor and n not in boxes and n not in seen: seen.add(n); q.append(n)
+def reachable(floor, obstacles, start):
+    seen = {start}
+    stack = [start]
+    while stack:
+        cell = stack.pop()
+        for dx, dy in STEPS:
+            n = step(cell, dx, dy)
+            if n in floor and n not in obstacles and n not in seen:
+                seen.add(n)
+                stack.append(n)
     return seen
 
 
-def render(floor, goals, boxes, player):
-    xs=[c[0] for c in floor]; ys=[c[1] for c in floor]
-    x0,x1,y0,y1=min(xs),max(xs),min(ys),max(ys)
-    rows=[]
-    for y in range(y0-1,y1+2):
-        r=''
-        for x in range(x0-1,x1+2):
-            c=(x,y)
-            if c not in floor: r+='#'; continue
-            g=c in goals; b=c in boxes; p=c==player
-            r+= '*' if g and b else '$' if b else '+' if g and p else '@' if p else '.' if g else ' '
-        rows.append(r.rstrip('#') if False else r)
-    return '\n'.join(rows), (x1-x0+1, y1-y0+1)
+def render(floor, goals, obstacles, player):
+    xs = [c[0] for c in floor]
+    ys = [c[1] for c in floor]
+    rows = []
+    for y in range(min(ys) - 1, max(ys) + 2):
+        row = ''
+        for x in range(min(xs) - 1, max(xs) + 2):
+            cell = (x, y)
+            goal, obstacle = cell in goals, cell in obstacles
+            if cell not in floor:
+                row += '#'
+            elif obstacle:
+                row += '*' if goal else '$'
+            elif cell == player:
+                row += '+' if goal else '@'
+            else:
+                row += '.' if goal else ' '
+        rows.append(row)
+    return '\n'.join(rows)
 
 
-def hauls(rng, floor, goals, player, rounds):
-    boxes=list(goals); gs=set(goals)
-    pd=push_dist(floor, goals)
-    best=None; bestscore=-1; hist=[(list(boxes),player)]
-    for r in range(rounds):
-        bset=set(boxes)
-        rc=reach(floor,bset,player)
-        cands=[]
-        for i,b in enumerate(boxes):
-            for dx,dy in D:
-                st=(b[0]+dx,b[1]+dy); to=(b[0]+2*dx,b[1]+2*dy)
-                if st in rc and to in floor and to not in bset:
-                    gain=pd.get(st,0)-pd.get(b,0)
-                    cands.append((i,dx,dy,gain))
-        if not cands:
-            hist.pop() if len(hist)>1 else None
-            boxes,player=list(hist[-1][0]),hist[-1][1]
+def haul_off_goals(rng, floor, goals, player, rounds):
+    """Pulls the obstacles off their goals, straight runs of 1 to 6 cells, mostly away from the goals; a round
+    with no pull left takes the last one back. Returns the start with every obstacle off its goal that lies
+    farthest from the goals in pushes (obstacles and a player cell it reaches), and that distance."""
+    obstacles = list(goals)
+    goal_set = set(goals)
+    dist = pushes_to_goal(floor, goals)
+    best, best_score = None, -1
+    history = [(list(obstacles), player)]
+    for _ in range(rounds):
+        occupied = set(obstacles)
+        around = reachable(floor, occupied, player)
+        pulls = []
+        for i, ob in enumerate(obstacles):
+            for dx, dy in STEPS:
+                stand, behind = step(ob, dx, dy), step(ob, dx, dy, 2)
+                if stand in around and behind in floor and behind not in occupied:
+                    pulls.append((i, dx, dy, dist.get(stand, 0) - dist.get(ob, 0)))
+        if not pulls:
+            if len(history) > 1:
+                history.pop()
+            obstacles, player = list(history[-1][0]), history[-1][1]
             continue
-        hist.append((list(boxes),player))
-        good=[c for c in cands if c[3]>0]
-        c = rng.choice(good) if good and rng.random()<0.8 else rng.choice(cands)
-        i,dx,dy,_=c
-        b=boxes[i]; pl=(b[0]+dx,b[1]+dy)
-        n=rng.randint(1,6)
-        while n>0:
-            to=(pl[0]+dx,pl[1]+dy)
-            if to not in floor or to in bset: break
-            bset.discard(boxes[i]); boxes[i]=pl; bset.add(pl); pl=to; n-=1
-        player=pl
-        on=sum(b in gs for b in boxes)
-        if on>0: continue
-        sc=sum(pd.get(b,0) for b in boxes)
-        if sc>bestscore:
-            rc=list(reach(floor,set(boxes),player)); rng.shuffle(rc)
-            bestscore=sc; best=(list(boxes),rc[0])
-    return best,bestscore
+        history.append((list(obstacles), player))
+        away = [p for p in pulls if p[3] > 0]
+        i, dx, dy, _ = rng.choice(away) if away and rng.random() < 0.8 else rng.choice(pulls)
+        pulled_to = step(obstacles[i], dx, dy)
+        for _ in range(rng.randint(1, 6)):
+            player_to = step(pulled_to, dx, dy)
+            if player_to not in floor or player_to in occupied:
+                break
+            occupied.discard(obstacles[i])
+            obstacles[i] = pulled_to
+            occupied.add(pulled_to)
+            pulled_to = player_to
+        player = pulled_to
+        if any(ob in goal_set for ob in obstacles):
+            continue
+        score = sum(dist.get(ob, 0) for ob in obstacles)
+        if score > best_score:
+            starts = list(reachable(floor, set(obstacles), player))
+            rng.shuffle(starts)
+            best_score, best = score, (list(obstacles), starts[0])
+    return best, best_score
 
 
-def carve_maze(rng, W, H, K, loops=0.5, plazas=2):
-    # cells on odd grid -> corridors; braid: remove dead ends with prob loops; goal room in a random corner area
-    floor=set()
-    cw=(W+1)//2; ch=(H+1)//2   # maze nodes at (2i,2j)
-    start=(rng.randrange(cw),rng.randrange(ch))
-    seen={start}; stack=[start]; floor.add((start[0]*2,start[1]*2))
+def carve_maze(rng, width, height, obstacle_count, loops, plazas):
+    """Corridors between maze nodes on even cells, dead ends opened with chance `loops`, a few 2x2 squares, and a
+    goal room of at least twice the obstacles' cells in a corner."""
+    floor = set()
+    cols, rows = (width + 1) // 2, (height + 1) // 2
+    start = (rng.randrange(cols), rng.randrange(rows))
+    seen = {start}
+    stack = [start]
+    floor.add((start[0] * 2, start[1] * 2))
     while stack:
-        c=stack[-1]
-        nb=[(c[0]+dx,c[1]+dy) for dx,dy in D if 0<=c[0]+dx<cw and 0<=c[1]+dy<ch and (c[0]+dx,c[1]+dy) not in seen]
-        if not nb: stack.pop(); continue
-        n=rng.choice(nb); seen.add(n); stack.append(n)
-        floor.add((n[0]*2,n[1]*2)); floor.add((c[0]+n[0],c[1]+n[1]))
-    # braid
-    for i in range(cw):
-        for j in range(ch):
-            c=(2*i,2*j)
-            deg=sum((c[0]+dx,c[1]+dy) in floor for dx,dy in D)
-            if deg<=1 and rng.random()<loops:
-                opts=[(dx,dy) for dx,dy in D if (c[0]+dx,c[1]+dy) not in floor and 0<=c[0]+2*dx<=2*(cw-1) and 0<=c[1]+2*dy<=2*(ch-1)]
-                if opts:
-                    dx,dy=rng.choice(opts); floor.add((c[0]+dx,c[1]+dy))
-    # plazas: 2x2 blocks
+        c = stack[-1]
+        fresh = [step(c, dx, dy) for dx, dy in STEPS
+                 if 0 <= c[0] + dx < cols and 0 <= c[1] + dy < rows and step(c, dx, dy) not in seen]
+        if not fresh:
+            stack.pop()
+            continue
+        n = rng.choice(fresh)
+        seen.add(n)
+        stack.append(n)
+        floor.add((n[0] * 2, n[1] * 2))
+        floor.add((c[0] + n[0], c[1] + n[1]))
+    for i in range(cols):
+        for j in range(rows):
+            node = (2 * i, 2 * j)
+            exits = sum(step(node, dx, dy) in floor for dx, dy in STEPS)
+            if exits <= 1 and rng.random() < loops:
+                walls = [(dx, dy) for dx, dy in STEPS
+                         if step(node, dx, dy) not in floor and 0 <= node[0] + 2 * dx <= 2 * (cols - 1)
+                         and 0 <= node[1] + 2 * dy <= 2 * (rows - 1)]
+                if walls:
+                    floor.add(step(node, *rng.choice(walls)))
     for _ in range(plazas):
-        x=rng.randrange(0,2*cw-2); y=rng.randrange(0,2*ch-2)
-        for a in range(2):
-            for b in range(2): floor.add((x+a,y+b))
-    # goal room
-    gw,gh=rng.choice([(3,3),(4,3),(3,4),(4,4),(5,3),(3,5)])
-    while gw*gh<2*K: gw,gh=(gw+1,gh) if gw<=gh else (gw,gh+1)
-    gx=rng.choice([0,2*(cw-1)-gw+1]); gy=rng.choice([0,2*(ch-1)-gh+1])
-    room=[(gx+a,gy+b) for a in range(gw) for b in range(gh)]
-    for c in room: floor.add(c)
-    floor={c for c in floor if 0<=c[0]<W and 0<=c[1]<H}
+        x, y = rng.randrange(0, 2 * cols - 2), rng.randrange(0, 2 * rows - 2)
+        floor.update((x + a, y + b) for a in range(2) for b in range(2))
+    room_w, room_h = rng.choice([(3, 3), (4, 3), (3, 4), (4, 4), (5, 3), (3, 5)])
+    while room_w * room_h < 2 * obstacle_count:
+        room_w, room_h = (room_w + 1, room_h) if room_w <= room_h else (room_w, room_h + 1)
+    room_x = rng.choice([0, 2 * (cols - 1) - room_w + 1])
+    room_y = rng.choice([0, 2 * (rows - 1) - room_h + 1])
+    room = [(room_x + a, room_y + b) for a in range(room_w) for b in range(room_h)]
+    floor.update(room)
+    floor = {c for c in floor if 0 <= c[0] < width and 0 <= c[1] < height}
     return floor, room
 
 
-def make3(seed, W, H, K, rounds=None, loops=0.6, plazas=2):
-    rng=random.Random(seed)
-    floor,room=carve_maze(rng,W,H,K,loops,plazas)
-    cells=list(room); rng.shuffle(cells)
-    goals=cells[:K]; player=cells[K]
-    best,score=hauls(rng,floor,goals,player,rounds or K*60)
-    if not best: return None
-    boxes,player=best
-    return render(floor,set(goals),set(boxes),player), score
+def carve_maze_with_edge(rng, width, height, obstacle_count, loops, plazas):
+    """The maze one cell smaller, with a corridor along its right and bottom edges joined to it where they meet."""
+    floor, room = carve_maze(rng, width - 1, height - 1, obstacle_count, loops, plazas)
+    right = max(c[0] for c in floor)
+    bottom = max(c[1] for c in floor)
+    floor.update((right + 1, y) for y in range(0, bottom + 2))
+    floor.update((x, bottom + 1) for x in range(0, right + 1))
+    return floor, room
 
 
-def carve_maze_edge(rng, W, H, K, loops, plazas):
-    floor,room=carve_maze(rng,W-1,H-1,K,loops,plazas)
-    xs=max(c[0] for c in floor); ys=max(c[1] for c in floor)
-    # an outer corridor along the right and bottom edges, joined to the maze at a few places
-    edge=[(xs+1,y) for y in range(0,ys+2)]+[(x,ys+1) for x in range(0,xs+1)]
-    for c in edge: floor.add(c)
-    return floor,room
-
-
-def make4(seed, W, H, K, rounds=None, loops=0.9, plazas=2):
-    rng=random.Random(seed)
-    floor,room=carve_maze_edge(rng,W,H,K,loops,plazas)
-    cells=list(room); rng.shuffle(cells)
-    goals=cells[:K]; player=cells[K]
-    best,score=hauls(rng,floor,goals,player,rounds or K*150)
-    if not best: return None
-    boxes,player=best
-    return render(floor,set(goals),set(boxes),player), score
+def make_board(seed, width, height, obstacle_count, rounds, loops, plazas, edge):
+    rng = random.Random(seed)
+    carve = carve_maze_with_edge if edge else carve_maze
+    floor, room = carve(rng, width, height, obstacle_count, loops, plazas)
+    cells = list(room)
+    rng.shuffle(cells)
+    goals, player = cells[:obstacle_count], cells[obstacle_count]
+    start, score = haul_off_goals(rng, floor, goals, player, rounds)
+    if not start:
+        return None
+    obstacles, player = start
+    return render(floor, set(goals), set(obstacles), player), score
 
 
 def main(argv):
@@ -178,15 +202,15 @@ def main(argv):
     first, last, out = int(argv[0]), int(argv[1]), argv[2]
     counts = [int(x) for x in argv[3].split(',')]
     for s in range(first, last):
-        rr = random.Random(s * 7 + 1)
-        k = rr.choice(counts)
+        recipe = random.Random(s * 7 + 1)
+        k = recipe.choice(counts)
         w, h = (11, 13) if edge else (10, 12)
-        loops = rr.choice([0.9, 1.0])
-        plazas = rr.choice([1, 2, 2, 3, 4])
-        made = (make4 if edge else make3)(s, w, h, k, k * 150, loops, plazas)
+        loops = recipe.choice([0.9, 1.0])
+        plazas = recipe.choice([1, 2, 2, 3, 4])
+        made = make_board(s, w, h, k, k * 150, loops, plazas, edge)
         if not made or made[1] < k * 4:
             continue
-        (text, _), score = made
+        text, score = made
         with tempfile.NamedTemporaryFile('w', suffix='.sok', delete=False) as f:
             f.write('; candidate\n' + text + '\n')
         try:
