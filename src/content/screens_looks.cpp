@@ -320,6 +320,13 @@ void LandscapeFit::OnActivated() {
 
 void LandscapeFit::EachFrame() { Apply(); }
 
+void LandscapeFit::SetContent(Rect2 c) {
+    if (c.min == content.min && c.max == content.max) return;
+    content = c;
+    screen_ = {0, 0};
+    Apply();
+}
+
 void LandscapeFit::Apply() {
     const Vec2 px{float(engine().input().screenWidth()), float(engine().input().screenHeight())};
     if (px.x <= 0 || px.y <= 0 || px == screen_) return;

@@ -109,6 +109,8 @@ public:
     std::function<Rect2(Vec2 screen)> room;
     static constexpr float kFill = 0.94f;  // of the room's height (and width) the panel may take at most
     float scale() const { return applied_; }
+    // A new content, fitted again at once.
+    void SetContent(Rect2 c);
     void OnActivated() override;
     void EachFrame() override;
 

@@ -62,6 +62,15 @@ SceneObject& JellyPicture(SceneObject& parent, Vec2 position, float size, Rgba c
 
 // The card's views start under the title, "Complete!" and the result line.
 constexpr float kViewTop = 345;
+// The completed card's size, and the band of it a win with nothing to collect leaves out: the reward's row and the
+// video's button, so continue follows the result line.
+constexpr Vec2 kCompletedCard{920, 1080};
+constexpr float kCompletedCardY = -167;
+constexpr float kRewardBand = 345;
+// The completed card's landscape content: the card, the stars over its top edge and the shadow under it.
+Rect2 CompletedCardContent(float height) {
+    return {{-560, kCompletedCardY - height * 0.5f - 70}, {560, kCompletedCardY + height * 0.5f + 175}};
+}
 
 // The parts of the completed card that follow what the screen chose when it opened: the stars, the video
 // button naming the coins it pays, the reward filling the room of a video not offered, and the skin reward's
@@ -70,7 +79,8 @@ class CompletedCardLooks : public Behaviour {
 public:
     Handle<PanelLevelCompleted> screen;
     Handle<UILabel> doubleText;
-    Handle<UIRect> youGotRect, rewardRect, menuRect;
+    Handle<UIRect> youGotRect, rewardRect, menuRect, continueRect, replayRect, cardRect, shadowRect;
+    Handle<LandscapeFit> fit;
     Handle<UIImage> jellyPicture, tilePicture, tileJelly, boardPicture, boardTile;
     Handle<UIImage> stars[3];  // left to right
 
@@ -100,13 +110,21 @@ public:
         // Menu and replay share the bottom row; alone, the menu keeps the middle.
         const UIButton* replay = s->buttonReplay.Get();
         const bool replayShown = replay && replay->object().activeSelf();
+        // Nothing to collect on an imported level: no "You got" over an empty row, and the card closes up over
+        // the band the reward takes.
+        const bool outside = s->showingOutsideWin();
+        const float up = outside ? kRewardBand : 0.0f;
         if (UIRect* r = menuRect.Get()) {
-            r->SetAnchoredPosition({replayShown ? -215.0f : 0.0f, -565});
+            r->SetAnchoredPosition({replayShown ? -215.0f : 0.0f, -565 + up});
             r->SetSizeDelta({replayShown ? 400.0f : 420.0f, 120});
         }
-        // Nothing to collect on an imported level: no "You got" over an empty row.
+        if (UIRect* r = replayRect.Get()) r->SetAnchoredPosition({215, -565 + up});
+        if (UIRect* r = continueRect.Get()) r->SetAnchoredPosition({0, -385 + up});
+        if (UIRect* r = cardRect.Get()) r->SetSizeDelta({kCompletedCard.x, kCompletedCard.y - up});
+        if (UIRect* r = shadowRect.Get()) r->SetSizeDelta(Vec2{kCompletedCard.x, kCompletedCard.y - up} + Vec2{90, 90});
+        if (LandscapeFit* f = fit.Get()) f->SetContent(CompletedCardContent(kCompletedCard.y - up));
         for (const Handle<UIRect>* r : {&youGotRect, &rewardRect})
-            if (UIRect* rect = r->Get()) rect->object().SetActive(!s->showingOutsideWin());
+            if (UIRect* rect = r->Get()) rect->object().SetActive(!outside);
         const Skin* skin = s->level.rewardType == RewardType::CoinsAndSkin ? PanelLevelCompleted::PickRewardSkin(s->level)
                                                                              : nullptr;
         if (!skin) return;
@@ -143,9 +161,10 @@ PanelLevelCompleted* BuildLevelCompletedPanel(SceneObject& canvas) {
     UILabel* title = nullptr;
     // Between the HUD's top rows (down to its counter) and its bottom row, the stars included, so nothing of the
     // dimmed HUD is half hidden behind the card.
-    SceneObject& card = Card(root, {0, -167}, {920, 1080}, kGreen, "Level 1", &title);
+    SceneObject& card = Card(root, {0, kCompletedCardY}, kCompletedCard, kGreen, "Level 1", &title);
     // In landscape, the card with the stars over its top edge (the room beside the HUD is set in play).
-    root.AddBehaviour<LandscapeFit>()->content = {{-560, -167 - 540 - 70}, {560, -167 + 540 + 175}};
+    LandscapeFit* fit = root.AddBehaviour<LandscapeFit>();
+    fit->content = CompletedCardContent(kCompletedCard.y);
     // The stars sit on the card's top edge; the title moves down the band to leave them room.
     title->GetBehaviour<UIRect>()->Place({0.5f, 1}, {0, -72}, {680, 94});
     title->SetBestFit(true, 30, 76);
@@ -273,6 +292,11 @@ PanelLevelCompleted* BuildLevelCompletedPanel(SceneObject& canvas) {
     looks->screen = Handle<PanelLevelCompleted>(screen);
     looks->doubleText = Handle<UILabel>(ButtonText(dbl));
     looks->menuRect = Handle<UIRect>(menu->GetBehaviour<UIRect>());
+    looks->continueRect = Handle<UIRect>(cont->GetBehaviour<UIRect>());
+    looks->replayRect = Handle<UIRect>(replay->GetBehaviour<UIRect>());
+    looks->cardRect = Handle<UIRect>(card.GetBehaviour<UIRect>());
+    if (SceneObject* shadow = card.FindChild("Shadow")) looks->shadowRect = Handle<UIRect>(shadow->GetBehaviour<UIRect>());
+    looks->fit = Handle<LandscapeFit>(fit);
     looks->youGotRect = Handle<UIRect>(youGotLabel->GetBehaviour<UIRect>());
     looks->rewardRect = Handle<UIRect>(row);
     looks->jellyPicture = Handle<UIImage>(jelly.GetBehaviour<UIImage>());

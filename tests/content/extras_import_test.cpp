@@ -10,6 +10,8 @@
 #include "platform/device/file_picker.h"
 #include "progress/best_results.h"
 #include "progress/economy.h"
+#include "content/screens.h"
+#include "platform/ui/ui_rect.h"
 #include "ui/panel_manager.h"
 
 namespace sq {
@@ -153,6 +155,64 @@ TEST(ImportedPlay, CtrlVInPlayImportsThePastedLevelAndItIsPlayedAndWonWithoutThe
                                               s.player()->cell() == Int2(0, 0); }, 1200));
     EXPECT_EQ(Economy::Balance(), balance) << "imported levels pay no coins";
     EXPECT_EQ(s.store->GetInt(Levels::kLevelIndexKey, -5), 0);
+}
+
+// An imported level's win has no reward to show: its card closes up, continue right under the result line and
+// the card ending under the menu button, at phone and landscape sizes; the card stays clear of the HUD and
+// continue is hit where it is drawn.
+TEST(ImportedPlay, TheCompletedCardClosesUpOverTheRewardItHasNot) {
+    using namespace content_names;
+    const char* hudNames[] = {kRestartButton, kMenuButton, kSettingsButton, extras_names::kHudBalance,
+                              extras_names::kCounter, "LevelNumber", extras_names::kUndoButton,
+                              extras_names::kHintButton, extras_names::kRedoButton};
+    auto apart = [](const Rect2& a, const Rect2& b) {
+        return a.max.x <= b.min.x + 0.5f || b.max.x <= a.min.x + 0.5f || a.max.y <= b.min.y + 0.5f ||
+               b.max.y <= a.min.y + 0.5f;
+    };
+    for (auto [w, h] : {std::pair{540, 960}, {360, 640}, {720, 1600}, {768, 1024}, {960, 540}, {640, 360},
+                        {1920, 1080}, {2560, 720}}) {
+        const std::string size = std::to_string(w) + "x" + std::to_string(h);
+        ExtrasScene s(kMainSet);
+        s.engine->input().SetScreenSize(w, h);
+        s.StartPlay();
+        s.clipboard.SetText("#####\n#@$.#\n#####\n");
+        s.Key(KeyCode::V, false, true);
+        ASSERT_TRUE(s.loop->RunUntil([&] { return ImportedLevels::Playing() && s.player() &&
+                                                  s.grid()->GetEntity({1, 0}) && s.player()->cell() == Int2(0, 0); },
+                                     600)) << size;
+        s.loop->Step(150);
+        ASSERT_TRUE(s.player()->MoveTo(Direction::Right));
+        SceneObject* panel = nullptr;
+        ASSERT_TRUE(s.loop->RunUntil([&] {
+            panel = s.Find(PanelManager::kPanelLevelCompleted);
+            return panel && panel->activeInHierarchy();
+        }, 1200)) << size;
+        for (int i = 0; i < 120; ++i) {  // the panel's entrance, laid out each frame as drawing does
+            s.loop->Step();
+            s.ui->Refresh();
+        }
+        SceneObject* card = panel->FindChild("Card");
+        ASSERT_NE(card, nullptr);
+        auto rectOf = [&](SceneObject* o) { return o->GetBehaviour<UIRect>()->screenRect(); };
+        const Rect2 c = rectOf(card);
+        const Rect2 result = rectOf(card->FindChild("Result"));
+        const Rect2 cont = rectOf(s.Find(content_names::kContinueButton));
+        const Rect2 menu = rectOf(s.Find(screen_names::kCompletedMenuButton));
+        EXPECT_LT(result.min.y - cont.max.y, 0.1f * c.width()) << size << ": a band between the result and continue";
+        EXPECT_LT(menu.min.y - c.min.y, 0.1f * c.width()) << size << ": a band under the menu button";
+        std::vector<Rect2> parts{c};
+        for (SceneObject* child : card->children())
+            if (child->name() == "Star") parts.push_back(rectOf(child));
+        ASSERT_EQ(parts.size(), 4u);
+        for (const Rect2& r : parts) {
+            EXPECT_TRUE(r.min.x >= 0 && r.min.y >= 0 && r.max.x <= w && r.max.y <= h) << size;
+            for (const char* n : hudNames) EXPECT_TRUE(apart(r, rectOf(s.Find(n)))) << size << ": overlaps " << n;
+        }
+        s.Tap(cont.center());
+        ASSERT_TRUE(s.loop->RunUntil([&] { return s.game() && s.game()->phase() == Game::Phase::Playing &&
+                                                  s.player() && s.player()->cell() == Int2(0, 0); }, 1200))
+            << size << ": continue is not hit where it is drawn";
+    }
 }
 
 TEST(ImportedPlay, ACollectionIsKeptWholeAndItsWinGoesOnToItsNextLevel) {
