@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "audio/bgm.h"
@@ -536,7 +537,42 @@ void BuildPlayScene(Engine& e, bool tutorial) {
     UIRect* confettiRect = UIBuild::Fill(confettiCanvas->object(), "Confetti");
     SceneObject* confettiObject = &confettiRect->object();
     auto* confetti = confettiObject->AddBehaviour<UIConfetti>();
-    confetti->origin = {0, 383};  // the card's big star
+    confetti->origin = {0, 383};  // the card's big star, as built in portrait
+    // From where the big star is drawn once the card has landed (its size and place follow the window and what
+    // the card shows).
+    SceneObject* bigStar = nullptr;
+    PanelAnimator* completedMotion = nullptr;
+    if (SceneObject* completed = panelCanvas->object().FindDescendant(PanelManager::kPanelLevelCompleted)) {
+        completedMotion = completed->GetBehaviour<PanelAnimator>();
+        if (SceneObject* card = completed->FindChild("Card"))
+            for (SceneObject* child : card->children())
+                if (child->name() == "Star") bigStar = child;  // built last, in front
+    }
+    if (bigStar && completedMotion) {
+        Handle<UIRect> star(bigStar->GetBehaviour<UIRect>());
+        Handle<PanelAnimator> motion(completedMotion);
+        Handle<UICanvas> canvas(confettiCanvas);
+        auto frames = std::make_shared<std::pair<int, int>>();  // waited, at rest
+        Engine* engine = &e;
+        confetti->burstFrom = [star, motion, canvas, frames, engine]() -> std::optional<Vec2> {
+            const PanelAnimator* m = motion.Get();
+            const UIRect* r = star.Get();
+            const UICanvas* c = canvas.Get();
+            // A win shown without the card (or never landing) still bursts, from the built place.
+            if (!m || !r || !c || ++frames->first > 90) {
+                *frames = {};
+                return Vec2{0, 383};
+            }
+            // Two frames at rest, so the star's rectangle is the one laid out after the last step.
+            frames->second = m->animating() || !m->visible() ? 0 : frames->second + 1;
+            if (frames->second < 2) return std::nullopt;
+            *frames = {};
+            const Vec2 px{float(engine->input().screenWidth()), float(engine->input().screenHeight())};
+            const float k = c->ScaleFor(px);
+            if (k <= 0) return Vec2{0, 383};
+            return (r->screenRect().center() - px * 0.5f) / k;
+        };
+    }
     confetti->colors = {Rgba::FromHex(0xff7aa8), Rgba::FromHex(0x8fd3fe), Rgba::FromHex(0xffd166),
                         Rgba::FromHex(0x5cc98a), Rgba::FromHex(0xc08bff)};
 

@@ -12,6 +12,7 @@
 #include "progress/economy.h"
 #include "content/screens.h"
 #include "platform/ui/ui_rect.h"
+#include "ui/widgets/ui_confetti.h"
 #include "ui/panel_manager.h"
 
 namespace sq {
@@ -204,6 +205,13 @@ TEST(ImportedPlay, TheCompletedCardClosesUpOverTheRewardItHasNot) {
         for (SceneObject* child : card->children())
             if (child->name() == "Star") parts.push_back(rectOf(child));
         ASSERT_EQ(parts.size(), 4u);
+        // The confetti came from the big star (built last) where the closed-up card draws it.
+        SceneObject* confettiObject = s.game()->confetti.Get();
+        const UIConfetti* confetti = confettiObject->GetBehaviour<UIConfetti>();
+        ASSERT_FALSE(confetti->waiting()) << size;
+        const UIRect* sky = confettiObject->GetBehaviour<UIRect>();
+        const Vec2 from = Vec2{w * 0.5f, h * 0.5f} + confetti->origin * (sky->screenRect().width() / sky->rect().width());
+        EXPECT_NEAR(glm::distance(from, parts.back().center()), 0.0f, 2.0f) << size << ": the confetti's start";
         for (const Rect2& r : parts) {
             EXPECT_TRUE(r.min.x >= 0 && r.min.y >= 0 && r.max.x <= w && r.max.y <= h) << size;
             for (const char* n : hudNames) EXPECT_TRUE(apart(r, rectOf(s.Find(n)))) << size << ": overlaps " << n;

@@ -389,6 +389,46 @@ TEST(ContentPlay, CompletedCardLeavesEveryHudElementWholeAtEverySize) {
     }
 }
 
+// The confetti bursts from the card's big star where it is drawn once the card has landed, at phone and
+// landscape sizes.
+TEST(ContentPlay, ConfettiBurstsFromTheBigStarAtEverySize) {
+    for (auto [w, h] : {std::pair{540, 960}, {360, 640}, {720, 1600}, {768, 1024}, {960, 540}, {800, 480},
+                        {640, 360}, {1920, 1080}, {2560, 720}}) {
+        const std::string size = std::to_string(w) + "x" + std::to_string(h);
+        ContentScene s(kOneRoom);
+        s.engine->input().SetScreenSize(w, h);
+        s.StartPlay();
+        s.engine->input().PushKey({KeyCode::Down, true});
+        s.loop->Step();
+        s.engine->input().PushKey({KeyCode::Down, false});
+        ASSERT_TRUE(s.loop->RunUntil([&] { return s.game()->phase() == Game::Phase::Finished; }, 600)) << size;
+        SceneObject* confettiObject = s.game()->confetti.Get();
+        ASSERT_NE(confettiObject, nullptr);
+        auto* confetti = confettiObject->GetBehaviour<UIConfetti>();
+        ASSERT_NE(confetti, nullptr);
+        int frames = 0;
+        do {  // laid out each frame as drawing does
+            s.loop->Step();
+            s.ui->Refresh();
+        } while (confetti->waiting() && ++frames < 300);
+        ASSERT_FALSE(confetti->waiting()) << size;
+        for (int i = 0; i < 60; ++i) {  // the card's landing, if the burst did not wait for it
+            s.loop->Step();
+            s.ui->Refresh();
+        }
+        SceneObject* card = s.Find(PanelManager::kPanelLevelCompleted)->FindChild("Card");
+        Rect2 big{{0, 0}, {0, 0}};
+        for (SceneObject* child : card->children())
+            if (child->name() == "Star" && child->GetBehaviour<UIRect>()->screenRect().width() > big.width())
+                big = child->GetBehaviour<UIRect>()->screenRect();
+        const float k = confettiObject->GetBehaviour<UIRect>()->screenRect().width() /
+                        confettiObject->GetBehaviour<UIRect>()->rect().width();
+        const Vec2 from = Vec2{w * 0.5f, h * 0.5f} + confetti->origin * k;
+        EXPECT_NEAR(from.x, big.center().x, 2.0f) << size;
+        EXPECT_NEAR(from.y, big.center().y, 2.0f) << size;
+    }
+}
+
 // In landscape every panel is laid out for the window's height: its card fills most of it, lies wholly on
 // screen with nothing drawn off it, its buttons stand apart and each is hit where it is drawn; turned back to
 // portrait it is as built.

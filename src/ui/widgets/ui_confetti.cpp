@@ -10,6 +10,16 @@
 namespace sq {
 
 void UIConfetti::OnActivated() {
+    waiting_ = bool(burstFrom);
+    if (waiting_) {
+        for (Piece& p : pieces_)
+            if (UIRect* r = p.rect.Get()) r->object().SetActive(false);
+        return;
+    }
+    Burst();
+}
+
+void UIConfetti::Burst() {
     Random& random = Random::Shared();
     while (int32_t(pieces_.size()) < count) {
         UIImage* image = UIBuild::Image(object(), "piece", {0.5f, 0.5f}, origin, pieceSize, {1, 1, 1, 1});
@@ -33,6 +43,14 @@ void UIConfetti::OnActivated() {
 }
 
 void UIConfetti::EachFrame() {
+    if (waiting_) {
+        const std::optional<Vec2> at = burstFrom();
+        if (!at) return;
+        waiting_ = false;
+        origin = *at;
+        Burst();
+        return;
+    }
     const float dt = engine().deltaTime();
     for (Piece& p : pieces_) {
         UIRect* r = p.rect.Get();

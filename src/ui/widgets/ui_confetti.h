@@ -3,6 +3,8 @@
 // themselves off when their lifetime ends. Pieces are made once and reused; they never take pointers.
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include "platform/engine/behaviour.h"
@@ -21,11 +23,17 @@ public:
     float speed = 2000;       // initial speed, canvas units per second
     float gravity = 2600;     // canvas units per second squared
     float lifetime = 2.5f;
+    // Where to burst from, in the same units as origin, once it is known (e.g. a star on a card still flying in);
+    // until then the burst waits. Unset: at once, from origin.
+    std::function<std::optional<Vec2>()> burstFrom;
+    bool waiting() const { return waiting_; }
 
     void OnActivated() override;
     void EachFrame() override;
 
 private:
+    void Burst();
+    bool waiting_ = false;
     struct Piece {
         Handle<UIRect> rect;
         Vec2 position{0, 0};
