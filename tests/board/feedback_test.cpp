@@ -89,6 +89,21 @@ TEST(GoalGlow, PushesBetweenGoalsAndTilesSwitchTheGlowOnceEach) {
     }
 }
 
+TEST(GoalGlow, AnObstacleLandingOnATileStillDippingLeavesItAtRest) {
+    // A quick undo lands the obstacle back on the tile the player has just stepped onto, while it still dips.
+    BoardScene s;
+    s.Build("@*-");
+    s.SettleIntro();
+    GridTile* tile = s.grid->GetTile({2, 0});
+    const float restY = tile->object().position().y;
+    tile->GetBehaviour<TileDip>()->push(&s.Player()->object());
+    s.loop.Step(4);
+    ASSERT_LT(tile->object().position().y, restY - 0.03f) << "the player's dip is under way";
+    s.Jelly({1, 0})->GetBehaviour<ObstacleChangedPositionTrigger>()->OnEndedMoving({2, 0});
+    s.loop.Step(60);
+    EXPECT_FLOAT_EQ(tile->object().position().y, restY) << "both dips over, the tile is back where it was built";
+}
+
 TEST(GoalGlow, FadeTakesItsTimeAndTheNewestFadeWins) {
     BoardScene s;
     s.Build("@*-");

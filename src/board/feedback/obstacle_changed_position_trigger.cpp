@@ -84,8 +84,10 @@ FrameTask ObstacleChangedPositionTrigger::fadeColorFromTo(Rgba a, Rgba b, Rgba c
 }
 
 FrameTask ObstacleChangedPositionTrigger::pushTileCo(GridTile* tile, float t, float a) {
-    // From where the tile is now, and not tracked by the tile: the player's dip can overlap it.
-    return DipTile(&tile->object(), &object(), tile->object().position(), t, a);
+    // Not tracked by the tile, so the player's dip can overlap it; from the tile's rest, not from where it is now:
+    // a dip begun mid-dip would end there and leave the tile sunk.
+    TileDip* dip = tile->GetBehaviour<TileDip>();
+    return DipTile(&tile->object(), &object(), dip ? dip->restPosition() : tile->object().position(), t, a);
 }
 
 }  // namespace sq
