@@ -14,6 +14,7 @@
 #include "platform/ui/ui_rect.h"
 #include "ui/widgets/ui_confetti.h"
 #include "ui/panel_manager.h"
+#include "hud_layout.h"
 
 namespace sq {
 namespace {
@@ -163,13 +164,8 @@ TEST(ImportedPlay, CtrlVInPlayImportsThePastedLevelAndItIsPlayedAndWonWithoutThe
 // continue is hit where it is drawn.
 TEST(ImportedPlay, TheCompletedCardClosesUpOverTheRewardItHasNot) {
     using namespace content_names;
-    const char* hudNames[] = {kRestartButton, kMenuButton, kSettingsButton, extras_names::kHudBalance,
-                              extras_names::kCounter, "LevelNumber", extras_names::kUndoButton,
-                              extras_names::kHintButton, extras_names::kRedoButton};
-    auto apart = [](const Rect2& a, const Rect2& b) {
-        return a.max.x <= b.min.x + 0.5f || b.max.x <= a.min.x + 0.5f || a.max.y <= b.min.y + 0.5f ||
-               b.max.y <= a.min.y + 0.5f;
-    };
+    const auto& hudNames = test::kHudElementNames;
+    const auto apart = test::RectsApart;
     for (auto [w, h] : {std::pair{540, 960}, {360, 640}, {720, 1600}, {768, 1024}, {960, 540}, {640, 360},
                         {1920, 1080}, {2560, 720}}) {
         const std::string size = std::to_string(w) + "x" + std::to_string(h);

@@ -38,6 +38,7 @@
 #include "ui/screens/missions_list.h"
 #include "ui/widgets/ui_confetti.h"
 #include "support/scratch.h"
+#include "hud_layout.h"
 
 namespace sq {
 namespace {
@@ -338,13 +339,8 @@ TEST(ContentPlay, HudShowsBalanceAndHintPriceAndStaysInSightAfterAWin) {
 // its balance cover no part of any HUD element, except that the card's balance lies exactly over the HUD's
 // (the coins fly into the place the player knows); everything lies on screen.
 TEST(ContentPlay, CompletedCardLeavesEveryHudElementWholeAtEverySize) {
-    const char* hudNames[] = {kRestartButton, kMenuButton, kSettingsButton, extras_names::kHudBalance,
-                              extras_names::kCounter, "LevelNumber", extras_names::kUndoButton,
-                              extras_names::kHintButton, extras_names::kRedoButton};
-    auto apart = [](const Rect2& a, const Rect2& b) {
-        return a.max.x <= b.min.x + 0.5f || b.max.x <= a.min.x + 0.5f || a.max.y <= b.min.y + 0.5f ||
-               b.max.y <= a.min.y + 0.5f;
-    };
+    const auto& hudNames = test::kHudElementNames;
+    const auto apart = test::RectsApart;
     for (auto [w, h] : {std::pair{540, 960}, {360, 640}, {1080, 1920}, {720, 1600}, {768, 1024}, {960, 540},
                         {800, 480}, {640, 360}, {1920, 1080}, {2560, 720}}) {
         const std::string size = std::to_string(w) + "x" + std::to_string(h);
@@ -450,10 +446,7 @@ TEST(ContentPlay, PanelsFillTheWindowsHeightInLandscape) {
         // Between the HUD's columns and under its title row (the stars over the card's top edge).
         {Game::kPlayScene, PanelManager::kPanelLevelCompleted, "Card", 0.6f},
     };
-    auto apart = [](const Rect2& a, const Rect2& b) {
-        return a.max.x <= b.min.x + 0.5f || b.max.x <= a.min.x + 0.5f || a.max.y <= b.min.y + 0.5f ||
-               b.max.y <= a.min.y + 0.5f;
-    };
+    const auto apart = test::RectsApart;
     for (const Case& c : cases) {
         ContentScene s(kOneRoom);
         if (c.scene == Game::kPlayScene) s.StartPlay();
