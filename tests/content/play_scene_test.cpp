@@ -335,6 +335,16 @@ TEST(ContentPlay, HudShowsBalanceAndHintPriceAndStaysInSightAfterAWin) {
         EXPECT_FALSE(s.Find(n)->GetBehaviour<UIButton>()->IsInteractable()) << n;
 }
 
+// Plays the one-room level at w x h and wins it with one press of Down; false if the level never finished.
+bool WinOneRoomAt(ContentScene& s, int w, int h) {
+    s.engine->input().SetScreenSize(w, h);
+    s.StartPlay();
+    s.engine->input().PushKey({KeyCode::Down, true});
+    s.loop->Step();
+    s.engine->input().PushKey({KeyCode::Down, false});
+    return s.loop->RunUntil([&] { return s.game()->phase() == Game::Phase::Finished; }, 600);
+}
+
 // The completed card over the dimmed HUD, on phones and windows of either orientation: the card, its stars and
 // its balance cover no part of any HUD element, except that the card's balance lies exactly over the HUD's
 // (the coins fly into the place the player knows); everything lies on screen.
@@ -345,12 +355,7 @@ TEST(ContentPlay, CompletedCardLeavesEveryHudElementWholeAtEverySize) {
                         {800, 480}, {640, 360}, {1920, 1080}, {2560, 720}}) {
         const std::string size = std::to_string(w) + "x" + std::to_string(h);
         ContentScene s(kOneRoom);
-        s.engine->input().SetScreenSize(w, h);
-        s.StartPlay();
-        s.engine->input().PushKey({KeyCode::Down, true});
-        s.loop->Step();
-        s.engine->input().PushKey({KeyCode::Down, false});
-        ASSERT_TRUE(s.loop->RunUntil([&] { return s.game()->phase() == Game::Phase::Finished; }, 600)) << size;
+        ASSERT_TRUE(WinOneRoomAt(s, w, h)) << size;
         for (int i = 0; i < 120; ++i) {  // the panel's entrance, laid out each frame as drawing does
             s.loop->Step();
             s.ui->Refresh();
@@ -392,12 +397,7 @@ TEST(ContentPlay, ConfettiBurstsFromTheBigStarAtEverySize) {
                         {640, 360}, {1920, 1080}, {2560, 720}}) {
         const std::string size = std::to_string(w) + "x" + std::to_string(h);
         ContentScene s(kOneRoom);
-        s.engine->input().SetScreenSize(w, h);
-        s.StartPlay();
-        s.engine->input().PushKey({KeyCode::Down, true});
-        s.loop->Step();
-        s.engine->input().PushKey({KeyCode::Down, false});
-        ASSERT_TRUE(s.loop->RunUntil([&] { return s.game()->phase() == Game::Phase::Finished; }, 600)) << size;
+        ASSERT_TRUE(WinOneRoomAt(s, w, h)) << size;
         SceneObject* confettiObject = s.game()->confetti.Get();
         ASSERT_NE(confettiObject, nullptr);
         auto* confetti = confettiObject->GetBehaviour<UIConfetti>();
