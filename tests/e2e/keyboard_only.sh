@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The whole game with the keyboard alone, in the real window: Tab moves a visible focus, Return presses, Escape
-# goes back. From the menu to level 1 (won with the arrow keys after the tutorial), Escape from the completed
+# The whole game with the keyboard alone, in the real window: Tab moves a visible focus, Return presses (never a
+# button a panel has covered), Escape goes back. From the menu to level 1 (won with the arrow keys after the tutorial), Escape from the completed
 # card to the menu, level 2 from the level select, Escape from play straight to the menu with progress kept,
 # then the settings opened, a switch turned, and closed.
 source "$(dirname "$0")/lib/common.bash"
@@ -25,6 +25,13 @@ diff=$(/usr/bin/compare -metric AE -fuzz 5% "$E2E_OUT/play-before.png" "$E2E_OUT
 
 press Return
 wait_log "Panel shown: Panel-Levels"
+# Return again: the play button now lies under the level select, so the key brings the focus into the panel
+# instead of pressing PLAY a second time.
+f=$(log_count "Focus: ")
+press Return
+wait_for "the focus inside the level select" bash -c "[ \$(grep -c '^Focus: ' '$E2E_OUT/game.log') -gt $f ]"
+focus_on Button-Play && fail "Return pressed the play button under the level select"
+[ "$(log_count "Panel shown: Panel-Levels")" -eq 1 ] || fail "PLAY was pressed again under the level select"
 tab_to Level-1
 press Return
 wait_log "Level 1 started"

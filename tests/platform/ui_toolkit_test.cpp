@@ -436,6 +436,30 @@ TEST_F(UILabels, MissingFontIsOneErrorAndNothingDrawn) {
     EXPECT_EQ(a->GetBehaviour<UIRect>()->rect().width(), 400) << "layout is kept";
 }
 
+// A panel opened over the focused button (the menu's PLAY, pressed with Return) takes the next Return: the
+// button beneath is not pressed again, and the focus comes to what the panel offers.
+TEST_F(UIFocus, AKeyOnACoveredControlPressesNothingAndBringsTheFocusIntoReach) {
+    UICanvas* canvas = UIBuild::Canvas(engine, "Canvas");
+    int plays = 0, closes = 0;
+    UIButton* play = UIBuild::Button(canvas->object(), "Play", {0.5f, 0.5f}, {0, 0}, {300, 120}, "PLAY", {1, 1, 1, 1});
+    play->onClick.Add([&] { ++plays; });
+    UIImage* panel = UIBuild::Image(canvas->object(), "Panel", {0.5f, 0.5f}, {0, 0}, {800, 800}, {1, 1, 1, 1});
+    UIButton* close =
+        UIBuild::Button(panel->object(), "Close", {0.5f, 0.5f}, {0, 300}, {120, 120}, "X", {1, 0, 0, 1});
+    close->onClick.Add([&] { ++closes; });
+    panel->object().SetActive(false);
+    ui.SetFocus(play);
+    EXPECT_TRUE(Press(KeyCode::Enter));
+    EXPECT_EQ(plays, 1);
+    panel->object().SetActive(true);  // what the press opened
+    EXPECT_TRUE(Press(KeyCode::Enter));
+    EXPECT_EQ(plays, 1) << "PLAY is under the panel";
+    EXPECT_EQ(Focused(), "Close");
+    EXPECT_EQ(closes, 0) << "the key only brought the focus";
+    EXPECT_TRUE(Press(KeyCode::Enter));
+    EXPECT_EQ(closes, 1);
+}
+
 TEST(Utf8, DecodesAndReplacesBrokenSequences) {
     std::vector<uint32_t> cps;
     DecodeUtf8("a\xC3\xBC\xE2\x98\x85\xF0\x9F\x8D\xAD", cps);

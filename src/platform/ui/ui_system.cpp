@@ -228,6 +228,11 @@ bool UISystem::HandleKey(const KeyEvent& k) {
         case KeyCode::Enter: case KeyCode::Space: case KeyCode::GamepadA: {
             Behaviour* b = focus_.Get();
             if (!b || !focusH_ || !b->isActiveAndEnabled()) return false;
+            // A panel opened over the focused control (by this very key, often) takes the key: it presses
+            // nothing beneath and brings the focus to what can be reached.
+            CollectFocusable(false);
+            if (std::none_of(focusable_.begin(), focusable_.end(), [b](const Focusable& f) { return f.control == b; }))
+                return MoveFocus(1);
             focusH_->OnSubmit();
             return true;
         }
