@@ -113,6 +113,15 @@ wait_log() { wait_for "log line '$1'" log_has "$1"; }
 
 # Window-relative pointer input. Coordinates are window pixels from the top-left.
 click_at() { xdotool mousemove --window "$WINDOW" "$1" "$2" click 1; }
+# place_of NAME: where the game last drew button NAME, "X Y" in window pixels (its "Button NAME at X Y" lines,
+# written once a screen has settled); fails while it has drawn none.
+place_of() { grep -F "Button $1 at " "$E2E_OUT/game.log" | tail -n 1 | awk '{ print $(NF - 1), $NF }' | grep .; }
+click_on() { local p; p=$(place_of "$1") || return 1; click_at $p; }  # click_on NAME: a click where NAME is drawn
+# click_cell N WHAT: opens level N from the level select, clicked where its cell is drawn.
+click_cell() {
+  wait_for "the cell of level $1" place_of "Level-$1"
+  click_to_scene $(place_of "Level-$1") "$2"
+}
 drag() {  # drag X1 Y1 X2 Y2: a quick swipe
   # The pointer reaches the start on its own first, so the press can never be read as starting where the
   # pointer was before (a long diagonal drag from the last click). Pacing input, not waiting for a result.
@@ -143,4 +152,26 @@ stop_game() {  # asks the game to quit (as Ctrl+C does) and waits for a clean ex
   done
   wait "$GAME_PID" || fail "the game exited with an error"
   GAME_PID=""
+}
+
+# field INDEX KEY DEFAULT: a field of a shipped level (of $levels when a script sets it); coins: the balance
+# stored in $data; play_solution INDEX: the level's stored solution, one arrow key per step, each waited for.
+field() { python3 -c 'import json,sys; l=json.load(open(sys.argv[1]))["levels"][int(sys.argv[2])]; print(l.get(sys.argv[3], sys.argv[4]))' "${levels:-$E2E_ROOT/assets/levels/levels.json}" "$@"; }
+coins() { "$E2E_BUILD/squish" --progress --data-dir "$data" | awk '$1 == "coins" { print $2 }'; }
+coins_are() { [ "$(coins)" = "$1" ]; }
+steps_since_start() {
+  awk '/^Level [0-9]+ started/ { n = 0 } /^Entity Player/ { n++ } END { print n + 0 }' "$E2E_OUT/game.log"
+}
+play_solution() {
+  local moves k i=0 key
+  moves=$(python3 -c 'import json,sys,re
+s=json.load(open(sys.argv[1]))["levels"][int(sys.argv[2])]["solution"]
+out=""
+for n,c in re.findall(r"(\d*)([lurdLURD])", s): out += c.lower() * int(n or 1)
+print(out)' "${levels:-$E2E_ROOT/assets/levels/levels.json}" "$1")
+  for ((k = 0; k < ${#moves}; k++)); do
+    case ${moves:k:1} in l) key=Left ;; r) key=Right ;; u) key=Up ;; d) key=Down ;; esac
+    i=$((i + 1))
+    retry "press $key" "[ \$(steps_since_start) -ge $i ]" "step $i ($key) of level $(($1 + 1))"
+  done
 }
