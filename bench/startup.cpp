@@ -4,6 +4,7 @@
 // the game logs (window and context, menu built, first scene render, first UI render); and the peak
 // resident memory (VmHWM) of the game over a few levels of headless autoplay, next to that of the empty window.
 // Both programs run offscreen with silent audio, so the figures compare the same window system and driver.
+// The game runs twice on each data folder: its first start ever, then a later one (its shader programs kept).
 // Also the painting of the screens' sprites, which the game does on threads while its window opens.
 #include <benchmark/benchmark.h>
 
@@ -168,7 +169,7 @@ void StartupToFirstFrame(benchmark::State& state, bool underX) {
     const std::string firstDraw = (build / "bench-first-draw").string();
     double gameMs = 0, gameReported = 0, emptyMs = 0, emptyReported = 0;
     int runs = 0;
-    std::vector<double> gameRuns, emptyRuns, drawRuns;
+    std::vector<double> gameRuns, warmRuns, emptyRuns, drawRuns;
     std::vector<std::pair<std::string, double>> gamePhases, emptyPhases;  // summed over the runs
     auto add = [](std::vector<std::pair<std::string, double>>& sums, const Run& r) {
         for (const auto& [name, ms] : r.phases) {
@@ -184,10 +185,12 @@ void StartupToFirstFrame(benchmark::State& state, bool underX) {
         Run g = RunProgram(args, true, 60);
         Run b = RunProgram({empty}, true, 60);
         Run d = RunProgram({firstDraw}, true, 60);
-        if (!g.ok || !b.ok || !d.ok) {
-            state.SkipWithError((!g.ok ? g.error : !b.ok ? b.error : d.error).c_str());
+        Run w = RunProgram(args, true, 60);  // the same data folder again
+        if (!g.ok || !b.ok || !d.ok || !w.ok) {
+            state.SkipWithError((!g.ok ? g.error : !b.ok ? b.error : !d.ok ? d.error : w.error).c_str());
             return;
         }
+        warmRuns.push_back(w.firstFrameMs);
         state.SetIterationTime(g.firstFrameMs / 1000.0);
         drawRuns.push_back(d.firstFrameMs);
         gameRuns.push_back(g.firstFrameMs);
@@ -216,6 +219,12 @@ void StartupToFirstFrame(benchmark::State& state, bool underX) {
     state.counters["empty_window_first_frame_ms_median"] = emptyRuns[emptyRuns.size() / 2];
     state.counters["empty_window_first_frame_ms_max"] = emptyRuns.back();
     state.counters["median_ratio"] = gameRuns[gameRuns.size() / 2] / emptyRuns[emptyRuns.size() / 2];
+    // A later start: the programs are linked from the binaries the first one kept.
+    std::sort(warmRuns.begin(), warmRuns.end());
+    state.counters["game_later_start_ms_min"] = warmRuns.front();
+    state.counters["game_later_start_ms_median"] = warmRuns[warmRuns.size() / 2];
+    state.counters["game_later_start_ms_max"] = warmRuns.back();
+    state.counters["later_start_median_ratio"] = warmRuns[warmRuns.size() / 2] / emptyRuns[emptyRuns.size() / 2];
     // The empty window with one triangle drawn by the plainest program: what a first shaded draw costs alone.
     std::sort(drawRuns.begin(), drawRuns.end());
     state.counters["first_draw_ms_min"] = drawRuns.front();
@@ -270,7 +279,8 @@ void BM_ScreenSpritesPainted(benchmark::State& state) {
 BENCHMARK(BM_ScreenSpritesPainted)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // Headless autoplay from the menu through a few levels (or in a real window on the X display: multisampled there);
-// the empty window's peak is the floor the driver sets.
+// the empty window's peak is the floor the driver sets. Then the same again on the same data folder: a later start,
+// which links its programs from the kept binaries and never loads the driver's compiler.
 void PeakMemory(benchmark::State& state, bool underX) {
     if (underX) {
         unsetenv("SDL_VIDEODRIVER");
@@ -287,10 +297,13 @@ void PeakMemory(benchmark::State& state, bool underX) {
         if (!underX) args.insert(args.begin() + 1, "--headless");
         Run g = RunProgram(args, false, 120);
         Run b = RunProgram({(build / "bench-empty-window").string()}, false, 60);
-        if (!g.ok || !b.ok) {
-            state.SkipWithError((g.ok ? b.error : g.error).c_str());
+        Run w = RunProgram(args, false, 120);
+        if (!g.ok || !b.ok || !w.ok) {
+            state.SkipWithError((!g.ok ? g.error : !b.ok ? b.error : w.error).c_str());
             return;
         }
+        state.counters["game_later_start_peak_mb"] = w.peakKb / 1024;
+        state.counters["game_later_start_over_empty_mb"] = (w.peakKb - b.peakKb) / 1024;
         state.counters["game_peak_mb"] = g.peakKb / 1024;
         state.counters["empty_window_peak_mb"] = b.peakKb / 1024;
         state.counters["game_vs_empty_ratio"] = b.peakKb > 0 ? g.peakKb / b.peakKb : 0;

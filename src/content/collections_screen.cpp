@@ -26,8 +26,12 @@ using namespace collection_names;
 
 namespace {
 
-constexpr int32_t kRowsPerPage = 6;
 constexpr float kRowHeight = 170, kRowGap = 28;
+// Where the rows begin below the card's top, and what is left under the last one: a margin, or room for MORE.
+constexpr float kRowsTop = 300, kBottomMargin = 80, kBottomWithMore = 200;
+
+// Six rows when they are all there is; five a page with MORE under them otherwise, which the card's height takes.
+int32_t RowsPerPage(size_t rows) { return rows <= 6 ? 6 : 5; }
 
 std::string Duration(int64_t seconds) {
     if (seconds < 60) return std::to_string(seconds) + " s";
@@ -112,6 +116,7 @@ void ShowLevelsOf(const std::string& id, const std::string& title) {
 class CollectionsPanel : public Behaviour {
 public:
     Handle<SceneObject> rows;
+    Handle<SceneObject> card;
     Handle<UIButton> more;
     int32_t page = 0;
 
@@ -125,10 +130,16 @@ public:
             child->Destroy();
         }
         const std::vector<Row> all = Rows();
-        const int32_t pages = std::max(1, int32_t((all.size() + kRowsPerPage - 1) / kRowsPerPage));
+        const int32_t perPage = RowsPerPage(all.size());
+        const int32_t pages = std::max(1, int32_t((all.size() + perPage - 1) / perPage));
         page = std::clamp(page, 0, pages - 1);
         if (UIButton* m = more.Get()) m->object().SetActive(pages > 1);
-        const size_t from = size_t(page) * kRowsPerPage, to = std::min(all.size(), from + kRowsPerPage);
+        // The card ends under a full page, so turning to a shorter last page does not move it.
+        const size_t shown = std::max<size_t>(1, std::min(all.size(), size_t(perPage)));
+        if (SceneObject* c = card.Get())
+            SetCardHeight(*c, kRowsTop + float(shown) * (kRowHeight + kRowGap) - kRowGap +
+                                  (pages > 1 ? kBottomWithMore : kBottomMargin));
+        const size_t from = size_t(page) * perPage, to = std::min(all.size(), from + perPage);
         for (size_t i = from; i < to; ++i) {
             const Row& row = all[i];
             const float y = -float(i - from) * (kRowHeight + kRowGap);
@@ -169,16 +180,18 @@ void BuildCollectionsPanel(SceneObject& canvas) {
         if (PanelManager* m = PanelManager::Instance()) m->hidePanels();
     });
     UIBuild::Label(card, "Hint", {0.5f, 1}, {0, -190}, {860, 80}, "Pick a collection", 54, kInkSoft);
-    UIRect* rows = UIBuild::Rect(card, "Rows", {0.5f, 1}, {0, -300}, {860, 1100});
+    UIRect* rows = UIBuild::Rect(card, "Rows", {0.5f, 1}, {0, -kRowsTop}, {860, 1100});
     auto* panel = root.AddBehaviour<CollectionsPanel>();
     panel->rows = Handle<SceneObject>(&rows->object());
+    panel->card = Handle<SceneObject>(&card);
     UIButton* more = UIBuild::Button(card, kMoreButton, {0.5f, 0}, {0, 40}, {420, 120}, "MORE", kGold);
     more->object().AddBehaviour<ButtonSound>();
     Handle<CollectionsPanel> ref(panel);
     more->onClick.Add([ref] {
         if (CollectionsPanel* p = ref.Get()) {
             ++p->page;
-            if (p->page * kRowsPerPage >= int32_t(Rows().size())) p->page = 0;
+            const size_t all = Rows().size();
+            if (p->page * RowsPerPage(all) >= int32_t(all)) p->page = 0;
             p->Refresh();
         }
     });

@@ -21,6 +21,7 @@
 #include "progress/daily_results.h"
 #include "progress/economy.h"
 #include "progress/settings.h"
+#include "platform/gfx/program_cache.h"
 #include "platform/gfx/scene_rendering.h"
 #include "platform/ui/ui_renderer.h"
 #include "platform/ui/ui_system.h"
@@ -220,6 +221,8 @@ int RunGame(const AppOptions& options) {
     // Only the folder's holder writes its log.
     if (!query) StartLog(options, dataDir);
     ImportedLevels::SetFolder(dataDir);
+    // Linked programs are kept as the driver's binaries: every start after the first links them without compiling.
+    if (!query) gl::SetProgramCacheFolder(dataDir / "shader-cache");
     // For the whole run, which may go on after this function returns (the browser's host): the session takes
     // it over below, so this function's way out never lets it go.
     auto inUse = std::make_unique<StoreInUse>(dataDir, chosen.progressId);

@@ -481,6 +481,7 @@ void BuildPlayScene(Engine& e, bool tutorial) {
 
     // The HUD: the swipe layer under the buttons.
     UICanvas* hudCanvas = UIBuild::Canvas(e, "HUD Canvas", 10);
+    hudCanvas->object().AddBehaviour<screens::ButtonPlaces>();
     UIImage* swipe = UIBuild::Image(hudCanvas->object(), kSwipeArea, {0.5f, 0.5f}, {0, 0}, {0, 0}, {1, 1, 1, 0});
     swipe->object().GetBehaviour<UIRect>()->Stretch();
     auto* gestures = swipe->object().AddBehaviour<GestureRecogniser>();
@@ -513,6 +514,7 @@ void BuildPlayScene(Engine& e, bool tutorial) {
 
     // Panels over everything in play.
     UICanvas* panelCanvas = UIBuild::Canvas(e, "Panels Canvas", 20);
+    panelCanvas->object().AddBehaviour<screens::ButtonPlaces>();
     auto* panels = panelCanvas->object().AddBehaviour<PanelManager>();
     // In play the arrows steer the jelly; only while a panel is open do they move the focus (Tab always does).
     if (UISystem* ui = UISystem::Current()) {
@@ -723,6 +725,7 @@ void BuildMenuScene(Engine& e) {
     cameraObject->SetPosition({0, 0, -10});
 
     UICanvas* canvas = UIBuild::Canvas(e, "Menu Canvas", 10);
+    canvas->object().AddBehaviour<screens::ButtonPlaces>();
     canvas->object().AddBehaviour<PanelManager>();
     UIBuild::Label(canvas->object(), "Title", {0.5f, 0.5f}, {0, 420}, {1000, 260}, "Squish", 220, kTextColor);
     UILabel* level = UIBuild::Label(canvas->object(), "LevelNumber", {0.5f, 0.5f}, {0, 120}, {800, 110}, "", 72,

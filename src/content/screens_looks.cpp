@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/base/log.h"
 #include "platform/base/made_ahead.h"
 #include "platform/engine/engine.h"
 #include "platform/gfx/image.h"
@@ -255,6 +256,23 @@ SceneObject& Card(SceneObject& parent, Vec2 position, Vec2 size, Rgba band, cons
     return card;
 }
 
+void SetCardHeight(SceneObject& card, float height) {
+    UIRect* r = card.GetBehaviour<UIRect>();
+    if (!r || height <= 0 || std::abs(r->sizeDelta().y - height) < 0.5f) return;
+    const float change = height - r->sizeDelta().y;
+    r->SetSizeDelta({r->sizeDelta().x, height});
+    if (SceneObject* shadow = card.FindChild("Shadow"))
+        if (UIRect* s = shadow->GetBehaviour<UIRect>()) s->SetSizeDelta(s->sizeDelta() + Vec2(0, change));
+    if (SceneObject* root = card.parent())
+        if (LandscapeFit* fit = root->GetBehaviour<LandscapeFit>()) {
+            Rect2 c = fit->content;
+            c.min.y -= change * 0.5f;
+            c.max.y += change * 0.5f;
+            fit->SetContent(c);
+        }
+    MarkUILayoutDirty();
+}
+
 UIButton* CloseButton(SceneObject& parent, const std::string& name, Vec2 anchor, Vec2 position) {
     UIRect* r = UIBuild::Rect(parent, name, anchor, position, {120, 120});
     SceneObject& o = r->object();
@@ -311,6 +329,29 @@ void DrawnOver::AfterFrame() {
     if (glm::any(glm::greaterThan(glm::abs(self->anchoredPosition() - centre), Vec2(0.01f))))
         self->SetAnchoredPosition(centre);
     if (std::abs(object().localScale().x - k) > 1e-4f) object().SetLocalScale({k, k, 1});
+}
+
+void ButtonPlaces::AfterFrame() {
+    const Vec2 px{float(engine().input().screenWidth()), float(engine().input().screenHeight())};
+    size_t landed = 1;
+    for (SceneObject* child : object().children())
+        if (PanelAnimator* a = child->GetBehaviour<PanelAnimator>(); a && child->activeInHierarchy())
+            if (a->visible() && !a->animating()) landed = landed * 31 + std::hash<std::string>{}(child->name());
+    if (px.x <= 0 || (px == screen_ && landed == landed_)) return;
+    screen_ = px;
+    landed_ = landed;
+    if (UISystem* ui = UISystem::Current()) ui->Refresh();
+    std::function<void(SceneObject&)> visit = [&](SceneObject& o) {
+        if (!o.activeInHierarchy()) return;
+        if (o.GetBehaviour<UIButton>())
+            if (UIRect* r = o.GetBehaviour<UIRect>()) {
+                const Vec2 c = r->screenRect().center();
+                Log::Debug(Log::Format("Button {0} at {1} {2}", {o.name(), std::to_string(int(std::lround(c.x))),
+                                                                  std::to_string(int(std::lround(px.y - c.y)))}));
+            }
+        for (SceneObject* child : o.children()) visit(*child);
+    };
+    visit(object());
 }
 
 void LandscapeFit::OnActivated() {

@@ -77,6 +77,9 @@ SceneObject& PanelRoot(SceneObject& canvas, const std::string& title, PanelManag
 // A rounded card with a coloured header band carrying a title; returns the card object (children laid out in
 // its rectangle) and the title label.
 SceneObject& Card(SceneObject& parent, Vec2 position, Vec2 size, Rgba band, const std::string& title, UILabel** titleOut);
+// Gives a card from Card() a new height about its centre, shadow included, so that it ends below what it holds;
+// a panel fitted in landscape is fitted again at once.
+void SetCardHeight(SceneObject& card, float height);
 // A round close button with a cross, at the card's top-right corner.
 UIButton* CloseButton(SceneObject& parent, const std::string& name, Vec2 anchor, Vec2 position);
 // A white pill with a coin and a number: the balance display. The label's behaviour is the caller's choice.
@@ -96,6 +99,17 @@ class DrawnOver : public Behaviour {
 public:
     Handle<UIRect> target;
     void AfterFrame() override;
+};
+// Writes a debug line "Button NAME at X Y" (window pixels from the top-left) for every shown button of its
+// canvas, once the canvas has settled: on its first frame, when the window's size changes and when one of its
+// panels has landed. The end-to-end scripts click buttons where the game drew them, read from these lines.
+class ButtonPlaces : public Behaviour {
+public:
+    void AfterFrame() override;
+
+private:
+    Vec2 screen_{0, 0};
+    size_t landed_ = 0;  // a hash of the names of the panels shown and at rest
 };
 // In landscape a panel takes the size the HUD has there (the portrait canvas would leave it small in the
 // window's height), shrunk where that would not fit its room, and centred in that room. The panel's root keeps

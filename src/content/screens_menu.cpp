@@ -23,23 +23,27 @@ using namespace screen_names;
 namespace {
 
 constexpr float kGridWidth = 880, kGridHeight = 1080, kCell = 150, kSpacing = 32;
+// The grid's top below the card's, clear of the status line with the cells' rings, and the status line's; both
+// move up into the chapter pager's place when it is hidden. The margin under the grid.
+constexpr float kGridTop = 400, kStatusTop = 320, kPagerHeight = 120, kGridBottomMargin = 80;
 
 PanelManager* ManagerFor(SceneObject& canvas) {
     if (PanelManager* m = canvas.GetBehaviour<PanelManager>()) return m;
     return canvas.engine().FindActive<PanelManager>();
 }
 
-// Five columns of large cells while they fit; more, smaller ones for long level sets.
-void FitGrid(UIGridLayout* grid, int32_t cells) {
+// Five columns of large cells while they fit; more, smaller ones for long level sets. Gives the height the
+// cells take.
+float FitGrid(UIGridLayout* grid, int32_t cells) {
     for (int32_t columns = 5;; ++columns) {
         const float cell = std::min(kCell, (kGridWidth - (columns - 1) * kSpacing * 0.6f) / columns);
         const float spacing = columns == 5 ? kSpacing : kSpacing * 0.6f;
         const int32_t rows = (cells + columns - 1) / columns;
         if (rows * (cell + spacing) - spacing <= kGridHeight || cell < 40) {
-            grid->SetColumns(columns);
+            grid->SetColumns(std::clamp(cells, 1, columns));  // a single short row stands in the middle
             grid->SetCellSize({cell, cell});
             grid->SetSpacing({spacing, spacing});
-            return;
+            return std::max(cell, rows * (cell + spacing) - spacing);
         }
     }
 }
@@ -114,10 +118,10 @@ MissionsList* BuildLevelsPanel(SceneObject& canvas) {
     pager->textValue = Handle<UILabel>(chapterName);
     pager->buttonPrev = Handle<UIButton>(prev);
     pager->buttonNext = Handle<UIButton>(next);
-    UILabel* status = UIBuild::Label(card, "Hint", {0.5f, 1}, {0, -320}, {800, 70}, MissionsList::PICK_TEXT, 50,
+    UILabel* status = UIBuild::Label(card, "Hint", {0.5f, 1}, {0, -kStatusTop}, {800, 70}, MissionsList::PICK_TEXT, 50,
                                      kInkSoft);
     status->SetBestFit(true, 24, 50);
-    UIRect* slots = UIBuild::Rect(card, "Slots", {0.5f, 1}, {0, -385}, {kGridWidth, kGridHeight});
+    UIRect* slots = UIBuild::Rect(card, "Slots", {0.5f, 1}, {0, -kGridTop}, {kGridWidth, kGridHeight});
     // Clear, but hit: a swipe that starts between cells still turns the page.
     slots->object().AddBehaviour<UIImage>()->color = {1, 1, 1, 0};
     UIGridLayout* grid = slots->object().AddBehaviour<UIGridLayout>();
@@ -157,8 +161,21 @@ MissionsList* BuildLevelsPanel(SceneObject& canvas) {
         else if (PanelManager* m = PanelManager::Instance()) m->hidePanels();
     });
     Handle<UIGridLayout> gridRef(grid);
-    list->onCellsBuilt = [gridRef](int32_t cells) {
-        if (UIGridLayout* g = gridRef.Get()) FitGrid(g, cells);
+    Handle<SceneObject> cardRef(&card), pagerRef(pagerObject);
+    Handle<UIRect> statusRef(status->object().GetBehaviour<UIRect>());
+    list->onCellsBuilt = [gridRef, cardRef, pagerRef, statusRef](int32_t cells) {
+        UIGridLayout* g = gridRef.Get();
+        if (!g) return;
+        const float used = FitGrid(g, cells);
+        const SceneObject* pagerShown = pagerRef.Get();
+        const float up = pagerShown && pagerShown->activeSelf() ? 0 : kPagerHeight;
+        if (UIRect* r = statusRef.Get()) r->SetAnchoredPosition({0, up - kStatusTop});
+        // The clear area that takes swipes between cells ends with them, inside the card.
+        if (UIRect* r = g->object().GetBehaviour<UIRect>()) {
+            r->SetAnchoredPosition({0, up - kGridTop});
+            r->SetSizeDelta({kGridWidth, used});
+        }
+        if (SceneObject* c = cardRef.Get()) SetCardHeight(*c, kGridTop - up + used + kGridBottomMargin);
     };
     finalButton->onClick.AddDesigner(list, &MissionsList::OnHintClicked);
     finalObj->SetActive(false);

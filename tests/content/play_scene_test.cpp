@@ -12,6 +12,7 @@
 #include "content/collections_screen.h"
 #include "content/daily_play.h"
 #include "content/game_content.h"
+#include "content/imported_levels.h"
 #include "content/lost_notice.h"
 #include "content/par_marks.h"
 #include "content/play_extras.h"
@@ -425,9 +426,10 @@ TEST(ContentPlay, ConfettiBurstsFromTheBigStarAtEverySize) {
     }
 }
 
-// In landscape every panel is laid out for the window's height: its card fills most of it, lies wholly on
-// screen with nothing drawn off it, its buttons stand apart and each is hit where it is drawn; turned back to
-// portrait it is as built.
+// In landscape every panel is laid out for the window's height: its card fills most of it (or, when what it
+// holds is short, is drawn at the HUD's landscape size with room to spare), lies wholly on screen with nothing
+// drawn off it, its buttons stand apart and each is hit where it is drawn; turned back to portrait it is as
+// built.
 TEST(ContentPlay, PanelsFillTheWindowsHeightInLandscape) {
     struct Case {
         int scene;
@@ -484,7 +486,14 @@ TEST(ContentPlay, PanelsFillTheWindowsHeightInLandscape) {
                 s.ui->Refresh();
             }
             const Rect2 r = card->GetBehaviour<UIRect>()->screenRect();
-            EXPECT_GE(r.height(), c.fill * h) << at;
+            // A card sized to a short content (one collection, a few levels) is shown at the HUD's landscape
+            // size, as large as everything else on the screen; grown further to fill the height, its rows and
+            // cells would outgrow the HUD's. Any other card is held back only by the room.
+            const screens::LandscapeFit* fit = panel->GetBehaviour<screens::LandscapeFit>();
+            ASSERT_NE(fit, nullptr) << at;
+            const float hud = std::min(float(w) / float(h), 1920.0f / 1080);
+            if (fit->scale() < hud - 1e-3f) EXPECT_GE(r.height(), c.fill * h) << at;
+            else EXPECT_GE(r.height(), 0.4f * h) << at;
             std::vector<UIButton*> buttons;
             std::function<void(SceneObject&)> visit = [&](SceneObject& o) {
                 if (!o.activeInHierarchy()) return;
@@ -523,6 +532,81 @@ TEST(ContentPlay, PanelsFillTheWindowsHeightInLandscape) {
         EXPECT_NEAR(back.min.x, portrait.min.x, 0.5f) << c.panel;
         EXPECT_NEAR(back.min.y, portrait.min.y, 0.5f) << c.panel;
         EXPECT_NEAR(back.height(), portrait.height(), 0.5f) << c.panel;
+    }
+}
+
+// A card ends a margin below what it holds, in portrait and landscape: one level or collection, a few rows of
+// cells, and a page of collections with MORE under it. Before, both cards kept the size of a full page.
+TEST(ContentMenu, CardsEndAMarginBelowWhatTheyHold) {
+    std::string twelve;
+    for (int i = 0; i < 12; ++i) twelve += std::string(kOneRoom) + "\n";
+    struct Case {
+        const char* what;
+        const std::string* levels;  // the level file; kOneRoom when null
+        int imported;               // collections imported beside it
+        const char* panel;
+    };
+    const Case cases[] = {
+        {"one level", nullptr, 0, PanelManager::kPanelLevels},
+        {"twelve levels", &twelve, 0, PanelManager::kPanelLevels},
+        {"one collection", nullptr, 0, collection_names::kPanel},
+        {"eight collections", nullptr, 7, collection_names::kPanel},
+    };
+    for (const Case& c : cases) {
+        const std::filesystem::path folder = sq::testing::ProcessTempPath("squish-cards", "");
+        std::filesystem::create_directories(folder);
+        ImportedLevels::SetFolder(folder);
+        {
+            ContentScene s(c.levels ? *c.levels : std::string(kOneRoom));
+            for (int i = 0; i < c.imported; ++i) {  // boards of different widths, so that none is a copy
+                const std::string n = std::to_string(i);
+                const std::string text = "Title: Set " + n + "\n" + std::string(size_t(i + 5), '#') + "\n#@$" +
+                                         std::string(size_t(i), ' ') + ".#\n" + std::string(size_t(i + 5), '#') + "\n";
+                ASSERT_TRUE(ImportedLevels::ImportText(text, "set" + n + ".sok").ok) << text;
+            }
+            s.engine->LoadSceneNow(Game::kMenuScene);
+            s.loop->Step(2);
+            PanelManager* panels = PanelManager::Instance();
+            ASSERT_NE(panels, nullptr);
+            if (std::string(c.panel) == PanelManager::kPanelLevels) {
+                MissionsList* list = panels->showPanel<MissionsList>(c.panel);
+                ASSERT_NE(list, nullptr);
+                list->Init();
+            } else {
+                ShowCollections();
+            }
+            for (auto [w, h] : {std::pair{540, 960}, {960, 540}, {640, 360}}) {
+                const std::string at = std::string(c.what) + " at " + std::to_string(w) + "x" + std::to_string(h);
+                s.engine->input().SetScreenSize(w, h);
+                for (int i = 0; i < 120; ++i) {
+                    s.loop->Step();
+                    s.ui->Refresh();
+                }
+                SceneObject* card = s.Find(c.panel)->FindChild("Card");
+                ASSERT_NE(card, nullptr) << at;
+                UIRect* cr = card->GetBehaviour<UIRect>();
+                const Rect2 box = cr->screenRect();
+                const float perUnit = box.height() / cr->rect().height();
+                float lowest = box.max.y;
+                int buttons = 0;
+                std::function<void(SceneObject&)> visit = [&](SceneObject& o) {
+                    if (!o.activeInHierarchy()) return;
+                    if (o.GetBehaviour<UIButton>() && o.name() != collection_names::kCloseButton &&
+                        o.name() != screen_names::kLevelsCloseButton) {
+                        lowest = std::min(lowest, o.GetBehaviour<UIRect>()->screenRect().min.y);
+                        ++buttons;
+                    }
+                    for (SceneObject* child : o.children()) visit(*child);
+                };
+                visit(*card);
+                ASSERT_GT(buttons, 0) << at;
+                const float gap = (lowest - box.min.y) / perUnit;  // in the card's own units
+                EXPECT_GT(gap, 20) << at;
+                EXPECT_LT(gap, 130) << at << ": the card runs on below what it holds";
+            }
+        }
+        ImportedLevels::SetFolder(".");
+        std::filesystem::remove_all(folder);
     }
 }
 

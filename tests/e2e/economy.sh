@@ -8,7 +8,6 @@ start_display
 data="$E2E_OUT/data"
 levels="$E2E_ROOT/assets/levels/levels.json"
 PLAY_X=270 PLAY_Y=555
-CELL_Y=330 CELL1_X=88 CELL2_X=179   # the first chapter's page: five columns
 CONTINUE_X=270 CONTINUE_Y=698 DOUBLE_X=269 DOUBLE_Y=613
 HUD_MENU_X=407 HUD_MENU_Y=82
 SKINS_X=135 SKINS_Y=815 FREE_COINS_X=377 FREE_COINS_Y=800 UNLOCK_X=162 UNLOCK_Y=800 CLOSE_X=470 CLOSE_Y=135
@@ -52,7 +51,7 @@ R3=$(field 2 rewardData 0)
 
 start_game --data-dir "$data" --window 540x960
 retry "click_at $PLAY_X $PLAY_Y" "log_has 'Panel shown: Panel-Levels'" "the level select"
-click_to_scene $CELL1_X $CELL_Y "level 1"
+click_cell 1 "level 1"
 retry true "log_has 'Level 1 started'" "level 1"
 wait_for "the tutorial's demonstration" player_moved "(1, 1)" "(2, 1)"
 retry "drag 180 500 420 500" "player_moved '(2, 1)' '(3, 1)'" "a drag to win level 1"
@@ -87,7 +86,7 @@ wait_for "the doubled reward of $((10 * R3)) in the store" coins_are $((10 + R1 
 click_to_scene $HUD_MENU_X $HUD_MENU_Y "the menu"
 retry true "[ \$(grep -c 'Scene loaded: Menu' '$E2E_OUT/game.log') -ge 2 ]" "the menu"
 retry "click_at $PLAY_X $PLAY_Y" "[ \$(grep -c 'Panel shown: Panel-Levels' '$E2E_OUT/game.log') -ge 2 ]" "the level select again"
-click_to_scene $CELL2_X $CELL_Y "level 2 again"
+click_cell 2 "level 2 again"
 retry true "[ \$(grep -c 'Level 2 started' '$E2E_OUT/game.log') -ge 2 ]" "level 2 again"
 settle "$E2E_OUT/level2-again.png"
 
@@ -105,7 +104,7 @@ retry "click_at $UNLOCK_X $UNLOCK_Y" "[ \$('$E2E_BUILD/squish' --progress --data
 settle "$E2E_OUT/skins-bought.png"
 retry "click_at $CLOSE_X $CLOSE_Y" "true" "the skins screen to close"
 retry "click_at $PLAY_X $PLAY_Y" "[ \$(grep -c 'Panel shown: Panel-Levels' '$E2E_OUT/game.log') -ge 3 ]" "the level select with the new skin"
-click_to_scene $CELL2_X $CELL_Y "level 2 with the new skin"
+click_cell 2 "level 2 with the new skin"
 retry true "[ \$(grep -c 'Level 2 started' '$E2E_OUT/game.log') -ge 3 ]" "level 2 with the new skin"
 settle "$E2E_OUT/level2-new-skin.png"
 # The board's colours: the mean colour of the board area must move between the two pictures of level 2.
@@ -119,7 +118,7 @@ stop_game
 tutorials=$("$E2E_BUILD/squish" --events --data-dir "$data" | grep -c tutorial_started || true)
 start_game --data-dir "$data" --window 540x960
 retry "click_at $PLAY_X $PLAY_Y" "log_has 'Panel shown: Panel-Levels'" "the level select after a restart"
-click_to_scene $CELL1_X $CELL_Y "level 1 after a restart"
+click_cell 1 "level 1 after a restart"
 retry true "log_has 'Level 1 started'" "level 1 after a restart"
 retry "press Right" "player_moved '(1, 1)' '(2, 1)'" "the player's own first step (no tutorial holds it back)"
 stop_game

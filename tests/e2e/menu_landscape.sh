@@ -6,21 +6,22 @@
 source "$(dirname "$0")/lib/common.bash"
 start_display
 shown() { [ "$(grep -c "Panel shown: $1" "$E2E_OUT/game.log")" -ge "$2" ]; }
-# The places as drawn at 960x540; the other 16:9 sizes are the same picture scaled.
-PLAY="480 280" LEVELS_CLOSE="609 55" SKINS="115 455" UNLOCK="418 450" OK="480 375"
+# Each click goes where the game says it drew the button, once the screen has settled.
 for size in 960x540 640x360; do
-  w=${size%x*}
-  at() { set -- $1; echo $(( $1 * w / 960 )) $(( $2 * w / 960 )); }
   start_game --data-dir "$E2E_OUT/data-$size" --window "$size"
   wait_log "Scene loaded: Menu"
-  retry "click_at $(at "$PLAY")" "shown Panel-Levels 1" "PLAY at $size"
+  wait_for "the menu's buttons at $size" place_of Button-Play
+  retry "click_on Button-Play" "shown Panel-Levels 1" "PLAY at $size"
+  wait_for "the level select's cross at $size" place_of Button-LevelsClose
   screenshot "$E2E_OUT/levels-$size.png"
   # The skins button takes a click only once the level select has gone.
-  retry "click_at $(at "$LEVELS_CLOSE"); click_at $(at "$SKINS")" "shown Panel-Skins 1" \
+  retry "click_on Button-LevelsClose; click_on Button-Skins" "shown Panel-Skins 1" \
     "the level select's cross, then the skins button, at $size"
-  retry "click_at $(at "$UNLOCK")" "shown Panel-Message 1" "UNLOCK at $size"
+  wait_for "the skins screen's UNLOCK at $size" place_of ButtonUnlock
+  retry "click_on ButtonUnlock" "shown Panel-Message 1" "UNLOCK at $size"
+  wait_for "the message's OK at $size" place_of ButtonOk
   screenshot "$E2E_OUT/message-$size.png"
-  retry "click_at $(at "$OK")" "shown Panel-Skins 2" "the message's OK at $size"
+  retry "click_on ButtonOk" "shown Panel-Skins 2" "the message's OK at $size"
   stop_game
 done
 log "ok"

@@ -6,12 +6,11 @@ source "$(dirname "$0")/lib/common.bash"
 start_display
 data="$E2E_OUT/data"
 PLAY_X=270 PLAY_Y=555                 # the play button, in the middle of the portrait menu
-CELL_Y=330 CELL1_X=88 CELL3_X=270     # cells of the level select it opens (the first chapter: five columns)
 CONTINUE_X=270 CONTINUE_Y=698         # the completed panel's continue button
 
 start_game --data-dir "$data" --window 540x960
 retry "click_at $PLAY_X $PLAY_Y" "log_has 'Panel shown: Panel-Levels'" "the play button to open the level select"
-click_to_scene $CELL1_X $CELL_Y "the first cell to open level 1"
+click_cell 1 "the first cell to open level 1"
 retry true "log_has 'Level 1 started'" "the first cell to open level 1"
 
 # Level 1 is "-@-$." and the tutorial steps the player onto the free tile itself; the player pushes with a drag.
@@ -42,7 +41,7 @@ stop_game
 # Progress survives a restart: level 3 opens from the level select, and the tutorial is not shown again.
 start_game --data-dir "$data" --window 540x960
 retry "click_at $PLAY_X $PLAY_Y" "log_has 'Panel shown: Panel-Levels'" "the level select after a restart"
-click_to_scene $CELL3_X $CELL_Y "the third cell to open level 3"
+click_cell 3 "the third cell to open level 3"
 retry true "log_has 'started'" "the third cell to open level 3"
 log_has "Level 3 started" || fail "after a restart level 3 is not open: $(grep started "$E2E_OUT/game.log")"
 stop_game

@@ -6,6 +6,7 @@
 #include "platform/base/files.h"
 #include "platform/base/log.h"
 #include "platform/gfx/gl.h"
+#include "platform/gfx/program_cache.h"
 
 namespace sq {
 namespace {
@@ -40,26 +41,6 @@ std::string ParamAccess(const ShaderProgram::Placement& p, const char* prefix) {
     std::string s = prefix + std::to_string(p.slot);
     if (p.components == 1) s += std::string(".") + "xyzw"[p.component];
     return s;
-}
-
-GLuint CompileStage(GLenum stage, const std::string& text, std::string* log) {
-    GLuint sh = glCreateShader(stage);
-    const char* p = text.c_str();
-    glShaderSource(sh, 1, &p, nullptr);
-    glCompileShader(sh);
-    GLint ok = 0;
-    glGetShaderiv(sh, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        GLint len = 0;
-        glGetShaderiv(sh, GL_INFO_LOG_LENGTH, &len);
-        std::string s(size_t(len > 1 ? len : 1), '\0');
-        glGetShaderInfoLog(sh, len, nullptr, s.data());
-        while (!s.empty() && (s.back() == '\0' || s.back() == '\n')) s.pop_back();
-        *log = s.empty() ? "compile failed (no log)" : s;
-        glDeleteShader(sh);
-        return 0;
-    }
-    return sh;
 }
 
 }  // namespace
@@ -145,36 +126,10 @@ bool ShaderProgram::Compile(std::string* error) {
         return false;
     }
     const bool desktop = gl::IsDesktop();
-    std::string log;
-    GLuint vs = CompileStage(GL_VERTEX_SHADER, VertexText(desktop), &log);
-    if (!vs) {
-        error_ = source_.name + ".vert: " + log;
-    } else {
-        GLuint fs = CompileStage(GL_FRAGMENT_SHADER, FragmentText(desktop), &log);
-        if (!fs) {
-            error_ = source_.name + ".frag: " + log;
-        } else {
-            GLuint prog = glCreateProgram();
-            glAttachShader(prog, vs);
-            glAttachShader(prog, fs);
-            glLinkProgram(prog);
-            GLint ok = 0;
-            glGetProgramiv(prog, GL_LINK_STATUS, &ok);
-            if (!ok) {
-                GLint len = 0;
-                glGetProgramiv(prog, GL_INFO_LOG_LENGTH, &len);
-                std::string s(size_t(len > 1 ? len : 1), '\0');
-                glGetProgramInfoLog(prog, len, nullptr, s.data());
-                while (!s.empty() && (s.back() == '\0' || s.back() == '\n')) s.pop_back();
-                error_ = source_.name + " link: " + s;
-                glDeleteProgram(prog);
-            } else {
-                handle_ = prog;
-            }
-            glDeleteShader(fs);
-        }
-        glDeleteShader(vs);
-    }
+    const gl::ProgramText text{source_.name, source_.name + ".vert", source_.name + ".frag", VertexText(desktop),
+                               FragmentText(desktop)};
+    handle_ = 0;
+    gl::LinkProgram(text, &handle_, &error_);
     if (!handle_) {
         failed_ = true;
         if (error) *error = error_;

@@ -8,6 +8,7 @@
 #include "platform/base/frame_parts.h"
 #include "platform/base/log.h"
 #include "platform/gfx/gl.h"
+#include "platform/gfx/program_cache.h"
 #include "platform/ui/ui_atlas.h"
 #include "platform/ui/ui_draw_list.h"
 
@@ -16,23 +17,6 @@ namespace {
 
 std::string Prelude(bool desktop) {
     return desktop ? "#version 330 core\n#line 1\n" : "#version 300 es\nprecision highp float;\n#line 1\n";
-}
-
-GLuint Stage(GLenum kind, const std::string& text, const std::string& file, std::string* error) {
-    GLuint s = glCreateShader(kind);
-    const char* p = text.c_str();
-    glShaderSource(s, 1, &p, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        *error = file + ": " + log;
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
 }
 
 }  // namespace
@@ -67,25 +51,7 @@ bool UIRenderer::Prepare() {
         }
         text[i] = Prelude(desktop) + *src;
     }
-    GLuint vs = Stage(GL_VERTEX_SHADER, text[0], files[0], &error_);
-    GLuint fs = vs ? Stage(GL_FRAGMENT_SHADER, text[1], files[1], &error_) : 0;
-    if (vs && fs) {
-        program_ = glCreateProgram();
-        glAttachShader(program_, vs);
-        glAttachShader(program_, fs);
-        glLinkProgram(program_);
-        GLint ok = 0;
-        glGetProgramiv(program_, GL_LINK_STATUS, &ok);
-        if (!ok) {
-            char log[1024] = {};
-            glGetProgramInfoLog(program_, sizeof log, nullptr, log);
-            error_ = std::string("ui shader link: ") + log;
-            glDeleteProgram(program_);
-            program_ = 0;
-        }
-    }
-    if (vs) glDeleteShader(vs);
-    if (fs) glDeleteShader(fs);
+    gl::LinkProgram({"ui", files[0], files[1], text[0], text[1]}, &program_, &error_);
     if (!program_) {
         failed_ = true;
         Log::Error(error_);

@@ -113,6 +113,15 @@ wait_log() { wait_for "log line '$1'" log_has "$1"; }
 
 # Window-relative pointer input. Coordinates are window pixels from the top-left.
 click_at() { xdotool mousemove --window "$WINDOW" "$1" "$2" click 1; }
+# place_of NAME: where the game last drew button NAME, "X Y" in window pixels (its "Button NAME at X Y" lines,
+# written once a screen has settled); fails while it has drawn none.
+place_of() { grep -F "Button $1 at " "$E2E_OUT/game.log" | tail -n 1 | awk '{ print $(NF - 1), $NF }' | grep .; }
+click_on() { local p; p=$(place_of "$1") || return 1; click_at $p; }  # click_on NAME: a click where NAME is drawn
+# click_cell N WHAT: opens level N from the level select, clicked where its cell is drawn.
+click_cell() {
+  wait_for "the cell of level $1" place_of "Level-$1"
+  click_to_scene $(place_of "Level-$1") "$2"
+}
 drag() {  # drag X1 Y1 X2 Y2: a quick swipe
   # The pointer reaches the start on its own first, so the press can never be read as starting where the
   # pointer was before (a long diagonal drag from the last click). Pacing input, not waiting for a result.
