@@ -4,13 +4,19 @@ two tiles wide, so every corridor crossing it grows by a tile while the maze kee
 with it, the obstacles' choices hardly at all, so the optimal proof stays small. Each version is proven move-optimal
 by `squish-level solve` and kept only if it is, and only up to the phone's 10x12.
 
-usage: stretch_boards.py IN OUT.txt [--levels FIRST-LAST] [--tool build/squish-level] [--job J/N]
+With --park N the board is not stretched: one more obstacle and its goal go on a straight line of four free tiles
+(the goal at one end, the obstacle two tiles from it, the player's tile behind), at N such lines picked at random
+(seed 1). The new obstacle is cheap for the proof (a few cells to be on) but takes an errand of its own, and often
+closes a corridor the others need.
+
+usage: stretch_boards.py IN OUT.txt [--levels FIRST-LAST] [--park N] [--tool build/squish-level] [--job J/N]
 IN is a file of boards as maze_boards.py writes them (blank-line separated, ';' lines ignored) or, with --levels,
 a level file whose levels FIRST to LAST are stretched. --job J/N takes every N-th board from the J-th, for parallel
 runs. Appends each proven version to OUT.txt with its source, moves, pushes, the solver's states and its solution.
 """
 import json
 import os
+import random
 import re
 import subprocess
 import sys
@@ -82,6 +88,21 @@ def versions(board):
     return out
 
 
+def parked(board, limit):
+    floor, goals, obstacles, player = board
+    lines = []
+    for c in sorted(floor):
+        for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)):
+            line = [(c[0] + dx * i, c[1] + dy * i) for i in range(4)]
+            if not all(t in floor for t in line) or line[3] in obstacles:
+                continue
+            if any(t in goals or t in obstacles or t == player for t in line[:3]):
+                continue
+            lines.append((c, line[2]))
+    random.Random(1).shuffle(lines)
+    return [(floor, goals | {goal}, obstacles | {obstacle}, player) for goal, obstacle in lines[:limit]]
+
+
 def render(board):
     floor, goals, obstacles, player = board
     xs = [c[0] for c in floor]
@@ -117,8 +138,8 @@ def read_boards(path, levels):
 
 
 def main(argv):
-    tool, levels, job, jobs = 'build/squish-level', None, 0, 1
-    for flag in ('--tool', '--levels', '--job'):
+    tool, levels, job, jobs, park = 'build/squish-level', None, 0, 1, 0
+    for flag in ('--tool', '--levels', '--job', '--park'):
         if flag in argv:
             i = argv.index(flag)
             value = argv[i + 1]
@@ -127,6 +148,8 @@ def main(argv):
                 tool = value
             elif flag == '--levels':
                 levels = value
+            elif flag == '--park':
+                park = int(value)
             else:
                 job, jobs = (int(x) for x in value.split('/'))
     if len(argv) != 2:
@@ -135,7 +158,7 @@ def main(argv):
     for n, (name, board) in enumerate(boards):
         if n % jobs != job or board[3] is None:
             continue
-        for v, version in enumerate(versions(board)):
+        for v, version in enumerate(parked(board, park) if park else versions(board)):
             text = render(version)
             with tempfile.NamedTemporaryFile('w', suffix='.sok', delete=False) as f:
                 f.write('; candidate\n' + text + '\n')
