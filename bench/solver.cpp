@@ -2,18 +2,27 @@
 // each, so the smoke run stays short), with states expanded per second next to a plain breadth-first search over
 // whole positions in a string set, measured in the same run. The default mode's table also shows the same mode
 // without its packing search, the portfolio as it was before that search joined it.
+// With --collection FILE [--expansions N] [--seconds S] [--jobs J] it solves every level of a file instead, in both
+// forms, with a limit per level counted in expansions (3,000,000 unless told: about 30 s on one core) and the wall
+// clock (30 s) only as a guard, and prints how many each solves, the time and the largest search storage.
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
+#include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <vector>
-#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_set>
+#include <vector>
 
 #include "../tests/core/solver_support.h"
+#include "core/level/level_file.h"
 #include "core/solver/solver.h"
 
 namespace {
@@ -90,6 +99,13 @@ PlainRun PlainSearch(const Level& level, double budgetSeconds) {
     return run;
 }
 
+// The default mode as it was before its newest search joined, for the side-by-side columns: without the packing
+// search.
+SolverOptions PreviousMethod(SolverOptions options) {
+    options.packingSearch = false;
+    return options;
+}
+
 // One row per level for the closing table: the default mode's time and expansions over the public sample.
 struct Row {
     std::string name;
@@ -112,7 +128,7 @@ void SolveLevel(benchmark::State& state, const test::SampleLevel* level, SolveMo
     }
     if (mode == SolveMode::Any) {
         Rows().push_back({name, r, {}});
-        Rows().back().before = Solve(level->level, {.mode = mode, .timeLimitSeconds = 8, .packingSearch = false});
+        Rows().back().before = Solve(level->level, PreviousMethod({.mode = mode, .timeLimitSeconds = 8}));
         Rows().back().plainBytes = PlainSearch(level->level, 0.02).bytesPerPosition;
     }
     if (r.status != SolveStatus::Solved || !test::CheckSolution(level->level, r.lurd).empty()) {
@@ -214,9 +230,82 @@ void PrintTable() {
     std::printf("plain ms: a breadth-first search over whole positions, where it solves the level within 50 ms\n");
 }
 
+// --collection FILE: every level of a file in the default mode, now and by the previous method, with a limit in
+// expansions (the same on every machine) and the wall clock only as a guard. Each solve runs on one thread, several
+// levels at a time (--jobs). Prints per level and the totals: solved, time, and the largest search storage.
+int RunCollection(const std::string& file, uint64_t expansions, double seconds, int jobs) {
+    LoadResult loaded = LoadLevelFile(file);
+    if (!loaded.ok()) {
+        std::fprintf(stderr, "%s\n", loaded.errors.empty() ? (file + ": does not load").c_str() : loaded.errors[0].c_str());
+        return 1;
+    }
+    const std::vector<Level>& levels = loaded.set->levels;
+    SolverOptions now{.timeLimitSeconds = seconds, .expansionLimit = expansions};
+    std::vector<SolveResult> results(levels.size() * 2);
+    std::vector<std::string> wrong(levels.size() * 2);
+    std::atomic<size_t> nextJob{0};
+    std::mutex printing;
+    auto work = [&] {
+        for (size_t job; (job = nextJob++) < results.size();) {
+            const Level& level = levels[job / 2];
+            SolveResult& r = results[job] = Solve(level, job % 2 ? PreviousMethod(now) : now);
+            if (r.status == SolveStatus::Solved) wrong[job] = test::CheckSolution(level, r.lurd);
+            std::lock_guard lock(printing);
+            std::printf("%-4zu %-8s %-28s %-12s %10llu %9.2f %7.1f %s\n", job / 2 + 1, job % 2 ? "before" : "now",
+                        level.title.c_str(), ToString(r.status), static_cast<unsigned long long>(r.statesExpanded),
+                        r.seconds, double(r.memoryBytes) / double(1 << 20),
+                        wrong[job].empty() ? "" : ("WRONG: " + wrong[job]).c_str());
+            std::fflush(stdout);
+        }
+    };
+    std::printf("%s: %zu levels, %llu expansions and %.0f s per level, %d at a time\n", file.c_str(), levels.size(),
+                static_cast<unsigned long long>(expansions), seconds, jobs);
+    std::printf("%-4s %-8s %-28s %-12s %10s %9s %7s\n", "#", "method", "title", "result", "expanded", "s", "MB");
+    std::vector<std::thread> workers;
+    for (int i = 0; i < jobs; ++i) workers.emplace_back(work);
+    for (std::thread& t : workers) t.join();
+    int failures = 0;
+    for (int method = 0; method < 2; ++method) {
+        size_t solved = 0, both = 0;
+        double total = 0, bothSeconds = 0, peak = 0;
+        uint64_t expanded = 0;
+        for (size_t i = 0; i < levels.size(); ++i) {
+            const SolveResult& r = results[i * 2 + size_t(method)];
+            const SolveResult& other = results[i * 2 + size_t(1 - method)];
+            bool ok = r.status == SolveStatus::Solved && wrong[i * 2 + size_t(method)].empty();
+            failures += r.status == SolveStatus::Solved && !ok;
+            solved += ok;
+            total += r.seconds;
+            expanded += r.statesExpanded;
+            peak = std::max(peak, double(r.memoryBytes) / double(1 << 20));
+            if (ok && other.status == SolveStatus::Solved) ++both, bothSeconds += r.seconds;
+        }
+        std::printf("%-8s solved %zu of %zu, %.2f s and %llu expansions in all; %.2f s over the %zu both solve; "
+                    "largest search storage %.1f MB\n",
+                    method ? "before" : "now", solved, levels.size(), total, static_cast<unsigned long long>(expanded),
+                    bothSeconds, both, peak);
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("peak resident memory of the whole run: %.1f MB\n", double(usage.ru_maxrss) / 1024.0);
+    return failures ? 1 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--collection") != 0 || i + 1 >= argc) continue;
+        uint64_t expansions = 3'000'000;
+        double seconds = 30;
+        int jobs = 1;
+        for (int j = 1; j + 1 < argc; ++j) {
+            if (std::strcmp(argv[j], "--expansions") == 0) expansions = std::strtoull(argv[j + 1], nullptr, 10);
+            if (std::strcmp(argv[j], "--seconds") == 0) seconds = std::atof(argv[j + 1]);
+            if (std::strcmp(argv[j], "--jobs") == 0) jobs = std::max(1, std::atoi(argv[j + 1]));
+        }
+        return RunCollection(argv[i + 1], expansions, seconds, jobs);
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -9,6 +9,8 @@
 
 namespace sq {
 
+void GameSystemsStarter::OnActivated() { AnalyticsManager::WarmUp(); }
+
 void GameSystemsStarter::BeforeFirstFrame() {
     CoinsManager::WarmUp();
     SkinManager::WarmUp();

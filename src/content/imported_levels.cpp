@@ -470,7 +470,19 @@ std::string ImportedLevels::PlayLabel(std::string_view title, int32_t index) {
     trim();
     const bool cut = chars.size() > kLabelTitleChars;
     if (cut) {
-        chars.resize(kLabelTitleChars - 1);
+        // Inside a word, back to the space or hyphen before it while that keeps a few letters ("ALPHA." rather
+        // than "ALPHA TRIAL."); a first word too long for the room is cut as it is.
+        constexpr size_t kKeepAtLeast = 4;
+        const size_t room = kLabelTitleChars - 1;
+        auto boundary = [](const std::string& c) { return c == " " || c == "-"; };
+        size_t keep = room;
+        if (!boundary(chars[room]) && !boundary(chars[room - 1]))
+            for (size_t i = room - 1; i >= kKeepAtLeast; --i)
+                if (boundary(chars[i])) {
+                    keep = i;
+                    break;
+                }
+        chars.resize(keep);
         while (!chars.empty() && (chars.back() == " " || chars.back() == "," || chars.back() == ";" ||
                                   chars.back() == ":" || chars.back() == "-"))
             chars.pop_back();

@@ -21,11 +21,7 @@ namespace sq {
 namespace {
 
 // An arrow pointing along +x of its picture, rotated for each screen direction: gold with a dark rim.
-const Sprite* ArrowSprite(int quarterTurns) {
-    UISystem* ui = UISystem::Current();
-    if (!ui) return nullptr;
-    const std::string name = "hint-arrow-" + std::to_string(quarterTurns);
-    if (const Sprite* s = ui->atlas().FindSprite(name)) return s;
+Image PaintArrow(int quarterTurns) {
     constexpr int N = 96;
     Image img(N, N);
     auto inside = [](float x, float y, float grow) {
@@ -58,7 +54,16 @@ const Sprite* ArrowSprite(int quarterTurns) {
             for (int k = 0; k < 3; ++k) p[k] = uint8_t(std::lround(std::clamp(c[k], 0.0f, 1.0f) * 255));
             p[3] = uint8_t(std::lround(std::clamp(a, 0.0f, 1.0f) * 255));
         }
-    return ui->atlas().AddSprite(name, img);
+    return img;
+}
+
+const Sprite* ArrowSprite(int quarterTurns) {
+    UISystem* ui = UISystem::Current();
+    if (!ui) return nullptr;
+    const std::string name = "hint-arrow-" + std::to_string(quarterTurns);
+    if (const Sprite* s = ui->atlas().FindSprite(name)) return s;
+    // Painted again for a new context rather than kept.
+    return ui->atlas().AddSprite(name, [quarterTurns] { return PaintArrow(quarterTurns); });
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <map>
 #include <string>
 
 #include "content/game_content.h"
@@ -83,10 +82,7 @@ const Sprite* Icon(const char* name, const std::function<Image()>& draw) {
     UISystem* ui = UISystem::Current();
     if (!ui) return nullptr;
     if (const Sprite* s = ui->atlas().FindSprite(name)) return s;
-    static std::map<std::string, Image> drawn;  // drawn once per run; each UI system's atlas gets its copy
-    auto it = drawn.find(name);
-    if (it == drawn.end()) it = drawn.emplace(name, draw()).first;
-    return ui->atlas().AddSprite(name, it->second);
+    return ui->atlas().AddSprite(name, draw);  // painted again for a new context, not kept
 }
 
 const Sprite* SpeakerSprite() {

@@ -408,7 +408,12 @@ TEST(ImportedLevels, ThePlayLabelNamesTheCollectionCutToFitWithTheLevelNumber) {
         {"Imported", 0, "IMPORTED 1"},
         {"Microban", 11, "MICROBAN 12"},
         {"Twelve chars", 2, "TWELVE CHARS 3"},
-        {"Thirteen char", 0, "THIRTEEN CH. 1"},
+        {"Thirteen char", 0, "THIRTEEN. 1"},  // back to the word's start, not inside it
+        {"Alpha Trials Two", 0, "ALPHA. 1"},
+        {"Ultra-Sokobanish", 0, "ULTRA. 1"},
+        {"Supercalifragilistic", 0, "SUPERCALIFR. 1"},  // one word: cut as it stands
+        {"A Wonderfully long", 0, "A WONDERFUL. 1"},    // the space before it would leave one letter
+        {"Grand Pushes", 0, "GRAND PUSHES 1"},
         {"Sokoban Jr. and friends", 99, "SOKOBAN JR. 100"},  // a cut at a full stop adds none
         {"Long words, cut here", 0, "LONG WORDS. 1"},
         {"  padded  ", 0, "PADDED 1"},

@@ -291,5 +291,16 @@ TEST(ExtrasSettings, ReducedMotionIsStoredOnlyWhenOnAndShortensTheWobble) {
     EXPECT_EQ(s.engine->timeScale(), 1.0f) << "the faster entrance is over";
 }
 
+// The hint's arrows are painted again for a new GL context rather than kept in the atlas.
+TEST(ExtrasHint, TheArrowsArePaintedAgainNotKept) {
+    ExtrasScene s(kTwoGoals);
+    s.StartPlay();
+    s.loop->Step(300);
+    UISystem* ui = UISystem::Current();
+    ASSERT_NE(ui, nullptr);
+    ASSERT_NE(ui->atlas().FindSprite("hint-arrow-0"), nullptr);
+    EXPECT_EQ(ui->atlas().copiedBytes(), 0u);
+}
+
 }  // namespace
 }  // namespace sq

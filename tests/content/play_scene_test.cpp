@@ -704,6 +704,26 @@ TEST(ContentPlay, LandscapeHudKeepsItsSizeInColumnsBesideTheBoard) {
     EXPECT_NEAR(back.y, portraitHint.y, 0.5f);
 }
 
+// The first scene of a run reports its level start like any later one: started straight into play (as --level
+// and --daily do), the level start reaches the sinks, and the scene loaded again reports it once more, not twice.
+TEST(ContentAnalytics, TheFirstSceneOfARunReportsItsLevelStart) {
+    ContentScene s(kOneRoom);
+    auto starts = [&] {
+        std::vector<std::string> got;
+        for (const EventRecord& e : s.store->ReadEvents())
+            if (e.name.find("level_start") == 0) got.push_back(e.sink + " " + e.name + " " + e.paramsJson);
+        return got;
+    };
+    const std::vector<std::string> once = {R"(engine level_start {"level":1})",
+                                           R"(social level_started {"level_name":"1"})"};
+    s.StartPlay();
+    EXPECT_EQ(starts(), once);
+    s.StartPlay();
+    std::vector<std::string> twice = once;
+    twice.insert(twice.end(), once.begin(), once.end());
+    EXPECT_EQ(starts(), twice);
+}
+
 TEST(ContentManagers, TemplatesExistAndTheRightOnesSurviveSceneLoads) {
     ContentScene s(kOneRoom);
     s.engine->LoadSceneNow(Game::kMenuScene);

@@ -304,6 +304,37 @@ public:
         return ToLevel(g, box, player, "goal room, pulled");
     }
 
+    // Many obstacles in a small room, pulled back a long way from the solved position (or, at times, dropped
+    // anywhere): corrals and frozen groups beside the goals, obstacles on goals that must make way, and the
+    // player walled into one of several areas.
+    Level Crowded() {
+        int boxes = Int(3, 5);
+        Grid g = Room(Int(3, 5), Int(3, 4), 0.8 + 0.2 * Chance(0.5));
+        KeepLargest(g);
+        auto cells = FloorCells(g);
+        if (int(cells.size()) < boxes + 3 || int(cells.size()) > (boxes == 5 ? 14 : 17)) return Crowded();
+        std::shuffle(cells.begin(), cells.end(), rng_);
+        for (int i = 0; i < boxes; ++i) g.At(cells[size_t(i)].first, cells[size_t(i)].second) = '.';
+        if (Chance(0.25)) {
+            std::shuffle(cells.begin(), cells.end(), rng_);
+            std::vector<std::pair<int, int>> box(cells.begin(), cells.begin() + boxes);
+            return ToLevel(g, box, cells[size_t(boxes)], "crowded");
+        }
+        std::vector<std::pair<int, int>> box(cells.begin(), cells.begin() + boxes);
+        std::pair<int, int> player = cells[size_t(boxes)];
+        auto occupied = [&](int x, int y) { return std::find(box.begin(), box.end(), std::make_pair(x, y)) != box.end(); };
+        const int dx[4] = {-1, 1, 0, 0}, dy[4] = {0, 0, -1, 1};
+        for (int i = 0, steps = Int(10, 200); i < steps; ++i) {
+            int d = Int(0, 3);
+            int nx = player.first + dx[d], ny = player.second + dy[d];
+            if (!g.Floor(nx, ny) || occupied(nx, ny)) continue;
+            int bx = player.first - dx[d], by = player.second - dy[d];
+            if (occupied(bx, by) && Chance(0.8)) *std::find(box.begin(), box.end(), std::make_pair(bx, by)) = player;
+            player = {nx, ny};
+        }
+        return ToLevel(g, box, player, "crowded, pulled");
+    }
+
 private:
     int Int(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
     bool Chance(double p) { return std::uniform_real_distribution<double>(0, 1)(rng_) < p; }

@@ -87,6 +87,43 @@ TEST(TextLevels, TitlesAuthorsAndComments) {
     EXPECT_EQ(BoardText(r.set->levels[2].entities), "@*-");
 }
 
+// Which comment names the collection and which the first board: the one comment above the first board of a
+// collection is the collection's name, unless the file has a name before it or titles its other boards too; a
+// lone board keeps it. What the game writes (key lines) reads back the same.
+TEST(TextLevels, TheCommentAboveTheFirstBoardNamesTheCollectionOrTheBoard) {
+    const std::string a = "#####\n#@$.#\n#####\n", b = "######\n#@ $.#\n######\n";
+    struct Case { const char* what; std::string text; const char* set; const char* first; const char* second; };
+    const Case cases[] = {
+        {"the only comment, over the first board", "; Gamma Set\n" + a + "\n" + b, "Gamma Set", "", ""},
+        {"the only comment, a blank line under it", "; Gamma Set\n\n" + a + "\n" + b, "Gamma Set", "", ""},
+        {"a copyright line is no name", "; Gamma Set\n; Copyright: Someone\n" + a + "\n" + b, "Gamma Set", "", ""},
+        {"a name before it", "; Gamma Set\n\n; G1\n" + a + "\n" + b, "Gamma Set", "G1", ""},
+        {"a Title line before it", "Title: Gamma Set\n; G1\n" + a + "\n" + b, "Gamma Set", "G1", ""},
+        {"a copyright line, then the name", "; Copyright: Someone\n; Gamma Set\n" + a + "\n" + b, "Gamma Set", "",
+         ""},
+        {"the other boards titled by comments", "; G1\n" + a + "\n; G2\n" + b, "", "G1", "G2"},
+        {"the other boards titled by Title lines", "; G1\n" + a + "\n" + b + "Title: G2\n", "", "G1", "G2"},
+        {"the first board's own Title line", "; Gamma Set\n" + a + "Title: G1\n\n" + b, "Gamma Set", "G1", ""},
+        {"a lone board", "; Lone\n" + a, "", "Lone", nullptr},
+        {"as the game writes a collection", "; Gamma Set\nTitle: Gamma Set\n\n" + a + "Title: G1\n\n" + b,
+         "Gamma Set", "G1", ""},
+    };
+    for (const Case& c : cases) {
+        LoadResult r = ParseTextLevels(c.text, "gamma.sok");
+        ASSERT_TRUE(r.ok()) << c.what << ": " << Joined(r.errors);
+        ASSERT_EQ(r.set->levels.size(), c.second ? 2u : 1u) << c.what;
+        EXPECT_EQ(r.set->title, c.set) << c.what;
+        EXPECT_EQ(r.set->levels[0].title, c.first) << c.what;
+        if (c.second) EXPECT_EQ(r.set->levels[1].title, c.second) << c.what;
+        // Written as the game keeps it and read again: the same names.
+        LoadResult again = ParseTextLevels(WriteTextLevels(*r.set, ""), "kept.sok");
+        ASSERT_TRUE(again.ok()) << c.what;
+        EXPECT_EQ(again.set->title, r.set->title) << c.what;
+        for (size_t i = 0; i < r.set->levels.size(); ++i)
+            EXPECT_EQ(again.set->levels[i].title, r.set->levels[i].title) << c.what << " " << i;
+    }
+}
+
 TEST(TextLevels, PublishedCollectionsLoad) {
     struct Case { const char* file; size_t count; const char* firstTitle; const char* lastTitle; };
     for (const Case& c : {Case{"microban.txt", 20, "1", "20"}, Case{"xsokoban.txt", 10, "XSokoban 1", "XSokoban 10"}}) {

@@ -91,6 +91,30 @@ TEST(SolveJob, SlicedGeneratedBoardsGiveTheUninterruptedAnswer) {
     EXPECT_GT(solved, 100);
 }
 
+// An expansion limit is exact: one short of the expansions a solve needs gives up after exactly that many, however
+// the job is cut, and the full count still solves.
+TEST(SolveJob, ExpansionLimitStopsAtTheSameExpansionHoweverCut) {
+    auto sample = test::LoadSample("xsokoban");
+    ASSERT_GE(sample.size(), 3u);
+    const Level& level = sample[2].level;
+    const SolveResult whole = Solve(level);
+    ASSERT_EQ(whole.status, SolveStatus::Solved);
+    for (uint64_t limit : {whole.statesExpanded - 1, whole.statesExpanded}) {
+        const SolveResult limited = Solve(level, {.expansionLimit = limit});
+        const std::string what = "limit " + std::to_string(limit);
+        if (limit < whole.statesExpanded) {
+            EXPECT_EQ(limited.status, SolveStatus::TimedOut) << what;
+            EXPECT_EQ(limited.reason, "expansion limit of " + std::to_string(limit) + " reached") << what;
+            EXPECT_EQ(limited.statesExpanded, limit) << what;
+        } else {
+            ExpectSame(limited, whole, what);
+        }
+        for (uint64_t budget : {uint64_t(7), uint64_t(1000)})
+            ExpectSame(SolveInSlices(level, {.expansionLimit = limit}, budget).result, limited,
+                       what + ", budget " + std::to_string(budget));
+    }
+}
+
 TEST(SolveJob, LimitsAndCancelStopASlicedSearch) {
     auto sample = test::LoadSample("xsokoban");
     ASSERT_FALSE(sample.empty());

@@ -123,24 +123,20 @@ TEST(SolverExhaustive, GoalRoomBoardsAgreeWithAPlainSearch) {
     EXPECT_GT(boards - solvable, boards / 10) << boards << " boards";
 }
 
-// Each deadlock test on its own, over every position of each board: a position it calls lost must be unwinnable,
-// and a PI-corral's pushes must keep a way to win wherever there is one.
-TEST(SolverExhaustive, DeadlockTestsNeverCallAWinnablePositionLost) {
-    BoardMaker maker(7);
+// Each deadlock test on its own, over every position of a board: a position it calls lost must be unwinnable, and a
+// PI-corral's pushes must keep a way to win wherever there is one. Counts, per test, how often it fired and how
+// often it was wrong, with the first wrong position.
+class DeadlockTally {
+public:
     enum { kDeadCell, kStranded, kFrozen, kPiDead, kPiRestricted, kCorral, kLostNotice, kTests };
-    const char* names[kTests] = {"dead cell",        "stranded obstacle", "frozen obstacles",  "dead PI-corral",
-                                 "PI-corral pushes", "corral deadlock",   "lost-position notice"};
-    size_t fired[kTests] = {}, wrong[kTests] = {}, boards = 0;
-    std::string firstWrong[kTests];
-    const size_t wanted = BoardCount(1500);
-    while (boards < wanted) {
-        Level level = maker.Next();
-        Exhaustive truth(level, 20000);
+
+    // Whether the board suits the tests (as many obstacles as goals); counts it when it does.
+    bool Check(const Level& level, Exhaustive& truth) {
         solver::Board b;
         if (!truth.Complete() || !solver::BuildBoard(level, &b).empty() || b.boxes.size() != b.goals.size() ||
             b.goals.empty())
-            continue;
-        ++boards;
+            return false;
+        ++boards_;
         solver::FreezeCheck freeze(b);
         solver::PiCorrals pi(b);
         solver::CorralDeadlocks corrals(b);
@@ -189,23 +185,104 @@ TEST(SolverExhaustive, DeadlockTestsNeverCallAWinnablePositionLost) {
             lost[kLostNotice] = notice.IsLost(b.cells[size_t(player)], cells);
             for (int t = 0; t < kTests; ++t) {
                 if (!lost[t]) continue;
-                ++fired[t];
-                if (truth.Winnable(i) && wrong[t]++ == 0) {
-                    firstWrong[t] = Show(level) + "obstacles at";
+                ++fired_[t];
+                if (truth.Winnable(i) && wrong_[t]++ == 0) {
+                    firstWrong_[t] = Show(level) + "obstacles at";
                     for (int32_t c : boxes)
-                        firstWrong[t] += " (" + std::to_string(b.cells[size_t(c)].x) + "," + std::to_string(b.cells[size_t(c)].y) + ")";
-                    firstWrong[t] += ", player at (" + std::to_string(b.cells[size_t(player)].x) + "," +
-                                     std::to_string(b.cells[size_t(player)].y) + ")";
+                        firstWrong_[t] += " (" + std::to_string(b.cells[size_t(c)].x) + "," + std::to_string(b.cells[size_t(c)].y) + ")";
+                    firstWrong_[t] += ", player at (" + std::to_string(b.cells[size_t(player)].x) + "," +
+                                      std::to_string(b.cells[size_t(player)].y) + ")";
                 }
             }
             for (int32_t c : boxes) occ[size_t(c)] = 0;
         }
+        return true;
     }
-    for (int t = 0; t < kTests; ++t) {
-        EXPECT_EQ(wrong[t], 0u) << names[t] << " called " << wrong[t] << " winnable positions lost; first:\n"
-                                << firstWrong[t];
-        EXPECT_GT(fired[t], 0u) << names[t] << " never fired on " << boards << " boards: the check proves nothing";
+    size_t Boards() const { return boards_; }
+
+    // No test may call a winnable position lost; each must also fire, or it proves nothing.
+    void Expect(bool everyTestFires) const {
+        const char* names[kTests] = {"dead cell",        "stranded obstacle", "frozen obstacles",  "dead PI-corral",
+                                     "PI-corral pushes", "corral deadlock",   "lost-position notice"};
+        for (int t = 0; t < kTests; ++t) {
+            EXPECT_EQ(wrong_[t], 0u) << names[t] << " called " << wrong_[t] << " winnable positions lost; first:\n"
+                                     << firstWrong_[t];
+            if (everyTestFires)
+                EXPECT_GT(fired_[t], 0u) << names[t] << " never fired on " << boards_ << " boards: the check proves nothing";
+        }
     }
+
+private:
+    size_t fired_[kTests] = {}, wrong_[kTests] = {}, boards_ = 0;
+    std::string firstWrong_[kTests];
+};
+
+TEST(SolverExhaustive, DeadlockTestsNeverCallAWinnablePositionLost) {
+    BoardMaker maker(7);
+    DeadlockTally tally;
+    const size_t wanted = BoardCount(1500);
+    while (tally.Boards() < wanted) {
+        Level level = maker.Next();
+        Exhaustive truth(level, 20000);
+        tally.Check(level, truth);
+    }
+    tally.Expect(true);
+}
+
+// Boards on which a pruning rule that was nearly right went wrong, kept so that the sweeps need not find them again
+// by chance: every mode and each deadlock test alone must agree with the plain search on every position.
+TEST(SolverExhaustive, BoardsThatCatchNearlyRightRulesAgreeWithAPlainSearch) {
+    struct Case {
+        const char* why;
+        const char* rows;
+    };
+    const Case cases[] = {
+        // A corral of three whose way out depends on the side of the row the player comes from.
+        {"corral searched from two player areas", "--@ --\n----*-\n**----\n- -- -"},
+        // Obstacles on goals that must leave them, for the others to get past or in.
+        {"covered goals in the way", "--@----\n-$$*---\n .*.*--"},
+        {"covered goals in the way", "-@-\n$$*\n.*.\n--*\n---\n---"},
+        {"covered goal in a tunnel", "--@\n*$--\n.*-\n*"},
+        {"covered goals beside a walled-in one", "---- *\n--*- *\n-*.*\n@$-\n-- -\n----"},
+    };
+    size_t failures = 0;
+    DeadlockTally tally;
+    for (const Case& c : cases) {
+        Level level;
+        level.title = c.why;
+        std::string error;
+        ASSERT_TRUE(ParseBoardText(c.rows, &level.entities, &error)) << c.why << ": " << error;
+        Exhaustive truth(level);
+        ASSERT_TRUE(truth.Complete()) << c.why;
+        CheckEveryMode(level, truth, &failures);
+        tally.Check(level, truth);
+    }
+    EXPECT_EQ(failures, 0u);
+    tally.Expect(false);
+}
+
+// Many obstacles in little room: corrals fenced by several obstacles, frozen groups beside goals, obstacles on
+// goals that must make way and the player shut into one area of several, where a pruning rule that is nearly
+// right goes wrong. Every mode, and each deadlock test alone.
+TEST(SolverExhaustive, CrowdedBoardsAgreeWithAPlainSearch) {
+    BoardMaker maker(31337);
+    DeadlockTally tally;
+    size_t boards = 0, solvable = 0, failures = 0;
+    const size_t wanted = BoardCount(1500);
+    while (boards < wanted && failures < 12) {
+        Level level = maker.Crowded();
+        Exhaustive truth(level, 20000);
+        if (!truth.Complete()) continue;
+        ++boards;
+        solvable += truth.Solvable();
+        CheckEveryMode(level, truth, &failures);
+        tally.Check(level, truth);
+    }
+    EXPECT_EQ(failures, 0u);
+    tally.Expect(true);
+    std::printf("%zu crowded boards, %zu solvable\n", boards, solvable);
+    EXPECT_GT(solvable, boards / 4) << boards << " boards";
+    EXPECT_GT(boards - solvable, boards / 10) << boards << " boards";
 }
 }  // namespace
 }  // namespace sq

@@ -2,7 +2,8 @@
 # The real binary against its data folder and hostile command lines, headless: another level set leaves the
 # shipped set's progress alone; a second game on the same folder is refused while the first runs, and so is the
 # level tool writing into it; options and files that can't be used are an error naming them, with exit 2 for
-# options and 1 for files, in bounded time; a --screenshot is written even when --seconds ends the run first.
+# options and 1 for files, in bounded time; a run begun in play records its level start; a --screenshot is
+# written even when --seconds ends the run first.
 source "$(dirname "$0")/lib/common.bash"
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 game="$E2E_BUILD/squish"
@@ -15,6 +16,9 @@ printf '#####\n#@$.#\n#####\n\n######\n#@$-.#\n######\n' > "$E2E_OUT/two.xsb"
 "$game" --headless --mute --data-dir "$data" --level 5 --seconds 0.5 > "$E2E_OUT/game.log" 2>&1 ||
   fail "the game did not start on level 5"
 [ "$(value level)" = 5 ] || fail "level 5 was not stored"
+# The run began in the play scene, and its level start still reached the analytics.
+"$game" --events --data-dir "$data" | grep -qF 'level_started  {"level_name":"5"}' ||
+  fail "the first scene's level start was not recorded: $("$game" --events --data-dir "$data" | tr '\n' ' ')"
 "$game" --headless --mute --autoplay --levels "$E2E_OUT/one.xsb" --data-dir "$data" --seconds 8 > "$E2E_OUT/game.log" 2>&1 ||
   fail "autoplay of one.xsb failed"
 log_has "Level 1 completed" || fail "autoplay did not win one.xsb's level"

@@ -12,26 +12,6 @@ CONTINUE_X=270 CONTINUE_Y=698 DOUBLE_X=269 DOUBLE_Y=613
 HUD_MENU_X=407 HUD_MENU_Y=82
 SKINS_X=135 SKINS_Y=815 FREE_COINS_X=377 FREE_COINS_Y=800 UNLOCK_X=162 UNLOCK_Y=800 CLOSE_X=470 CLOSE_Y=135
 
-field() { python3 -c 'import json,sys; l=json.load(open(sys.argv[1]))["levels"][int(sys.argv[2])]; print(l.get(sys.argv[3], sys.argv[4]))' "$levels" "$@"; }
-coins() { "$E2E_BUILD/squish" --progress --data-dir "$data" | awk '$1 == "coins" { print $2 }'; }
-coins_are() { [ "$(coins)" = "$1" ]; }
-steps_since_start() {
-  awk '/^Level [0-9]+ started/ { n = 0 } /^Entity Player/ { n++ } END { print n + 0 }' "$E2E_OUT/game.log"
-}
-# play_solution LEVEL_INDEX: the level's stored solution, one arrow key per step, each waited for.
-play_solution() {
-  local moves k i=0 key
-  moves=$(python3 -c 'import json,sys,re
-s=json.load(open(sys.argv[1]))["levels"][int(sys.argv[2])]["solution"]
-out=""
-for n,c in re.findall(r"(\d*)([lurdLURD])", s): out += c.lower() * int(n or 1)
-print(out)' "$levels" "$1")
-  for ((k = 0; k < ${#moves}; k++)); do
-    case ${moves:k:1} in l) key=Left ;; r) key=Right ;; u) key=Up ;; d) key=Down ;; esac
-    i=$((i + 1))
-    retry "press $key" "[ \$(steps_since_start) -ge $i ]" "step $i ($key) of level $(($1 + 1))"
-  done
-}
 settle() {  # waits until two screenshots in a row are the same
   rm -f "$E2E_OUT/last.md5"
   wait_for "the screen to settle" bash -c '

@@ -194,5 +194,15 @@ TEST(SettingsPanel, ToggleSoundPlaysOnAndOffEffects) {
     EXPECT_NE(w.PlayingClip(w.buzz), nullptr);
 }
 
+// The switches' icons are painted again for a new GL context rather than kept in the atlas.
+TEST(SettingsPanel, TheIconsArePaintedAgainNotKept) {
+    Device device;
+    SettingsWorld w(device);
+    w.Open();
+    for (const char* icon : {"settings/speaker", "settings/note", "settings/vibration"})
+        EXPECT_NE(w.ui.atlas().FindSprite(icon), nullptr) << icon;
+    EXPECT_EQ(w.ui.atlas().copiedBytes(), 0u);
+}
+
 }  // namespace
 }  // namespace sq

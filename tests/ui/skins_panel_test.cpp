@@ -222,5 +222,14 @@ TEST_F(SkinsScreenTest, CoinVideoPaysWhenWatchedAndNothingWhenClosedEarly) {
     EXPECT_EQ(Balance(), 50 + kReward) << "paid once";
 }
 
+// The selection ring is painted again for a new GL context rather than kept in the atlas.
+TEST_F(SkinsScreenTest, TheRingIsPaintedAgainNotKept) {
+    Build();
+    Open();
+    ASSERT_TRUE(SkinsShown());
+    ASSERT_NE(ui.atlas().FindSprite("skins/ring"), nullptr);
+    EXPECT_EQ(ui.atlas().copiedBytes(), 0u);
+}
+
 }  // namespace
 }  // namespace sq

@@ -24,7 +24,6 @@ from png import mean_rgb, read_png  # noqa: E402
 # A 9:16 phone in CSS pixels at twice the density; the desktop tests' 540x960 window scaled by 2/3.
 WIDTH, HEIGHT, SCALE = 360, 640, 2.0
 PLAY = (180, 370)
-FIRST_CELL = (59, 220)
 CONTINUE = (180, 465)
 SETTINGS = (270, 542)      # the menu's settings button
 MUSIC_SWITCH = (265, 311)  # the settings panel's music switch
@@ -85,6 +84,21 @@ class Page:
 
     def wait_log(self, text, limit=LIMIT):
         self.b.wait_for("the log line '%s'" % text, lambda: any(text in t for t in self.lines()), limit)
+
+    def place_of(self, name):
+        """Where the game last drew button NAME, in page pixels (its "Button NAME at X Y" lines are in canvas
+        pixels), or None while it has drawn none."""
+        prefix = "Button %s at " % name
+        found = [t for t in self.lines() if t.startswith(prefix)]
+        if not found:
+            return None
+        x, y = (float(v) for v in found[-1][len(prefix):].split())
+        ratio = self.b.eval("document.getElementById('canvas').width / document.getElementById('canvas').clientWidth")
+        return x / ratio, y / ratio
+
+    def tap_on(self, name):
+        place = self.b.wait_for("the button %s drawn" % name, lambda: self.place_of(name), LIMIT)
+        self.b.tap(*place)
 
     def load(self, url=None):
         self.seen = len(self.b.console())
@@ -205,7 +219,7 @@ def main():
         step("PLAY opens the level select, the first cell starts level 1 with its tutorial")
         b.tap(*PLAY)
         page.wait_log("Panel shown: Panel-Levels")
-        b.tap(*FIRST_CELL)
+        page.tap_on("Level-1")
         page.wait_log("Level 1 started")
         b.wait_for("the tutorial's demonstration move", lambda: player_moved(page, "(1, 1)", "(2, 1)"), LIMIT)
         page.shot("tutorial.png")

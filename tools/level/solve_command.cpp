@@ -13,7 +13,7 @@ namespace sq::level_tool {
 namespace {
 
 constexpr std::string_view kSolveUsage =
-    "solve FILE [--level N] [--optimal moves|pushes] [--time-limit S] [--memory-limit MB]";
+    "solve FILE [--level N] [--optimal moves|pushes] [--time-limit S] [--expansion-limit N] [--memory-limit MB]";
 constexpr int kExitGaveUp = 3;
 
 bool ParseNumber(const std::string& text, double* out) {
@@ -25,7 +25,7 @@ bool ParseNumber(const std::string& text, double* out) {
 }
 
 int Solve(CommandArgs args) {
-    ParsedArgs p = ParseArgs(args, {"--level", "--optimal", "--time-limit", "--memory-limit"});
+    ParsedArgs p = ParseArgs(args, {"--level", "--optimal", "--time-limit", "--expansion-limit", "--memory-limit"});
     if (!p.error.empty() || p.positional.size() != 1) return UsageError(kSolveUsage, p.error);
     SolverOptions options;
     double number = 0;
@@ -40,6 +40,12 @@ int Solve(CommandArgs args) {
     }
     if (const std::string* t = p.Option("--time-limit")) {
         if (!ParseNumber(*t, &options.timeLimitSeconds)) return UsageError(kSolveUsage, "--time-limit takes seconds");
+    }
+    // Positions expanded per level: unlike the time limit, the same on every machine.
+    if (const std::string* e = p.Option("--expansion-limit")) {
+        if (!ParseNumber(*e, &number) || number < 1 || number > 1e15 || number != double(uint64_t(number)))
+            return UsageError(kSolveUsage, "--expansion-limit takes a whole number of positions");
+        options.expansionLimit = uint64_t(number);
     }
     if (const std::string* m = p.Option("--memory-limit")) {
         if (!ParseNumber(*m, &number) || number < 1) return UsageError(kSolveUsage, "--memory-limit takes megabytes");

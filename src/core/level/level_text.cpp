@@ -160,6 +160,16 @@ bool StartsWithKey(std::string_view line, std::string_view key, std::string* val
     return true;
 }
 
+// The text of a header line that could name the collection: a non-empty comment that is not a key.
+std::string HeaderName(std::string_view line) {
+    const std::string t = Trim(line);
+    if (t.empty() || t[0] != ';') return "";
+    std::string c = Trim(std::string_view(t).substr(1)), value;
+    for (std::string_view key : {"Title:", "Author:", "Copyright:"})
+        if (StartsWithKey(c, key, &value)) return "";
+    return c;
+}
+
 }  // namespace
 
 LoadResult ParseTextLevels(std::string_view text, std::string_view fileName) {
@@ -339,9 +349,20 @@ LoadResult ParseTextLevels(std::string_view text, std::string_view fileName) {
 
     // The header: the line that titles the first board is the board's, the rest is the collection's.
     // A "Title:" line after the first board wins over the comment above it, which then stays in the header.
-    const bool titleFromHeader =
+    bool titleFromHeader =
         headerTitleLine >= 0 &&
         Trim(std::string_view(Trim(header[size_t(headerTitleLine)])).substr(1)) == set.levels.front().title;
+    // A collection whose one comment stands above its first board: that comment names the collection, unless
+    // the file has a name before it or titles its other boards too. A lone board keeps it as its own title.
+    if (titleFromHeader && set.levels.size() > 1 && !headerTitleKey) {
+        bool named = false;
+        for (int i = 0; i < headerTitleLine && !named; ++i) named = !HeaderName(header[size_t(i)]).empty();
+        for (size_t i = 1; i < set.levels.size() && !named; ++i) named = !set.levels[i].title.empty();
+        if (!named) {
+            set.levels.front().title.clear();
+            titleFromHeader = false;
+        }
+    }
     std::vector<std::string> notes;
     for (int i = 0; i < int(header.size()); ++i)
         if (!(titleFromHeader && i == headerTitleLine)) notes.push_back(header[size_t(i)]);
@@ -350,9 +371,7 @@ LoadResult ParseTextLevels(std::string_view text, std::string_view fileName) {
     set.notes = std::move(notes);
     if (!headerTitleKey)
         for (const std::string& n : set.notes) {
-            const std::string t = Trim(n);
-            if (t.empty() || t[0] != ';') continue;
-            const std::string c = Trim(std::string_view(t).substr(1));
+            const std::string c = HeaderName(n);
             if (c.empty()) continue;
             set.title = c;
             break;

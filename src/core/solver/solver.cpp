@@ -1109,6 +1109,22 @@ bool SolveJob::Advance(uint64_t expansions) {
         uint64_t run = std::min(left, kBetweenClockReads);
         left -= run;
         while (run > 0 && !s.finished) {
+            if (s.options.expansionLimit > 0) {
+                // Cut the run at the limit itself, so that Solve and a job spread over frames stop at the same
+                // expansion.
+                uint64_t expanded = 0;
+                for (const SolveResult& r : s.results) expanded += r.statesExpanded;
+                if (expanded >= s.options.expansionLimit) {
+                    SolveResult& r = s.results[s.current];
+                    r.status = SolveStatus::TimedOut;
+                    r.reason = "expansion limit of " + std::to_string(s.options.expansionLimit) + " reached";
+                    r.statesStored = s.searches[s.current]->Stored();
+                    r.memoryBytes = s.searches[s.current]->Memory();
+                    s.Done(s.current);
+                    break;
+                }
+                run = std::min(run, s.options.expansionLimit - expanded);
+            }
             solver::Search& search = *s.searches[s.current];
             search.Allow(run);
             const bool done = search.Step(s.turn[s.current]);

@@ -31,6 +31,7 @@ struct SolverOptions {
     size_t memoryLimitBytes = size_t(1) << 30;      // search storage, approximately
     const std::atomic<bool>* cancel = nullptr;      // polled during the search; true stops it
     uint64_t stateLimit = 0;                        // stored states; 0: none. Unlike time, the same on every machine
+    uint64_t expansionLimit = 0;                    // expanded states, all searches together; 0: none. Machine-free too
     // The default mode runs a portfolio of searches and the first to finish answers, so each must be complete on
     // its own: 0 runs only the forward search, 1 only the backward one, 2 only the packing one, -1 all (checks and
     // experiments use this).

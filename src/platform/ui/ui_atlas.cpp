@@ -172,6 +172,12 @@ size_t UIAtlas::heldBytes() const {
     return n;
 }
 
+size_t UIAtlas::copiedBytes() const {
+    size_t n = 0;
+    for (const Region& r : regions_) n += r.rgba.size();
+    return n;
+}
+
 void UIAtlas::Touch(int top, int bottom) {
     ++version_;
     if (changes_.size() == kChangesKept) changes_.erase(changes_.begin());

@@ -69,6 +69,8 @@ public:
     void DropChanges();
     // Bytes held for drawing regions again and for blits not yet uploaded (files read again hold nothing).
     size_t heldBytes() const;
+    // Of those, the bytes of pictures kept whole because they came with no way to draw them again.
+    size_t copiedBytes() const;
 
 private:
     // How a region is drawn again: its file read again, its painter run again, or pixels kept (RGBA, or a mask).

@@ -300,10 +300,7 @@ const Rgba kUnlockColor = Rgba::FromHex(0xff9f43);
 const Rgba kVideoColor = Rgba::FromHex(0x5cc98a);
 
 // A rounded-square outline, white, nine-sliced: the selection ring.
-const Sprite* RingSprite() {
-    UISystem* ui = UISystem::Current();
-    if (!ui) return nullptr;
-    if (const Sprite* s = ui->atlas().FindSprite("skins/ring")) return s;
+Image PaintRing() {
     const int n = 128;
     const float radius = 44, width = 9;
     Image img(n, n);
@@ -319,7 +316,14 @@ const Sprite* RingSprite() {
             p[0] = p[1] = p[2] = 255;
             p[3] = uint8_t(a * 255 + 0.5f);
         }
-    return ui->atlas().AddSprite("skins/ring", img, Vec4(52));
+    return img;
+}
+
+const Sprite* RingSprite() {
+    UISystem* ui = UISystem::Current();
+    if (!ui) return nullptr;
+    if (const Sprite* s = ui->atlas().FindSprite("skins/ring")) return s;
+    return ui->atlas().AddSprite("skins/ring", PaintRing, Vec4(52));  // painted again for a new context
 }
 
 const Sprite* RoundedSprite() {

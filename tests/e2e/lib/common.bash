@@ -153,3 +153,25 @@ stop_game() {  # asks the game to quit (as Ctrl+C does) and waits for a clean ex
   wait "$GAME_PID" || fail "the game exited with an error"
   GAME_PID=""
 }
+
+# field INDEX KEY DEFAULT: a field of a shipped level (of $levels when a script sets it); coins: the balance
+# stored in $data; play_solution INDEX: the level's stored solution, one arrow key per step, each waited for.
+field() { python3 -c 'import json,sys; l=json.load(open(sys.argv[1]))["levels"][int(sys.argv[2])]; print(l.get(sys.argv[3], sys.argv[4]))' "${levels:-$E2E_ROOT/assets/levels/levels.json}" "$@"; }
+coins() { "$E2E_BUILD/squish" --progress --data-dir "$data" | awk '$1 == "coins" { print $2 }'; }
+coins_are() { [ "$(coins)" = "$1" ]; }
+steps_since_start() {
+  awk '/^Level [0-9]+ started/ { n = 0 } /^Entity Player/ { n++ } END { print n + 0 }' "$E2E_OUT/game.log"
+}
+play_solution() {
+  local moves k i=0 key
+  moves=$(python3 -c 'import json,sys,re
+s=json.load(open(sys.argv[1]))["levels"][int(sys.argv[2])]["solution"]
+out=""
+for n,c in re.findall(r"(\d*)([lurdLURD])", s): out += c.lower() * int(n or 1)
+print(out)' "${levels:-$E2E_ROOT/assets/levels/levels.json}" "$1")
+  for ((k = 0; k < ${#moves}; k++)); do
+    case ${moves:k:1} in l) key=Left ;; r) key=Right ;; u) key=Up ;; d) key=Down ;; esac
+    i=$((i + 1))
+    retry "press $key" "[ \$(steps_since_start) -ge $i ]" "step $i ($key) of level $(($1 + 1))"
+  done
+}
