@@ -1,16 +1,23 @@
 // Mixing cost: 32 resampled voices for one second of audio, next to a plain sum of 32 buffers, and the heap
-// allocations made while mixing (counted through a replaced global operator new).
+// allocations made while mixing (counted through a replaced global operator new). Also decoding every shipped
+// effect (what the loading thread does while the window opens), next to only reading the same files.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <memory>
 #include <new>
 #include <vector>
 
+#include "audio/sfx.h"
+#include "audio/sound_table.h"
 #include "platform/audio/audio_mixer.h"
+#include "platform/base/files.h"
 
 namespace {
 std::atomic<long> g_allocations{0};
@@ -99,6 +106,43 @@ void BM_Mix32ResampledVoicesOneSecond(benchmark::State& state) {
     state.counters["playing_voices"] = mixer.playingVoiceCount();
 }
 BENCHMARK(BM_Mix32ResampledVoicesOneSecond)->Unit(benchmark::kMillisecond);
+
+void BM_DecodeShippedEffects(benchmark::State& state) {
+    const auto paths = SoundTableClipPaths(AssetPath(Sfx::kSoundTable), AssetPath("audio"));
+    using Clock = std::chrono::steady_clock;
+    double decodeSeconds = 0, readSeconds = 0, audio = 0;
+    size_t bytes = 0;
+    int64_t passes = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        audio = 0;
+        for (const auto& p : paths) {
+            const AudioClipPtr clip = AudioClip::Load(p);
+            audio += clip->length();
+            benchmark::DoNotOptimize(clip.get());
+        }
+        const auto t1 = Clock::now();
+        bytes = 0;
+        for (const auto& p : paths) {
+            std::ifstream in(p, std::ios::binary);
+            const std::string b{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+            bytes += b.size();
+            benchmark::DoNotOptimize(b.data());
+        }
+        const auto t2 = Clock::now();
+        decodeSeconds += std::chrono::duration<double>(t1 - t0).count();
+        readSeconds += std::chrono::duration<double>(t2 - t1).count();
+        ++passes;
+    }
+    const double n = double(passes);
+    state.counters["clips"] = double(paths.size());
+    state.counters["audio_seconds"] = audio;
+    state.counters["file_kib"] = double(bytes) / 1024;
+    state.counters["decode_ms"] = 1000 * decodeSeconds / n;
+    state.counters["read_only_ms"] = 1000 * readSeconds / n;
+    state.counters["decode_over_read"] = readSeconds > 0 ? decodeSeconds / readSeconds : 0;
+}
+BENCHMARK(BM_DecodeShippedEffects)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace sq

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Renders every sound into assets/audio: gen-synth writes WAV files, which are then encoded as Ogg Vorbis (a fifth of
-# the size; the short ones decode on the loading thread while the window opens). Clips with an attack on their first
-# frames stay WAV: Vorbis smears the attack back onto frame 0, a click the assets test refuses.
+# the size; the short ones decode on the loading thread while the window opens). Each effect begins with a few ms of
+# silence, where the encoder spreads a fast attack instead of onto frame 0; its LEAD_IN_FRAMES comment tells the
+# game how much of it to drop, so the clip still starts on its attack.
 # Deterministic: a fixed stream serial number, so regenerating gives the same bytes.
 #   scripts/gen-audio.sh [BUILD_DIR]    (default build)
 set -euo pipefail
@@ -12,16 +13,16 @@ cmake --build "$build" --target gen-synth >/dev/null
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 "$build/gen-synth" "$tmp"
-keep_wav=" button_1 button_2 clap_2 coins_1 coins_add_1 coins_add_2 coins_add_3 coins_removed table_click_1 "
-keep_wav+="table_click_2 target_locked_1 target_unlocked toggle_off toggle_on "
+lead_in=$("$build/gen-synth" --lead-in)
 for wav in "$tmp"/*.wav; do
   name=$(basename "$wav" .wav)
-  [[ "$keep_wav" == *" $name "* ]] && continue
-  quality=5
-  [ "$name" = music_calm ] && quality=3
-  oggenc -Q -q "$quality" -s 1 -o "$tmp/$name.ogg" "$tmp/$name.wav"
-  rm "$tmp/$name.wav"
+  if [ "$name" = music_calm ]; then
+    oggenc -Q -q 3 -s 1 -o "$tmp/$name.ogg" "$wav"
+  else
+    oggenc -Q -q 5 -s 1 -c "LEAD_IN_FRAMES=$lead_in" -o "$tmp/$name.ogg" "$wav"
+  fi
+  rm "$wav"
 done
 rm -f "$out"/*.wav "$out"/*.ogg
-cp "$tmp"/*.wav "$tmp"/*.ogg "$out"/
+cp "$tmp"/*.ogg "$out"/
 ls -l "$out" | awk 'NR > 1 { total += $5 } END { printf "assets/audio: %.2f MB\n", total / 1048576 }'

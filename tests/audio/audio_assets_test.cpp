@@ -7,6 +7,7 @@
 
 #include "audio/sfx.h"
 #include "audio/sound_table.h"
+#include "platform/audio/audio_device.h"
 #include "platform/audio/audio_system.h"
 #include "platform/base/files.h"
 #include "platform/base/log.h"
@@ -87,6 +88,38 @@ TEST(AudioAssets, EveryFilePeaksBelowMinusOneDbAndStartsAndEndsQuietly) {
     EXPECT_GE(files, 20);
     // The music and the long clips are Ogg Vorbis: the whole folder is a small part of the download.
     EXPECT_LT(total, 2u * 1024 * 1024) << "assets/audio holds " << total << " bytes";
+}
+
+// The sounds a touch cues answer at once: played from the start of a device block, each clip is at -40 dBFS within
+// 4 ms (its attack, not the silence the file was encoded after) and loud within that block.
+TEST(AudioAssets, ClipsCuedByATouchSoundInTheBlockTheyStartIn) {
+    const std::set<SfxID> touch = {SfxID::MovePerformed, SfxID::MovePerformedReversed, SfxID::Button,
+                                   SfxID::TableClick,    SfxID::ToggleOn,              SfxID::ToggleOff,
+                                   SfxID::Error,         SfxID::ErrorTooManyObjects};
+    int clips = 0;
+    for (const SfxSound& row : LoadSoundTable(AssetPath("sounds.json"), AssetPath("audio"))) {
+        if (!touch.count(row.sfxID)) continue;
+        for (const AudioClipPtr& clip : row.clips) {
+            ++clips;
+            AudioMixer mixer;
+            auto source = mixer.CreateSource();
+            source->SetClip(clip);
+            source->Play();
+            std::vector<float> out(size_t(2 * AudioDevice::kBlockFrames));
+            mixer.Render(out.data(), AudioDevice::kBlockFrames);
+            int onset = -1;
+            float peak = 0;
+            for (int i = 0; i < AudioDevice::kBlockFrames; ++i) {
+                const float v = std::fabs(out[size_t(2 * i)]);
+                if (onset < 0 && v >= 0.01f) onset = i;
+                peak = std::max(peak, v);
+            }
+            EXPECT_GE(onset, 0) << row.ToString() << " " << clip->name() << ": silent in its first block";
+            EXPECT_LE(onset, kMixRate / 250) << row.ToString() << " " << clip->name();
+            EXPECT_GT(peak, 0.1f) << row.ToString() << " " << clip->name();
+        }
+    }
+    EXPECT_GE(clips, 8);
 }
 
 TEST(AudioAssets, ShippedSfxTemplatePlaysEveryIdentifierWithoutErrors) {

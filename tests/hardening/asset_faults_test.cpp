@@ -97,7 +97,7 @@ const AssetCase kCases[] = {
          auto image = LoadPng(path, &error);
          return Outcome{image.has_value(), false, error};
      }},
-    {"audio/button_1.wav",
+    {"audio/button_1.ogg",
      [](const fs::path& path) {
          LogCapture log;
          auto clip = AudioClip::Load(path);

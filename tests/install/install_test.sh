@@ -38,6 +38,14 @@ appstreamcli validate --no-net --explain "$prefix/share/metainfo/$app.metainfo.x
 zcat "$prefix/share/man/man6/squish.6.gz" >"$work/squish.6"
 grep -qF -- '\-\-levels' "$work/squish.6" || fail "the manual page lacks the options"
 run_game "$prefix/bin/squish" "$prefix/share/squish" prefix
+# What a player downloads and keeps: under 4 MiB in a release build (programs stripped and linked whole, every
+# sound as Ogg Vorbis).
+installed=$(find "$prefix" -type f -printf '%s\n' | awk '{ n += $1 } END { print n }')
+echo "installed: $installed bytes"
+if grep -qx 'CMAKE_BUILD_TYPE:STRING=Release' "$build/CMakeCache.txt" &&
+   grep -qx 'SQUISH_LTO:BOOL=ON' "$build/CMakeCache.txt"; then
+  [ "$installed" -lt $((4 * 1024 * 1024)) ] || fail "the installed game takes $installed bytes, over 4 MiB"
+fi
 
 echo "== Debian package"
 (cd "$work" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/pkg" >"$work/cpack.out" 2>&1) ||

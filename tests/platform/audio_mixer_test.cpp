@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/audio/audio_clip.h"
+#include "platform/audio/audio_device.h"
 #include "platform/audio/audio_mixer.h"
 #include "platform/base/log.h"
 #include "support/scratch.h"
@@ -355,6 +356,55 @@ TEST(AudioClip, DecodesOggVorbisAndResamplesIt) {
     EXPECT_NEAR(right, 6000.0f / 32768.0f, 0.02f);
     const double seconds = double(clip->frames() - 200) / kMixRate;
     EXPECT_NEAR(crossings / 2.0 / seconds, 440.0, 10.0) << "pitch kept through resampling";
+}
+
+// The encoder spreads a fast attack back over the frames before it: an effect is stored after a lead-in of silence
+// that takes the smear, and says so in its LEAD_IN_FRAMES comment. The lead-in is dropped and the first 0.5 ms fade in
+// over the smear left there, so the clip has no jump at frame 0 and, started at a device block's start, sounds on the
+// same frame as the strike stored without a lead-in, wave for wave. An untagged file keeps its silence. Fixtures: a
+// 1 kHz stereo strike (0.5 ms rise) as 16-bit WAV, and the same after 384 silent frames through oggenc -q 5, with
+// and without the comment.
+TEST(AudioClip, OggLeadInOfSilenceIsDroppedSoTheAttackSoundsAtOnce) {
+    const std::string data = std::string(SQUISH_SOURCE_DIR) + "/tests/audio/data/";
+    constexpr int kLeadIn = 384;
+    // The first output frame at -40 dBFS or louder, playing the clip from the start of a device block.
+    auto onset = [](const AudioClipPtr& clip) {
+        AudioMixer mixer;
+        auto source = mixer.CreateSource();
+        source->SetClip(clip);
+        source->Play();
+        const std::vector<float> out = Render(mixer, AudioDevice::kBlockFrames);
+        for (int i = 0; i < AudioDevice::kBlockFrames; ++i)
+            if (std::fabs(out[size_t(2 * i)]) >= 0.01f) return i;
+        return AudioDevice::kBlockFrames;  // not in the first block
+    };
+    const AudioClipPtr plain = AudioClip::Load(data + "strike_48k.wav");
+    ASSERT_EQ(plain->frames(), 2400);
+    const int plainOnset = onset(plain);
+    ASSERT_LT(plainOnset, 48);
+    struct Case { const char* file; bool dropped; };
+    for (const Case c : {Case{"strike_lead_in_48k.ogg", true}, Case{"strike_untagged_48k.ogg", false}}) {
+        LogCapture log;
+        const AudioClipPtr clip = AudioClip::Load(data + c.file);
+        EXPECT_TRUE(log.lines().empty()) << c.file;
+        ASSERT_EQ(clip->channels(), 2) << c.file;
+        const std::vector<float> d = clip->Samples();
+        if (!c.dropped) {
+            EXPECT_EQ(clip->frames(), plain->frames() + kLeadIn) << c.file;
+            EXPECT_GT(onset(clip), plainOnset + kLeadIn / 2) << c.file;
+            continue;
+        }
+        EXPECT_EQ(clip->frames(), plain->frames()) << c.file;
+        EXPECT_LT(std::fabs(d[0]), 0.005f) << c.file << " starts with a jump";
+        EXPECT_LT(std::fabs(d[1]), 0.005f) << c.file << " starts with a jump on the right";
+        // The fade may hold the first audible frame back by a frame or two, never by a block's share.
+        EXPECT_NEAR(onset(clip), plainOnset, 2) << c.file;
+        // Aligned to the frame: one frame off would put the 1 kHz strike 0.08 out at its peak.
+        const std::vector<float> p = plain->Samples();
+        float worst = 0;
+        for (size_t i = 2 * 24; i < d.size(); ++i) worst = std::max(worst, std::fabs(d[i] - p[i]));
+        EXPECT_LT(worst, 0.05f) << c.file;
+    }
 }
 
 // A 16-bit clip at the mixer's rate keeps its 16-bit samples; the mixer scales them as it reads, so it plays

@@ -21,6 +21,10 @@ constexpr int kRate = 48000;
 constexpr double kEffectLoudnessDb = -14.0;  // loudest 50 ms window
 constexpr double kEffectCeilingDb = -1.5;    // peak
 constexpr double kMusicRmsDb = -23.0;
+// Silence before each effect's first sound (8 ms): the Ogg encoder spreads a fast attack back over up to about
+// 3 ms before it, into this lead-in rather than onto the first frame. scripts/gen-audio.sh tags each Ogg with it
+// and the game drops what stayed silent, so the clip still sounds as soon as it is played.
+constexpr int kLeadInFrames = 384;
 constexpr double kMusicCeilingDb = -3.0;
 
 // ---- effect recipes ----------------------------------------------------------------------------------------------
@@ -507,8 +511,14 @@ bool Write(const std::filesystem::path& folder, const std::string& name, const S
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::string(argv[1]) == "--lead-in") {
+        std::printf("%d\n", kLeadInFrames);
+        return 0;
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: gen-synth OUTPUT_FOLDER   (writes the game's sound effects and music as WAV)\n");
+        std::fprintf(stderr,
+                     "usage: gen-synth OUTPUT_FOLDER   (writes the game's sound effects and music as WAV)\n"
+                     "       gen-synth --lead-in       (prints the frames of silence before each effect)\n");
         return 2;
     }
     const std::filesystem::path folder = argv[1];
@@ -528,6 +538,7 @@ int main(int argc, char** argv) {
         FadeIn(x, 0.0005);
         FadeOut(x, 0.012);
         Normalize(x, WindowRms(x), kEffectLoudnessDb, kEffectCeilingDb);
+        x.s.insert(x.s.begin(), size_t(kLeadInFrames), 0.0f);
         if (!Write(folder, e.file, x, seed++, ToDb(WindowRms(x)))) return 1;
     }
     Signal music;

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <bit>
 #include <cerrno>
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <numeric>
@@ -128,6 +130,45 @@ bool DecodeWav(std::string_view bytes, Decoded* out, std::string* error) {
     return true;
 }
 
+// The frames of silence an encoded clip says it begins with (its LEAD_IN_FRAMES comment), else 0.
+int64_t LeadInFrames(const stb_vorbis_comment& comments) {
+    static constexpr std::string_view kKey = "LEAD_IN_FRAMES=";
+    for (int i = 0; i < comments.comment_list_length; ++i) {
+        const std::string_view c = comments.comment_list[i] ? comments.comment_list[i] : "";
+        if (c.size() <= kKey.size() || c.size() > kKey.size() + 6) continue;
+        bool upper = true;  // comment names are case-insensitive
+        for (size_t k = 0; k < kKey.size() && upper; ++k)
+            upper = std::toupper(static_cast<unsigned char>(c[k])) == kKey[k];
+        if (!upper) continue;
+        int64_t n = 0;
+        for (char d : c.substr(kKey.size())) {
+            if (d < '0' || d > '9') return 0;
+            n = n * 10 + (d - '0');
+        }
+        return n;
+    }
+    return 0;
+}
+
+// An effect is encoded after a lead-in of silence: the encoder spreads a fast attack back over the frames before
+// it, into the lead-in rather than onto the first frame. The lead-in is dropped here, so the clip starts on its
+// attack exactly as the sound was made, and the first 0.5 ms fade in over what is left of the smear there (the
+// sound's own first 0.5 ms rise from silence too), so it does not start with a jump.
+void DropLeadIn(int64_t leadIn, int channels, int rate, std::vector<int16_t>* pcm) {
+    const int64_t frames = int64_t(pcm->size()) / channels;
+    const int64_t drop = std::min(leadIn, frames);
+    if (drop == 0) return;
+    pcm->erase(pcm->begin(), pcm->begin() + drop * channels);
+    const int64_t fade = std::min<int64_t>(rate / 2000, frames - drop);
+    for (int64_t f = 0; f < fade; ++f) {
+        const double gain = 0.5 - 0.5 * std::cos(M_PI * double(f) / double(fade));
+        for (int c = 0; c < channels; ++c) {
+            int16_t& v = (*pcm)[size_t(f * channels + c)];
+            v = int16_t(std::lround(v * gain));
+        }
+    }
+}
+
 bool DecodeOgg(std::string_view bytes, Decoded* out, std::string* error) {
     int err = 0;
     stb_vorbis* v = stb_vorbis_open_memory(reinterpret_cast<const unsigned char*>(bytes.data()), int(bytes.size()),
@@ -157,6 +198,7 @@ bool DecodeOgg(std::string_view bytes, Decoded* out, std::string* error) {
         for (int f = 0; f < got; ++f)
             for (int c = 0; c < keep; ++c) out->decoded16.push_back(int16_t(chunk[size_t(f * info.channels + c)]));
     }
+    DropLeadIn(LeadInFrames(stb_vorbis_get_comment(v)), keep, int(info.sample_rate), &out->decoded16);
     stb_vorbis_close(v);
     if (out->rate < 4000 || out->rate > 384000) {
         *error = "unsupported sample rate " + std::to_string(out->rate);

@@ -35,7 +35,7 @@ bool AudioDevice::Open(AudioMixer* mixer) {
     want.freq = kMixRate;
     want.format = AUDIO_F32SYS;
     want.channels = 2;
-    want.samples = 512;
+    want.samples = kBlockFrames;
     want.callback = &AudioDevice::Callback;
     want.userdata = this;
     SDL_AudioSpec have{};

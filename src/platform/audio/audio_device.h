@@ -8,6 +8,8 @@ class AudioMixer;
 
 class AudioDevice {
 public:
+    static constexpr int kBlockFrames = 512;  // mixed per callback; a sound started in a frame plays from the next
+
     AudioDevice() = default;
     ~AudioDevice() { Close(); }
     AudioDevice(const AudioDevice&) = delete;
