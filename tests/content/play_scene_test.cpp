@@ -492,8 +492,8 @@ TEST(ContentPlay, PanelsFillTheWindowsHeightInLandscape) {
             const screens::LandscapeFit* fit = panel->GetBehaviour<screens::LandscapeFit>();
             ASSERT_NE(fit, nullptr) << at;
             const float hud = std::min(float(w) / float(h), 1920.0f / 1080);
-            if (fit->scale() < hud - 1e-3f) EXPECT_GE(r.height(), c.fill * h) << at;
-            else EXPECT_GE(r.height(), 0.4f * h) << at;
+            const bool atHudSize = fit->scale() >= hud - 1e-3f;
+            EXPECT_GE(r.height(), (atHudSize ? 0.4f : c.fill) * h) << at;
             std::vector<UIButton*> buttons;
             std::function<void(SceneObject&)> visit = [&](SceneObject& o) {
                 if (!o.activeInHierarchy()) return;
