@@ -1,7 +1,9 @@
 // Solver speed on the public sample: each level in the default mode and Microban in optimal-moves mode (8 s limit
 // each, so the smoke run stays short), with states expanded per second next to a plain breadth-first search over
 // whole positions in a string set, measured in the same run. The default mode's table also shows the same mode
-// without its packing search, the portfolio as it was before that search joined it.
+// without its packing search, the portfolio as it was before that search joined it, and with the lost-pattern
+// table. --long_seconds=S: the levels the default mode does not solve in 8 s run again with S seconds, for the
+// memory they need (search storage per stored position and the process's peak).
 // With --collection FILE [--expansions N] [--seconds S] [--jobs J] it solves every level of a file instead, in both
 // forms, with a limit per level counted in expansions (3,000,000 unless told: about 30 s on one core) and the wall
 // clock (30 s) only as a guard, and prints how many each solves, the time and the largest search storage.
@@ -9,6 +11,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -111,6 +114,7 @@ struct Row {
     std::string name;
     SolveResult result;
     SolveResult before;  // without the packing search
+    SolveResult withTable;  // with the lost-pattern table
     double plainSeconds = 0;
     bool plainSolved = false;
     double plainBytes = 0;
@@ -127,8 +131,9 @@ void SolveLevel(benchmark::State& state, const test::SampleLevel* level, SolveMo
         benchmark::DoNotOptimize(r.moves);
     }
     if (mode == SolveMode::Any) {
-        Rows().push_back({name, r, {}});
+        Rows().push_back({name, r, {}, {}});
         Rows().back().before = Solve(level->level, PreviousMethod({.mode = mode, .timeLimitSeconds = 8}));
+        Rows().back().withTable = Solve(level->level, {.mode = mode, .timeLimitSeconds = 8, .patternTable = true});
         Rows().back().plainBytes = PlainSearch(level->level, 0.02).bytesPerPosition;
     }
     if (r.status != SolveStatus::Solved || !test::CheckSolution(level->level, r.lurd).empty()) {
@@ -182,11 +187,14 @@ const int registered = Register();
 // The default mode's figures level by level, with the totals, after the benchmarks' own report.
 void PrintTable() {
     if (Rows().empty()) return;
-    std::printf("\n%-24s %10s %10s %10s %10s %7s %6s %8s %10s | %10s %10s %10s\n", "default mode", "result", "expanded",
-                "stored", "ms", "MB", "B/pos", "plain B", "plain ms", "before", "expanded", "ms");
-    double seconds = 0, peak = 0, bytes = 0, plainBytes = 0, beforeSeconds = 0;
-    uint64_t expanded = 0, stored = 0, beforeExpanded = 0;
-    size_t solved = 0, beforeSolved = 0;
+    std::printf("\n%-24s %10s %10s %10s %10s %7s %6s %8s %10s | %10s %10s %10s | %10s %10s %10s\n", "default mode", "result", "expanded",
+                "stored", "ms", "MB", "B/pos", "plain B", "plain ms", "before", "expanded", "ms", "table",
+                "expanded", "ms");
+    double seconds = 0, peak = 0, bytes = 0, plainBytes = 0, beforeSeconds = 0, tableSeconds = 0;
+    uint64_t expanded = 0, stored = 0, beforeExpanded = 0, tableExpanded = 0;
+    size_t solved = 0, beforeSolved = 0, tableSolved = 0;
+    double bothTableOn = 0, bothTableOff = 0;
+    uint64_t bothTableOnExpanded = 0, bothTableOffExpanded = 0;
     // Over the levels both solve, so the ratio compares the same work.
     uint64_t bothNew = 0, bothBefore = 0;
     for (const Row& row : Rows()) {
@@ -196,12 +204,22 @@ void PrintTable() {
         if (row.plainSolved) std::snprintf(plain, sizeof plain, "%.2f", row.plainSeconds * 1000);
         double perPosition = double(r.memoryBytes) / double(std::max<uint64_t>(1, r.statesStored));
         const SolveResult& b = row.before;
-        std::printf("%-24s %10s %10llu %10llu %10.2f %7.1f %6.1f %8.1f %10s | %10s %10llu %10.2f\n", row.name.c_str(),
+        const SolveResult& p = row.withTable;
+        std::printf("%-24s %10s %10llu %10llu %10.2f %7.1f %6.1f %8.1f %10s | %10s %10llu %10.2f | %10s %10llu %10.2f\n",
+                    row.name.c_str(),
                     r.status == SolveStatus::Solved ? "solved" : ToString(r.status),
                     static_cast<unsigned long long>(r.statesExpanded), static_cast<unsigned long long>(r.statesStored),
                     r.seconds * 1000, mb, perPosition, row.plainBytes, plain,
                     b.status == SolveStatus::Solved ? "solved" : ToString(b.status),
-                    static_cast<unsigned long long>(b.statesExpanded), b.seconds * 1000);
+                    static_cast<unsigned long long>(b.statesExpanded), b.seconds * 1000,
+                    p.status == SolveStatus::Solved ? "solved" : ToString(p.status),
+                    static_cast<unsigned long long>(p.statesExpanded), p.seconds * 1000);
+        if (r.status == SolveStatus::Solved && p.status == SolveStatus::Solved)
+            bothTableOn += p.seconds, bothTableOff += r.seconds, bothTableOnExpanded += p.statesExpanded,
+                bothTableOffExpanded += r.statesExpanded;
+        tableSeconds += p.seconds;
+        tableExpanded += p.statesExpanded;
+        tableSolved += p.status == SolveStatus::Solved;
         beforeSeconds += b.seconds;
         beforeExpanded += b.statesExpanded;
         beforeSolved += b.status == SolveStatus::Solved;
@@ -215,11 +233,18 @@ void PrintTable() {
         peak = std::max(peak, mb);
         solved += r.status == SolveStatus::Solved;
     }
-    std::printf("%-24s %7zu/%-2zu %10llu %10llu %10.2f %7.1f %6.1f %8.1f %10s | %7zu/%-2zu %10llu %10.2f\n", "total",
+    std::printf("%-24s %7zu/%-2zu %10llu %10llu %10.2f %7.1f %6.1f %8.1f %10s | %7zu/%-2zu %10llu %10.2f | %7zu/%-2zu %10llu "
+                "%10.2f\n", "total",
                 solved, Rows().size(), static_cast<unsigned long long>(expanded),
                 static_cast<unsigned long long>(stored), seconds * 1000, peak, bytes / double(std::max<uint64_t>(1, stored)),
                 plainBytes / double(Rows().size()), "", beforeSolved, Rows().size(),
-                static_cast<unsigned long long>(beforeExpanded), beforeSeconds * 1000);
+                static_cast<unsigned long long>(beforeExpanded), beforeSeconds * 1000, tableSolved, Rows().size(),
+                static_cast<unsigned long long>(tableExpanded), tableSeconds * 1000);
+    std::printf("table: with the lost-pattern table, its build counted in ms; on the levels both solve %.1f ms against "
+                "%.1f ms (ratio %.2f), expansions %llu against %llu\n",
+                bothTableOn * 1000, bothTableOff * 1000, bothTableOn / std::max(1e-9, bothTableOff),
+                static_cast<unsigned long long>(bothTableOnExpanded),
+                static_cast<unsigned long long>(bothTableOffExpanded));
     std::printf("MB: the largest search storage. before: without the packing search; on the levels both solve, "
                 "expansions %llu against %llu, ratio %.2f\n",
                 static_cast<unsigned long long>(bothNew), static_cast<unsigned long long>(bothBefore),
@@ -291,9 +316,39 @@ int RunCollection(const std::string& file, uint64_t expansions, double seconds, 
     return failures ? 1 : 0;
 }
 
+// The levels left unsolved, again with a longer limit: search storage, bytes per stored position and the process's
+// peak, against the plain search's bytes per position.
+void LongRuns(double seconds) {
+    if (seconds <= 0) return;
+    for (const char* collection : {"microban", "xsokoban"})
+        for (const auto& s : Sample(collection)) {
+            auto row = std::find_if(Rows().begin(), Rows().end(),
+                                    [&](const Row& r) { return r.name == std::string(collection) + " " + s.title; });
+            if (row == Rows().end() || row->result.status == SolveStatus::Solved) continue;
+            SolveResult r = Solve(s.level, {.timeLimitSeconds = seconds});
+            rusage usage{};
+            getrusage(RUSAGE_SELF, &usage);
+            double mb = double(r.memoryBytes) / double(1 << 20);
+            double perPosition = double(r.memoryBytes) / double(std::max<uint64_t>(1, r.statesStored));
+            std::printf("%s, %.0f s: %s, %llu expanded, %llu stored, %.1f MB search storage, %.1f B/pos (plain %.1f, "
+                        "ratio %.2f), process peak %.1f MB\n",
+                        row->name.c_str(), seconds, r.status == SolveStatus::Solved ? "solved" : ToString(r.status),
+                        static_cast<unsigned long long>(r.statesExpanded), static_cast<unsigned long long>(r.statesStored),
+                        mb, perPosition, row->plainBytes, row->plainBytes / std::max(1e-9, perPosition),
+                        double(usage.ru_maxrss) / 1024.0);
+        }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    double longSeconds = 0;
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]).rfind("--long_seconds=", 0) == 0) {
+            longSeconds = std::atof(argv[i] + 15);
+            for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
+            --argc, --i;
+        }
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--collection") != 0 || i + 1 >= argc) continue;
         uint64_t expansions = 3'000'000;
@@ -311,5 +366,6 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     PrintTable();
+    LongRuns(longSeconds);
     return 0;
 }

@@ -10,6 +10,7 @@
 #include "core/rules/board_state.h"
 #include "core/solver/corral_deadlock.h"
 #include "core/solver/freeze.h"
+#include "core/solver/pattern_deadlock.h"
 #include "core/solver/pi_corral.h"
 #include "core/solver/solver.h"
 #include "core/solver/solver_board.h"
@@ -48,15 +49,20 @@ std::string Replay(const Level& level, const std::string& lurd) {
 
 // Every mode's verdict against the plain search, the optimal lengths, and each solution replayed; counts failures.
 // The default mode's searches are also run one at a time: whichever finishes first answers, so each must be right.
-void CheckEveryMode(const Level& level, const Exhaustive& truth, size_t* failures) {
+// patterns: the default mode once more with its lost-pattern table.
+void CheckEveryMode(const Level& level, const Exhaustive& truth, size_t* failures, bool patterns = false) {
     struct Run {
         SolveMode mode;
         int32_t only;
+        bool patterns = false;
     };
-    for (Run run : {Run{SolveMode::Any, -1}, Run{SolveMode::Any, 0}, Run{SolveMode::Any, 1}, Run{SolveMode::Any, 2},
-                    Run{SolveMode::OptimalMoves, -1}, Run{SolveMode::OptimalPushes, -1}}) {
+    std::vector<Run> runs = {Run{SolveMode::Any, -1}, Run{SolveMode::Any, 0},          Run{SolveMode::Any, 1},
+                             Run{SolveMode::Any, 2},  Run{SolveMode::OptimalMoves, -1}, Run{SolveMode::OptimalPushes, -1}};
+    if (patterns) runs.push_back(Run{SolveMode::Any, -1, true});
+    for (Run run : runs) {
         SolveMode mode = run.mode;
-        SolveResult r = Solve(level, {.mode = mode, .timeLimitSeconds = 0, .onlySearch = run.only});
+        SolveResult r = Solve(level, {.mode = mode, .timeLimitSeconds = 0, .onlySearch = run.only,
+                                      .patternTable = run.patterns});
         std::string wrong;
         if (truth.Solvable() != (r.status == SolveStatus::Solved) ||
             (!truth.Solvable() && r.status != SolveStatus::Unsolvable)) {
@@ -73,6 +79,7 @@ void CheckEveryMode(const Level& level, const Exhaustive& truth, size_t* failure
             ++*failures;
             const char* alone[] = {" (forward alone)", " (backward alone)", " (packing alone)"};
             ADD_FAILURE() << ToString(mode) << (run.only < 0 ? "" : alone[run.only])
+                          << (run.patterns ? " (with the lost-pattern table)" : "")
                           << ": " << wrong << "\n" << Show(level);
         }
     }
@@ -128,7 +135,7 @@ TEST(SolverExhaustive, GoalRoomBoardsAgreeWithAPlainSearch) {
 // often it was wrong, with the first wrong position.
 class DeadlockTally {
 public:
-    enum { kDeadCell, kStranded, kFrozen, kPiDead, kPiRestricted, kCorral, kLostNotice, kTests };
+    enum { kDeadCell, kStranded, kFrozen, kPiDead, kPiRestricted, kCorral, kPattern, kLostNotice, kTests };
 
     // Whether the board suits the tests (as many obstacles as goals); counts it when it does.
     bool Check(const Level& level, Exhaustive& truth) {
@@ -140,6 +147,7 @@ public:
         solver::FreezeCheck freeze(b);
         solver::PiCorrals pi(b);
         solver::CorralDeadlocks corrals(b);
+        solver::PatternDeadlocks patterns(b);
         solver::Walker walker(b.cells.size());
         LostPositionCheck notice(level);
         std::vector<uint8_t> occ(b.cells.size(), 0);
@@ -158,6 +166,7 @@ public:
                 lost[kDeadCell] |= b.dead[size_t(c)] != 0;
                 lost[kStranded] |= b.Stranded(c, player);
                 lost[kFrozen] |= freeze.Dead(occ.data(), c);
+                lost[kPattern] |= patterns.Dead(occ.data(), c);
             }
             int32_t corral = pi.Find(occ.data(), boxes, walker);
             lost[kPiDead] = corral == solver::PiCorrals::kDead;
@@ -203,12 +212,13 @@ public:
     // No test may call a winnable position lost; each must also fire, or it proves nothing.
     void Expect(bool everyTestFires) const {
         const char* names[kTests] = {"dead cell",        "stranded obstacle", "frozen obstacles",  "dead PI-corral",
-                                     "PI-corral pushes", "corral deadlock",   "lost-position notice"};
+                                     "PI-corral pushes", "corral deadlock",   "lost pattern",      "lost-position notice"};
         for (int t = 0; t < kTests; ++t) {
             EXPECT_EQ(wrong_[t], 0u) << names[t] << " called " << wrong_[t] << " winnable positions lost; first:\n"
                                      << firstWrong_[t];
-            if (everyTestFires)
+            if (everyTestFires) {
                 EXPECT_GT(fired_[t], 0u) << names[t] << " never fired on " << boards_ << " boards: the check proves nothing";
+            }
         }
     }
 
@@ -263,7 +273,7 @@ TEST(SolverExhaustive, BoardsThatCatchNearlyRightRulesAgreeWithAPlainSearch) {
 
 // Many obstacles in little room: corrals fenced by several obstacles, frozen groups beside goals, obstacles on
 // goals that must make way and the player shut into one area of several, where a pruning rule that is nearly
-// right goes wrong. Every mode, and each deadlock test alone.
+// right goes wrong. Every mode (the default one also with the lost-pattern table), and each deadlock test alone.
 TEST(SolverExhaustive, CrowdedBoardsAgreeWithAPlainSearch) {
     BoardMaker maker(31337);
     DeadlockTally tally;
@@ -275,7 +285,7 @@ TEST(SolverExhaustive, CrowdedBoardsAgreeWithAPlainSearch) {
         if (!truth.Complete()) continue;
         ++boards;
         solvable += truth.Solvable();
-        CheckEveryMode(level, truth, &failures);
+        CheckEveryMode(level, truth, &failures, /*patterns=*/true);
         tally.Check(level, truth);
     }
     EXPECT_EQ(failures, 0u);

@@ -21,6 +21,7 @@
 #include "core/solver/corral_deadlock.h"
 #include "core/solver/freeze.h"
 #include "core/solver/packing_order.h"
+#include "core/solver/pattern_deadlock.h"
 #include "core/solver/pi_corral.h"
 #include "core/solver/position_table.h"
 #include "core/solver/solver_board.h"
@@ -175,6 +176,8 @@ public:
         spareBase_.Reset(boxCount_);
     }
 
+    // A table of lost obstacle patterns, shared by the forward searches of one solve; null for none.
+    void UsePatterns(const PatternDeadlocks* patterns) { patterns_ = patterns; }
     void Allow(uint64_t expansions) { slice_ = expansions; }
     uint64_t Allowed() const { return slice_; }
     bool Paused() const { return paused_; }
@@ -701,7 +704,7 @@ private:
         uint32_t child = FindOrAdd(scratch_.data(), player, &isNew);
         if (isNew) {
             int64_t h = kUnreachable;
-            if (!FreezeDeadlock(at)) {
+            if (!FreezeDeadlock(at) && !(patterns_ && patterns_->Dead(occ_.data(), at))) {
                 int32_t row = rowOfCell_[size_t(box)];
                 childCosts_.resize(size_t(boxCount_));
                 FillCosts(childCosts_.data(), at, stand);
@@ -967,6 +970,7 @@ private:
     std::vector<uint64_t> scratch_, nodeWords_;
     std::vector<int32_t> boxList_;
     std::unique_ptr<CorralDeadlocks> corrals_;  // the default mode's forward search
+    const PatternDeadlocks* patterns_ = nullptr;
     Assignment base_, rowCosts_, spareBase_;
     std::vector<int64_t> childCosts_;
     bool baseSolved_ = false, spareBaseSolved_ = false, baseList_ = false;
@@ -983,6 +987,7 @@ struct SolveJob::State {
     SolverOptions options;  // as given, but the time limit is the job's (it counts only time inside Advance)
     double timeLimit = 0;
     solver::Board board;
+    std::unique_ptr<solver::PatternDeadlocks> patterns;  // shared by the forward searches
     SolveResult result;
     std::vector<SolveResult> results;
     std::vector<std::unique_ptr<solver::Search>> searches;
@@ -1066,6 +1071,16 @@ SolveJob::SolveJob(const Level& level, const SolverOptions& options) : s_(std::m
                                                                   weight[i],
                                                                   featureCells[i], packing[i]));
             s.turn.push_back(turn[i]);
+        }
+        if (options.patternTable) {
+            s.patterns = std::make_unique<solver::PatternDeadlocks>(b);
+            for (size_t i = 0, k = 0; i < size_t(kSearches); ++i) {
+                if ((options.onlySearch >= 0 && options.onlySearch != int32_t(i)) ||
+                    (packing[i] && !options.packingSearch && options.onlySearch < 0))
+                    continue;
+                if (!reverse[i]) s.searches[k]->UsePatterns(s.patterns.get());
+                ++k;
+            }
         }
         if (s.searches.empty()) {
             r.status = SolveStatus::Invalid;

@@ -38,6 +38,10 @@ struct SolverOptions {
     int32_t onlySearch = -1;
     // false: the default mode's portfolio without its packing search (the benchmark compares the two).
     bool packingSearch = true;
+    // true: the default mode's forward searches also look up small obstacle patterns found lost once per board.
+    // Off: on the public sample the table's build costs more time than the positions it prunes save (the
+    // benchmark shows both side by side).
+    bool patternTable = false;
 };
 
 struct SolveResult {

@@ -20,6 +20,7 @@ namespace fs = std::filesystem;
 std::filesystem::path g_folder;
 bool g_warned = false;  // a folder that takes no files says so once, not for every program
 
+#if !defined(__EMSCRIPTEN__)
 void CouldNotKeep(const fs::path& path) {
     const std::string line = path.string() + ": could not keep the compiled program; it is compiled again next time";
     if (g_warned) {
@@ -29,6 +30,7 @@ void CouldNotKeep(const fs::path& path) {
     g_warned = true;
     Log::Warning(line);
 }
+#endif
 
 constexpr char kMagic[8] = {'S', 'Q', 'P', 'R', 'O', 'G', '1', '\n'};
 constexpr size_t kHeaderBytes = 8 + 8 + 4 + 4 + 8;
