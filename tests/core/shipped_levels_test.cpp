@@ -96,6 +96,36 @@ TEST(ShippedLevels, DifficultyRisesFromAFewMovesToALongFinish) {
     for (const Level& level : set.levels) EXPECT_LE(level.par, 300) << level.title;
 }
 
+// From the first level past the ones stored progress pins (1 to 62) the curve is drawn on purpose: within a chapter
+// the optimal length only grows, except every fifth level, a rest shorter than the levels either side of it, and
+// each chapter spans a real rise rather than a plateau.
+TEST(ShippedLevels, LaterChaptersRiseSteadilyWithARestEveryFifthLevel) {
+    const LevelSet& set = Shipped();
+    ASSERT_GE(set.chapters.size(), 6u);
+    constexpr int kPinned = 62;
+    auto par = [&](int number) { return set.levels[size_t(number - 1)].par; };
+    for (const Chapter& c : set.chapters) {
+        const int first = std::max(c.first + 1, kPinned + 1), last = c.first + c.count;
+        if (last - first < 10) continue;
+        SCOPED_TRACE(c.name);
+        int previous = 0, low = INT_MAX, high = 0;
+        for (int n = first; n <= last; ++n) {
+            if (n % 5 == 0) {
+                EXPECT_LT(par(n), par(n - 1)) << "level " << n << " rests";
+                if (n < int(set.levels.size())) {
+                    EXPECT_LT(par(n), par(n + 1)) << "level " << n << " rests";
+                }
+                continue;
+            }
+            EXPECT_GE(par(n), previous) << "level " << n;
+            previous = par(n);
+            low = std::min(low, par(n));
+            high = std::max(high, par(n));
+        }
+        EXPECT_GE(high, low * 115 / 100) << "from " << low << " to " << high << " moves is hardly a rise";
+    }
+}
+
 // The board under each of the eight rotations and reflections, moved to start at (0, 0) and sorted; the smallest
 // is the same for all eight, so two boards equal up to symmetry have the same one.
 std::vector<LevelEntity> CanonicalBoard(const Level& level) {
@@ -163,7 +193,12 @@ TEST(ShippedLevels, ChaptersOfAboutTwentyFiveEachWithANameAndABoardSkin) {
         EXPECT_GE(c.count, 20) << c.name;
         EXPECT_LE(c.count, 30) << c.name;
     }
-    for (size_t i = 0; i < set.levels.size(); ++i) EXPECT_FALSE(set.levels[i].idea.empty()) << "level " << i + 1;
+    std::map<std::string, size_t> ideas;
+    for (size_t i = 0; i < set.levels.size(); ++i) {
+        EXPECT_FALSE(set.levels[i].idea.empty()) << "level " << i + 1;
+        auto [it, fresh] = ideas.emplace(set.levels[i].idea, i);
+        EXPECT_TRUE(fresh) << "level " << i + 1 << " has the idea of level " << it->second + 1;
+    }
     EXPECT_EQ(set.ChapterOf(0), 0) << "the tutorial opens the first chapter";
 }
 
