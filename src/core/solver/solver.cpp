@@ -171,6 +171,7 @@ public:
             macroSeen_.assign(size_t(n_) * 4, 0);
             if (goalMacros_) FindGoalRooms();
         }
+        if (packing_) BuildNearestGoals();
         // Columns past the goals are free slots for surplus obstacles.
         base_.Reset(boxCount_);
         spareBase_.Reset(boxCount_);
@@ -383,7 +384,8 @@ private:
                h_.MemoryBytes() + closed_.MemoryBytes() + features_.MemoryBytes() + stage_.MemoryBytes() +
                packKey_.MemoryBytes() + deferred_.capacity() * 4 +
                (open_.size() + inCells_) * sizeof(Entry) +
-               (corrals_ ? corrals_->MemoryBytes() : 0);
+               (corrals_ ? corrals_->MemoryBytes() : 0) + nearestStart_.capacity() * 4 +
+               nearestGoals_.capacity() * sizeof(GoalAt);
     }
 
     bool LimitReached() {
@@ -459,6 +461,28 @@ private:
         for (size_t g = 0; g < b_.goals.size(); ++g)
             if (!occ_[size_t(b_.goals[g])]) emptyGoals_.push_back(int32_t(g));
         empty = uint32_t(emptyGoals_.size());
+        if (!nearestStart_.empty()) {
+            // The same figure from goals sorted by distance: the first empty one is the nearest.
+            for (int32_t c : boxList_) {
+                if (c == moved) c = at;
+                if (b_.isGoal[size_t(c)]) continue;
+                uint32_t best = kNoDistance;
+                if (sides_) {
+                    for (int e = 0; e < 4; ++e) {
+                        int32_t nb = b_.next[size_t(c)][size_t(e)];
+                        if (nb < 0 || occ_[size_t(nb)] || !reach.Reached(nb)) continue;
+                        uint8_t side = b_.SideOf(c, nb);
+                        if (side != kNoSide) best = std::min(best, NearestEmpty(size_t(c) * 4 + side));
+                    }
+                }
+                if (best == kNoDistance) {
+                    best = NearestEmpty(size_t(n_) * 4 + size_t(c));
+                    if (best != kNoDistance && sides_) best += kBlocked;
+                }
+                nearest = std::min(nearest, best);
+            }
+            return empty << kStageBits | std::min<uint32_t>(stage + nearest + h / 4, (1u << kStageBits) - 1);
+        }
         for (int32_t c : boxList_) {
             if (c == moved) c = at;
             if (b_.isGoal[size_t(c)]) continue;
@@ -483,6 +507,43 @@ private:
     static constexpr int kStageBits = 20;
     static constexpr uint32_t kBlocked = 8;
     std::vector<int32_t> emptyGoals_;
+
+    // Per slot, the goals an obstacle can reach, nearest first: slot cell * 4 + side for the player on that side,
+    // then FloorCount() * 4 + cell for any side. Built where it stays small (a few MB at most); PackingKey scans
+    // every goal without it.
+    struct GoalAt {
+        uint16_t distance, goal;
+    };
+    std::vector<uint32_t> nearestStart_;
+    std::vector<GoalAt> nearestGoals_;
+
+    void BuildNearestGoals() {
+        size_t goals = b_.goals.size(), slots = size_t(n_) * 5;
+        if (goals * slots > (size_t(1) << 20) || b_.goalDistance.size() != goals) return;
+        nearestStart_.assign(slots + 1, 0);
+        for (size_t slot = 0; slot < slots; ++slot) {
+            size_t first = nearestGoals_.size();
+            for (size_t g = 0; g < goals; ++g) {
+                uint16_t d = kNoDistance;
+                if (slot < size_t(n_) * 4) {
+                    if (sides_) d = b_.sideDistance[g][slot];
+                } else {
+                    d = b_.goalDistance[g][slot - size_t(n_) * 4];
+                }
+                if (d != kNoDistance) nearestGoals_.push_back({d, uint16_t(g)});
+            }
+            std::sort(nearestGoals_.begin() + ptrdiff_t(first), nearestGoals_.end(),
+                      [](GoalAt a, GoalAt b) { return a.distance != b.distance ? a.distance < b.distance : a.goal < b.goal; });
+            nearestStart_[slot + 1] = uint32_t(nearestGoals_.size());
+        }
+    }
+
+    // occ_ holds the position: the distance to the nearest empty goal from the slot, or kNoDistance.
+    uint32_t NearestEmpty(size_t slot) const {
+        for (uint32_t i = nearestStart_[slot]; i < nearestStart_[slot + 1]; ++i)
+            if (!occ_[size_t(b_.goals[nearestGoals_[i].goal])]) return nearestGoals_[i].distance;
+        return kNoDistance;
+    }
 
     // ---- Goal macro ------------------------------------------------------------------------------------------
 
