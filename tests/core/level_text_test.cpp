@@ -114,7 +114,9 @@ TEST(TextLevels, TheCommentAboveTheFirstBoardNamesTheCollectionOrTheBoard) {
         ASSERT_EQ(r.set->levels.size(), c.second ? 2u : 1u) << c.what;
         EXPECT_EQ(r.set->title, c.set) << c.what;
         EXPECT_EQ(r.set->levels[0].title, c.first) << c.what;
-        if (c.second) EXPECT_EQ(r.set->levels[1].title, c.second) << c.what;
+        if (c.second) {
+            EXPECT_EQ(r.set->levels[1].title, c.second) << c.what;
+        }
         // Written as the game keeps it and read again: the same names.
         LoadResult again = ParseTextLevels(WriteTextLevels(*r.set, ""), "kept.sok");
         ASSERT_TRUE(again.ok()) << c.what;
