@@ -25,7 +25,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "web"))
-from browser_test import FIRST_CELL, HINT, IMPORT_LINE, LIMIT, PLAY, Page, Server, player_moved, retry  # noqa: E402
+from browser_test import HINT, IMPORT_LINE, LIMIT, PLAY, Page, Server, player_moved, retry  # noqa: E402
 from cdp import Browser  # noqa: E402
 
 SECONDS = float(os.environ.get("SQUISH_WEB_BENCH_SECONDS", "8"))
@@ -114,7 +114,7 @@ def main():
             page.b.screenshot(os.path.join(pictures, "web-menu-portrait.png"))
         b.tap(*PLAY)
         page.wait_log("Panel shown: Panel-Levels")
-        b.tap(*FIRST_CELL)
+        page.tap_on("Level-1")
         page.wait_log("Level 1 started")
         start = b.eval("window.squish.stepMs.length")
         time.sleep(SECONDS)
