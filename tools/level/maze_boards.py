@@ -9,13 +9,11 @@ usage: maze_boards.py FIRST_SEED LAST_SEED OUT.txt OBSTACLES[,OBSTACLES...] [--e
 Appends each proven board to OUT.txt with its seed, recipe, optimal moves and pushes, the solver's states and
 its solution. Same seed, same board (Python's own random.Random).
 """
-import os
 import random
-import re
-import subprocess
 import sys
-import tempfile
 from collections import deque
+
+from prove import prove
 
 STEPS = [(0, -1), (0, 1), (-1, 0), (1, 0)]
 
@@ -211,23 +209,12 @@ def main(argv):
         if not made or made[1] < k * 4:
             continue
         text, score = made
-        with tempfile.NamedTemporaryFile('w', suffix='.sok', delete=False) as f:
-            f.write('; candidate\n' + text + '\n')
-        try:
-            p = subprocess.run([tool, 'solve', f.name, '--optimal', 'moves', '--time-limit', '25',
-                                '--memory-limit', '1200'], capture_output=True, text=True, timeout=100)
-        except subprocess.TimeoutExpired:
+        proof = prove(tool, text, 25)
+        if not proof:
             continue
-        finally:
-            os.remove(f.name)
-        m = re.search(r'(\d+) moves, (\d+) pushes; (\d+) states expanded, (\d+) stored, ([\d.]+) s', p.stdout)
-        if not m:
-            continue
-        solution = p.stdout.split('\n')[1]
         with open(out, 'a') as f:
             f.write('; seed %d W%d H%d K%d loops %s plazas %d score %d moves %s pushes %s expanded %s stored %s '
-                    'secs %s\n; solution %s\n%s\n\n' % (s, w, h, k, loops, plazas, score, m[1], m[2], m[3], m[4],
-                                                          m[5], solution, text))
+                    'secs %s\n; solution %s\n%s\n\n' % ((s, w, h, k, loops, plazas, score) + proof + (text,)))
 
 
 if __name__ == '__main__':

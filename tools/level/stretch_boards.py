@@ -15,12 +15,10 @@ a level file whose levels FIRST to LAST are stretched. --job J/N takes every N-t
 runs. Appends each proven version to OUT.txt with its source, moves, pushes, the solver's states and its solution.
 """
 import json
-import os
 import random
-import re
-import subprocess
 import sys
-import tempfile
+
+from prove import prove
 
 MAX_W, MAX_H = 10, 12
 
@@ -160,21 +158,12 @@ def main(argv):
             continue
         for v, version in enumerate(parked(board, park) if park else versions(board)):
             text = render(version)
-            with tempfile.NamedTemporaryFile('w', suffix='.sok', delete=False) as f:
-                f.write('; candidate\n' + text + '\n')
-            try:
-                p = subprocess.run([tool, 'solve', f.name, '--optimal', 'moves', '--time-limit', '20',
-                                    '--memory-limit', '1200'], capture_output=True, text=True, timeout=80)
-            except subprocess.TimeoutExpired:
-                continue
-            finally:
-                os.remove(f.name)
-            m = re.search(r'(\d+) moves, (\d+) pushes; (\d+) states expanded, (\d+) stored, ([\d.]+) s', p.stdout)
-            if not m:
+            proof = prove(tool, text, 20)
+            if not proof:
                 continue
             with open(argv[1], 'a') as out:
                 out.write('; %s version %d moves %s pushes %s expanded %s stored %s secs %s\n; solution %s\n%s\n\n'
-                          % (name, v + 1, m[1], m[2], m[3], m[4], m[5], p.stdout.split('\n')[1], text))
+                          % ((name, v + 1) + proof + (text,)))
 
 
 if __name__ == '__main__':

@@ -461,28 +461,6 @@ private:
         for (size_t g = 0; g < b_.goals.size(); ++g)
             if (!occ_[size_t(b_.goals[g])]) emptyGoals_.push_back(int32_t(g));
         empty = uint32_t(emptyGoals_.size());
-        if (!nearestStart_.empty()) {
-            // The same figure from goals sorted by distance: the first empty one is the nearest.
-            for (int32_t c : boxList_) {
-                if (c == moved) c = at;
-                if (b_.isGoal[size_t(c)]) continue;
-                uint32_t best = kNoDistance;
-                if (sides_) {
-                    for (int e = 0; e < 4; ++e) {
-                        int32_t nb = b_.next[size_t(c)][size_t(e)];
-                        if (nb < 0 || occ_[size_t(nb)] || !reach.Reached(nb)) continue;
-                        uint8_t side = b_.SideOf(c, nb);
-                        if (side != kNoSide) best = std::min(best, NearestEmpty(size_t(c) * 4 + side));
-                    }
-                }
-                if (best == kNoDistance) {
-                    best = NearestEmpty(size_t(n_) * 4 + size_t(c));
-                    if (best != kNoDistance && sides_) best += kBlocked;
-                }
-                nearest = std::min(nearest, best);
-            }
-            return empty << kStageBits | std::min<uint32_t>(stage + nearest + h / 4, (1u << kStageBits) - 1);
-        }
         for (int32_t c : boxList_) {
             if (c == moved) c = at;
             if (b_.isGoal[size_t(c)]) continue;
@@ -492,12 +470,11 @@ private:
                     int32_t nb = b_.next[size_t(c)][size_t(e)];
                     if (nb < 0 || occ_[size_t(nb)] || !reach.Reached(nb)) continue;
                     uint8_t side = b_.SideOf(c, nb);
-                    if (side == kNoSide) continue;
-                    for (int32_t g : emptyGoals_) best = std::min<uint32_t>(best, b_.sideDistance[size_t(g)][size_t(c) * 4 + side]);
+                    if (side != kNoSide) best = std::min(best, NearestEmpty(size_t(c) * 4 + side));
                 }
             }
             if (best == kNoDistance) {
-                for (int32_t g : emptyGoals_) best = std::min<uint32_t>(best, b_.goalDistance[size_t(g)][size_t(c)]);
+                best = NearestEmpty(size_t(n_) * 4 + size_t(c));
                 if (best != kNoDistance && sides_) best += kBlocked;
             }
             nearest = std::min(nearest, best);
@@ -538,8 +515,16 @@ private:
         }
     }
 
-    // occ_ holds the position: the distance to the nearest empty goal from the slot, or kNoDistance.
+    // occ_ (and emptyGoals_) hold the position: the distance to the nearest empty goal from the slot, or kNoDistance.
     uint32_t NearestEmpty(size_t slot) const {
+        if (nearestStart_.empty()) {  // not built for this board: scan the empty goals
+            const size_t sideSlots = size_t(n_) * 4;
+            uint32_t best = kNoDistance;
+            for (int32_t g : emptyGoals_)
+                best = std::min<uint32_t>(best, slot < sideSlots ? b_.sideDistance[size_t(g)][slot]
+                                                                 : b_.goalDistance[size_t(g)][slot - sideSlots]);
+            return best;
+        }
         for (uint32_t i = nearestStart_[slot]; i < nearestStart_[slot + 1]; ++i)
             if (!occ_[size_t(b_.goals[nearestGoals_[i].goal])]) return nearestGoals_[i].distance;
         return kNoDistance;
