@@ -152,6 +152,18 @@ void Keep(const ProgramText& text, uint64_t key, GLuint program) {
 #endif
 }
 
+// A shader's or program's log, without the driver's closing NUL and newlines.
+std::string InfoLog(GLuint object, bool program) {
+    GLint len = 0;
+    if (program) glGetProgramiv(object, GL_INFO_LOG_LENGTH, &len);
+    else glGetShaderiv(object, GL_INFO_LOG_LENGTH, &len);
+    std::string s(size_t(len > 1 ? len : 1), '\0');
+    if (program) glGetProgramInfoLog(object, len, nullptr, s.data());
+    else glGetShaderInfoLog(object, len, nullptr, s.data());
+    while (!s.empty() && (s.back() == '\0' || s.back() == '\n')) s.pop_back();
+    return s;
+}
+
 GLuint CompileStage(GLenum stage, const std::string& text, const std::string& file, std::string* error) {
     GLuint sh = glCreateShader(stage);
     const char* p = text.c_str();
@@ -160,11 +172,7 @@ GLuint CompileStage(GLenum stage, const std::string& text, const std::string& fi
     GLint ok = 0;
     glGetShaderiv(sh, GL_COMPILE_STATUS, &ok);
     if (ok) return sh;
-    GLint len = 0;
-    glGetShaderiv(sh, GL_INFO_LOG_LENGTH, &len);
-    std::string s(size_t(len > 1 ? len : 1), '\0');
-    glGetShaderInfoLog(sh, len, nullptr, s.data());
-    while (!s.empty() && (s.back() == '\0' || s.back() == '\n')) s.pop_back();
+    const std::string s = InfoLog(sh, false);
     *error = file + ": " + (s.empty() ? "compile failed (no log)" : s);
     glDeleteShader(sh);
     return 0;
@@ -185,12 +193,7 @@ GLuint FromSource(const ProgramText& text, bool retrievable, std::string* error)
         glAttachShader(program, fs);
         glLinkProgram(program);
         if (!Linked(program)) {
-            GLint len = 0;
-            glGetProgramiv(program, GL_INFO_LOG_LENGTH, &len);
-            std::string s(size_t(len > 1 ? len : 1), '\0');
-            glGetProgramInfoLog(program, len, nullptr, s.data());
-            while (!s.empty() && (s.back() == '\0' || s.back() == '\n')) s.pop_back();
-            *error = text.name + " link: " + s;
+            *error = text.name + " link: " + InfoLog(program, true);
             glDeleteProgram(program);
             program = 0;
         }
