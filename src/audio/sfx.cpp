@@ -36,16 +36,29 @@ void Sfx::OnManagerCreated() {
     }
 
     _sfxDict.emplace();
-    for (const SfxSound& row : sfxSounds) (*_sfxDict)[row.sfxID] = &row;
+    for (SfxSound& row : sfxSounds) (*_sfxDict)[row.sfxID] = &row;
+}
+
+void Sfx::EachFrame() {
+    // The first frame is the menu's; decoding waits until it is on screen.
+    if (!_hadFirstFrame) {
+        _hadFirstFrame = true;
+        return;
+    }
+    if (!AudioClipCache::Shared().DecodeDeferred()) Behaviour::EachFrame();
 }
 
 AudioSource* Sfx::play(SfxID id) {
     if (!_sfxDict) return nullptr;
     auto it = _sfxDict->find(id);
     if (it == _sfxDict->end()) return nullptr;
-    const SfxSound& row = *it->second;
+    SfxSound& row = *it->second;
     if (row.clips.empty()) return nullptr;
-    const AudioClipPtr& clip = row.clips[size_t(Random::Shared().Range(0, int32_t(row.clips.size())))];
+    const size_t pick = size_t(Random::Shared().Range(0, int32_t(row.clips.size())));
+    AudioClipPtr& clip = row.clips[pick];
+    // A cue played before its clip came off the deferred list decodes it now rather than going silent.
+    if (!clip && pick < row.clipPaths.size()) clip = AudioClipCache::Shared().Get(row.clipPaths[pick]);
+    if (!clip) return nullptr;
     AudioSource* source = findFreeAudioSource(clip);
     if (!source) return nullptr;
     source->SetClip(clip);

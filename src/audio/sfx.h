@@ -40,6 +40,8 @@ public:
 
 protected:
     void OnManagerCreated() override;
+    // Frames after the first decode one deferred clip each.
+    void EachFrame() override;
 
 private:
     AudioSource* play(SfxID id);
@@ -47,7 +49,8 @@ private:
     AudioSource* findFreeAudioSource(const AudioClipPtr& clip);
 
     std::vector<AudioSource*> _audioSources;
-    std::optional<std::map<SfxID, const SfxSound*>> _sfxDict;
+    std::optional<std::map<SfxID, SfxSound*>> _sfxDict;
+    bool _hadFirstFrame = false;
 };
 
 }  // namespace sq

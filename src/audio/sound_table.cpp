@@ -104,7 +104,8 @@ std::vector<SfxSound> LoadSoundTable(const std::filesystem::path& path, const st
                         Log::Error(where + " (" + row.ToString() + "): clip " + c.dump() + " is not a file name");
                         continue;
                     }
-                    row.clips.push_back(AudioClipCache::Shared().Get(clipFolder / c.get<std::string>()));
+                    row.clipPaths.push_back(clipFolder / c.get<std::string>());
+                    row.clips.push_back(AudioClipCache::Shared().GetUnlessDeferred(row.clipPaths.back()));
                 }
             }
         }

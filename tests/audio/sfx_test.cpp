@@ -238,6 +238,49 @@ TEST_F(SfxTest, MutedEffectsAreSilentButStillVibrate) {
     EXPECT_EQ(*std::max_element(out.begin(), out.end()), 0.0f);
 }
 
+// With the clips deferred (the browser, which has no loading thread) the first frame decodes none; later frames
+// decode one each, and a cue played before its clip was reached decodes it then and sounds.
+TEST_F(SfxTest, DeferredClipsStayOffTheFirstFrameAndAnEarlyCueStillSounds) {
+    AudioClipCache& cache = AudioClipCache::Shared();
+    cache.Clear();
+    std::vector<std::filesystem::path> paths{AssetPath(Bgm::kMusicClip)};
+    for (auto& p : SoundTableClipPaths(AssetPath(Sfx::kSoundTable), AssetPath("audio"))) paths.push_back(p);
+    std::set<std::string> distinct;
+    for (auto& p : paths) distinct.insert(p.lexically_normal().string());
+    cache.Defer(paths);
+    const int64_t before = cache.decodes();
+
+    engine.templates().Register(Sfx::Template());
+    engine.templates().Register(Bgm::Template());
+    HeadlessLoop loop(engine);
+    loop.Step();
+    EXPECT_EQ(cache.decodes(), before) << "the first frame decodes no clip";
+
+    AudioSource* early = Sfx::Play(SfxID::Button);
+    ASSERT_NE(early, nullptr);
+    ASSERT_NE(early->clip(), nullptr);
+    EXPECT_FALSE(early->clip()->empty());
+    EXPECT_EQ(cache.decodes(), before + 1) << "only the clip the cue needed";
+    std::vector<float> out(size_t(kMixRate / 10) * 2);
+    mixer.Render(out.data(), kMixRate / 10);
+    float peak = 0;
+    for (float v : out) peak = std::max(peak, std::fabs(v));
+    EXPECT_GT(peak, 0.01f) << "the early cue sounds";
+
+    for (size_t frame = 0; frame < distinct.size() + 5; ++frame) {
+        const int64_t last = cache.decodes();
+        loop.Step();
+        EXPECT_LE(cache.decodes() - last, 1) << "one clip a frame";
+    }
+    EXPECT_EQ(cache.decodes() - before, int64_t(distinct.size())) << "every clip decoded once";
+    ASSERT_NE(Bgm::Instance(), nullptr);
+    EXPECT_TRUE(Bgm::Instance()->audioSource->source().isPlaying()) << "the music starts once reached";
+    for (SfxID id : kAllSfxIDs) Sfx::Play(id);
+    EXPECT_EQ(cache.decodes() - before, int64_t(distinct.size())) << "played cues decode nothing more";
+    engine.DestroyAll();
+    cache.Clear();
+}
+
 TEST_F(SfxTest, SoundTableErrorsNameTheFileAndRowAndSkipOnlyBadRows) {
     const auto dir = sq::testing::ProcessTempPath("squish_sound_table");
     std::filesystem::create_directories(dir);

@@ -650,6 +650,8 @@ void AudioClipCache::Clear() {
     JoinPreload();
     preloaded_.clear();
     clips_.clear();
+    deferred_.clear();
+    nextDeferred_ = 0;
 }
 
 void AudioClipCache::Preload(std::vector<std::filesystem::path> paths) {
@@ -662,13 +664,17 @@ void AudioClipCache::Preload(std::vector<std::filesystem::path> paths) {
         for (auto& p : preloaded_) known = known || p.key == key;
         if (!known) preloaded_.push_back({std::move(key), std::move(path), nullptr, "", false});
     }
-    // Without threads each clip is decoded when first asked for.
-    if (!kThreadsAvailable) preloaded_.clear();
+    if (!kThreadsAvailable) {
+        preloaded_.clear();
+        Defer(std::move(paths));
+        return;
+    }
     if (preloaded_.empty()) return;
     worker_ = std::thread([this] {
         for (Preloaded& p : preloaded_) {
             std::string error;
             AudioClipPtr clip = AudioClip::LoadQuietly(p.path, &error);
+            ++decodes_;
             std::lock_guard lock(mutex_);
             p.clip = std::move(clip);
             p.error = std::move(error);
@@ -678,10 +684,44 @@ void AudioClipCache::Preload(std::vector<std::filesystem::path> paths) {
     });
 }
 
+void AudioClipCache::Defer(std::vector<std::filesystem::path> paths) {
+    for (auto& path : paths) {
+        std::string key = path.lexically_normal().string();
+        if (!Deferred(key)) deferred_.emplace_back(std::move(key), std::move(path));
+    }
+}
+
+bool AudioClipCache::Deferred(const std::string& key) const {
+    for (auto& [k, path] : deferred_)
+        if (k == key) return true;
+    return false;
+}
+
+bool AudioClipCache::DecodeDeferred() {
+    while (nextDeferred_ < deferred_.size()) {
+        const auto& [key, path] = deferred_[nextDeferred_++];
+        bool loaded = false;
+        for (auto& [k, clip] : clips_) loaded = loaded || k == key;
+        if (loaded) continue;
+        Get(path);
+        return true;
+    }
+    return false;
+}
+
+AudioClipPtr AudioClipCache::GetUnlessDeferred(const std::filesystem::path& path) {
+    const std::string key = path.lexically_normal().string();
+    for (auto& [k, clip] : clips_)
+        if (k == key) return clip;
+    if (Deferred(key)) return nullptr;
+    return Get(path);
+}
+
 AudioClipPtr AudioClipCache::TryGet(const std::filesystem::path& path) {
     const std::string key = path.lexically_normal().string();
     for (auto& [k, clip] : clips_)
         if (k == key) return clip;
+    if (Deferred(key)) return nullptr;
     for (Preloaded& p : preloaded_) {
         if (p.key != key) continue;
         std::lock_guard lock(mutex_);
@@ -704,6 +744,7 @@ AudioClipPtr AudioClipCache::Get(const std::filesystem::path& path) {
         return p.clip;
     }
     auto clip = AudioClip::Load(path);
+    ++decodes_;
     clips_.emplace_back(key, clip);
     return clip;
 }

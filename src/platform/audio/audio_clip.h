@@ -3,6 +3,7 @@
 // rate (the music) keep their source samples and are resampled a block at a time as they play; a long Ogg keeps
 // only its compressed bytes and is decoded a block at a time too.
 #pragma once
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
@@ -121,10 +122,20 @@ public:
     static AudioClipCache& Shared();
     // Starts decoding these files, in order, on one background thread, which only reads and decodes. Get takes a
     // clip from there (waiting for it if need be) and logs its error then, as if it had loaded it itself.
+    // Without threads it defers them instead.
     void Preload(std::vector<std::filesystem::path> paths);
+    // Notes these files for DecodeDeferred, which decodes the next one not yet loaded each call (false when none
+    // is left). Get still decodes a noted file at once when it is asked for first.
+    void Defer(std::vector<std::filesystem::path> paths);
+    bool DecodeDeferred();
     AudioClipPtr Get(const std::filesystem::path& path);
-    // As Get, but null instead of waiting while the background thread has not finished this file yet.
+    // As Get, but null instead of waiting while the background thread has not finished this file yet, or while it
+    // is deferred and not decoded.
     AudioClipPtr TryGet(const std::filesystem::path& path);
+    // As Get, but null for a deferred file not decoded yet (a file on the background thread is waited for).
+    AudioClipPtr GetUnlessDeferred(const std::filesystem::path& path);
+    // How many files this cache has read and decoded (on any thread) since it was made.
+    int64_t decodes() const { return decodes_.load(); }
     void Clear();
 
 private:
@@ -136,12 +147,16 @@ private:
         bool done = false;
     };
     void JoinPreload();
+    bool Deferred(const std::string& key) const;
 
     std::vector<std::pair<std::string, AudioClipPtr>> clips_;
     std::mutex mutex_;
     std::condition_variable ready_;
     std::vector<Preloaded> preloaded_;  // fixed while the thread runs; entries change under mutex_
     std::thread worker_;
+    std::vector<std::pair<std::string, std::filesystem::path>> deferred_;
+    size_t nextDeferred_ = 0;
+    std::atomic<int64_t> decodes_{0};
 };
 
 }  // namespace sq
