@@ -657,17 +657,16 @@ void AudioClipCache::Clear() {
 void AudioClipCache::Preload(std::vector<std::filesystem::path> paths) {
     JoinPreload();
     preloaded_.clear();
+    if (!kThreadsAvailable) {
+        Defer(std::move(paths));
+        return;
+    }
     for (auto& path : paths) {
         std::string key = path.lexically_normal().string();
         bool known = false;
         for (auto& [k, clip] : clips_) known = known || k == key;
         for (auto& p : preloaded_) known = known || p.key == key;
         if (!known) preloaded_.push_back({std::move(key), std::move(path), nullptr, "", false});
-    }
-    if (!kThreadsAvailable) {
-        preloaded_.clear();
-        Defer(std::move(paths));
-        return;
     }
     if (preloaded_.empty()) return;
     worker_ = std::thread([this] {
