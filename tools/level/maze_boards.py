@@ -13,7 +13,7 @@ import random
 import sys
 from collections import deque
 
-from prove import prove
+from candidate import prove, render
 
 STEPS = [(0, -1), (0, 1), (-1, 0), (1, 0)]
 
@@ -48,27 +48,6 @@ def reachable(floor, obstacles, start):
                 seen.add(n)
                 stack.append(n)
     return seen
-
-
-def render(floor, goals, obstacles, player):
-    xs = [c[0] for c in floor]
-    ys = [c[1] for c in floor]
-    rows = []
-    for y in range(min(ys) - 1, max(ys) + 2):
-        row = ''
-        for x in range(min(xs) - 1, max(xs) + 2):
-            cell = (x, y)
-            goal, obstacle = cell in goals, cell in obstacles
-            if cell not in floor:
-                row += '#'
-            elif obstacle:
-                row += '*' if goal else '$'
-            elif cell == player:
-                row += '+' if goal else '@'
-            else:
-                row += '.' if goal else ' '
-        rows.append(row)
-    return '\n'.join(rows)
 
 
 def haul_off_goals(rng, floor, goals, player, rounds):

@@ -18,7 +18,7 @@ import json
 import random
 import sys
 
-from prove import prove
+from candidate import prove, render
 
 MAX_W, MAX_H = 10, 12
 
@@ -101,27 +101,6 @@ def parked(board, limit):
     return [(floor, goals | {goal}, obstacles | {obstacle}, player) for goal, obstacle in lines[:limit]]
 
 
-def render(board):
-    floor, goals, obstacles, player = board
-    xs = [c[0] for c in floor]
-    ys = [c[1] for c in floor]
-    rows = []
-    for y in range(min(ys) - 1, max(ys) + 2):
-        row = ''
-        for x in range(min(xs) - 1, max(xs) + 2):
-            c = (x, y)
-            if c not in floor:
-                row += '#'
-            elif c in obstacles:
-                row += '*' if c in goals else '$'
-            elif c == player:
-                row += '+' if c in goals else '@'
-            else:
-                row += '.' if c in goals else ' '
-        rows.append(row)
-    return '\n'.join(rows)
-
-
 def read_boards(path, levels):
     if levels:
         first, last = (int(x) for x in levels.split('-'))
@@ -157,7 +136,7 @@ def main(argv):
         if n % jobs != job or board[3] is None:
             continue
         for v, version in enumerate(parked(board, park) if park else versions(board)):
-            text = render(version)
+            text = render(*version)
             proof = prove(tool, text, 20)
             if not proof:
                 continue
