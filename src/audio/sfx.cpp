@@ -45,6 +45,7 @@ void Sfx::EachFrame() {
         _hadFirstFrame = true;
         return;
     }
+    // With nothing left to decode, the base version takes this behaviour out of the frame loop.
     if (!AudioClipCache::Shared().DecodeDeferred()) Behaviour::EachFrame();
 }
 

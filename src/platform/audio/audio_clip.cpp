@@ -663,8 +663,7 @@ void AudioClipCache::Preload(std::vector<std::filesystem::path> paths) {
     }
     for (auto& path : paths) {
         std::string key = path.lexically_normal().string();
-        bool known = false;
-        for (auto& [k, clip] : clips_) known = known || k == key;
+        bool known = Cached(key) != nullptr;
         for (auto& p : preloaded_) known = known || p.key == key;
         if (!known) preloaded_.push_back({std::move(key), std::move(path), nullptr, "", false});
     }
@@ -690,6 +689,12 @@ void AudioClipCache::Defer(std::vector<std::filesystem::path> paths) {
     }
 }
 
+const AudioClipPtr* AudioClipCache::Cached(const std::string& key) const {
+    for (auto& [k, clip] : clips_)
+        if (k == key) return &clip;
+    return nullptr;
+}
+
 bool AudioClipCache::Deferred(const std::string& key) const {
     for (auto& [k, path] : deferred_)
         if (k == key) return true;
@@ -699,9 +704,7 @@ bool AudioClipCache::Deferred(const std::string& key) const {
 bool AudioClipCache::DecodeDeferred() {
     while (nextDeferred_ < deferred_.size()) {
         const auto& [key, path] = deferred_[nextDeferred_++];
-        bool loaded = false;
-        for (auto& [k, clip] : clips_) loaded = loaded || k == key;
-        if (loaded) continue;
+        if (Cached(key)) continue;
         Get(path);
         return true;
     }
@@ -710,16 +713,13 @@ bool AudioClipCache::DecodeDeferred() {
 
 AudioClipPtr AudioClipCache::GetUnlessDeferred(const std::filesystem::path& path) {
     const std::string key = path.lexically_normal().string();
-    for (auto& [k, clip] : clips_)
-        if (k == key) return clip;
-    if (Deferred(key)) return nullptr;
+    if (!Cached(key) && Deferred(key)) return nullptr;
     return Get(path);
 }
 
 AudioClipPtr AudioClipCache::TryGet(const std::filesystem::path& path) {
     const std::string key = path.lexically_normal().string();
-    for (auto& [k, clip] : clips_)
-        if (k == key) return clip;
+    if (const AudioClipPtr* clip = Cached(key)) return *clip;
     if (Deferred(key)) return nullptr;
     for (Preloaded& p : preloaded_) {
         if (p.key != key) continue;
@@ -732,8 +732,7 @@ AudioClipPtr AudioClipCache::TryGet(const std::filesystem::path& path) {
 
 AudioClipPtr AudioClipCache::Get(const std::filesystem::path& path) {
     const std::string key = path.lexically_normal().string();
-    for (auto& [k, clip] : clips_)
-        if (k == key) return clip;
+    if (const AudioClipPtr* clip = Cached(key)) return *clip;
     for (Preloaded& p : preloaded_) {
         if (p.key != key) continue;
         std::unique_lock lock(mutex_);

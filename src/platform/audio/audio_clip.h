@@ -147,6 +147,7 @@ private:
         bool done = false;
     };
     void JoinPreload();
+    const AudioClipPtr* Cached(const std::string& key) const;  // the clip kept for key (maybe null), or null
     bool Deferred(const std::string& key) const;
 
     std::vector<std::pair<std::string, AudioClipPtr>> clips_;
