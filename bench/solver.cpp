@@ -255,10 +255,11 @@ void PrintTable() {
     std::printf("plain ms: a breadth-first search over whole positions, where it solves the level within 50 ms\n");
 }
 
-// --collection FILE: every level of a file in the default mode, now and by the previous method, with a limit in
-// expansions (the same on every machine) and the wall clock only as a guard. Each solve runs on one thread, several
-// levels at a time (--jobs). Prints per level and the totals: solved, time, and the largest search storage.
-int RunCollection(const std::string& file, uint64_t expansions, double seconds, int jobs) {
+// --collection FILE: every level of a file in the default mode, now, by the previous method and with the feature-space
+// search switched the other way, with a limit in expansions (the same on every machine) and the wall clock only as
+// a guard. Each solve runs on one thread, several levels at a time (--jobs). Prints per level and the totals:
+// solved, time, and the largest search storage. --only N: that search of the portfolio alone instead.
+int RunCollection(const std::string& file, uint64_t expansions, double seconds, int jobs, int32_t only) {
     LoadResult loaded = LoadLevelFile(file);
     if (!loaded.ok()) {
         std::fprintf(stderr, "%s\n", loaded.errors.empty() ? (file + ": does not load").c_str() : loaded.errors[0].c_str());
@@ -266,17 +267,33 @@ int RunCollection(const std::string& file, uint64_t expansions, double seconds, 
     }
     const std::vector<Level>& levels = loaded.set->levels;
     SolverOptions now{.timeLimitSeconds = seconds, .expansionLimit = expansions};
-    std::vector<SolveResult> results(levels.size() * 2);
-    std::vector<std::string> wrong(levels.size() * 2);
+    SolverOptions feature = now;
+    feature.featureSearch = !now.featureSearch;
+    struct Method {
+        const char* name;
+        SolverOptions options;
+    };
+    std::vector<Method> methods = {{"now", now},
+                                   {"before", PreviousMethod(now)},
+                                   {now.featureSearch ? "nofeat" : "feature", feature}};
+    if (only >= 0) {
+        methods.resize(1);
+        methods[0] = {"only", now};
+        methods[0].options.onlySearch = only;
+    }
+    const size_t m = methods.size();
+    std::vector<SolveResult> results(levels.size() * m);
+    std::vector<std::string> wrong(levels.size() * m);
     std::atomic<size_t> nextJob{0};
     std::mutex printing;
     auto work = [&] {
         for (size_t job; (job = nextJob++) < results.size();) {
-            const Level& level = levels[job / 2];
-            SolveResult& r = results[job] = Solve(level, job % 2 ? PreviousMethod(now) : now);
+            const Level& level = levels[job / m];
+            const Method& method = methods[job % m];
+            SolveResult& r = results[job] = Solve(level, method.options);
             if (r.status == SolveStatus::Solved) wrong[job] = test::CheckSolution(level, r.lurd);
             std::lock_guard lock(printing);
-            std::printf("%-4zu %-8s %-28s %-12s %10llu %9.2f %7.1f %s\n", job / 2 + 1, job % 2 ? "before" : "now",
+            std::printf("%-4zu %-8s %-28s %-12s %10llu %9.2f %7.1f %s\n", job / m + 1, method.name,
                         level.title.c_str(), ToString(r.status), static_cast<unsigned long long>(r.statesExpanded),
                         r.seconds, double(r.memoryBytes) / double(1 << 20),
                         wrong[job].empty() ? "" : ("WRONG: " + wrong[job]).c_str());
@@ -290,25 +307,27 @@ int RunCollection(const std::string& file, uint64_t expansions, double seconds, 
     for (int i = 0; i < jobs; ++i) workers.emplace_back(work);
     for (std::thread& t : workers) t.join();
     int failures = 0;
-    for (int method = 0; method < 2; ++method) {
+    for (size_t method = 0; method < m; ++method) {
         size_t solved = 0, both = 0;
         double total = 0, bothSeconds = 0, peak = 0;
-        uint64_t expanded = 0;
+        uint64_t expanded = 0, bothExpanded = 0;
         for (size_t i = 0; i < levels.size(); ++i) {
-            const SolveResult& r = results[i * 2 + size_t(method)];
-            const SolveResult& other = results[i * 2 + size_t(1 - method)];
-            bool ok = r.status == SolveStatus::Solved && wrong[i * 2 + size_t(method)].empty();
+            const SolveResult& r = results[i * m + method];
+            bool ok = r.status == SolveStatus::Solved && wrong[i * m + method].empty();
+            // Solved by every method: the same work, so the totals compare.
+            bool all = true;
+            for (size_t o = 0; o < m; ++o) all = all && results[i * m + o].status == SolveStatus::Solved;
             failures += r.status == SolveStatus::Solved && !ok;
             solved += ok;
             total += r.seconds;
             expanded += r.statesExpanded;
             peak = std::max(peak, double(r.memoryBytes) / double(1 << 20));
-            if (ok && other.status == SolveStatus::Solved) ++both, bothSeconds += r.seconds;
+            if (ok && all) ++both, bothSeconds += r.seconds, bothExpanded += r.statesExpanded;
         }
-        std::printf("%-8s solved %zu of %zu, %.2f s and %llu expansions in all; %.2f s over the %zu both solve; "
-                    "largest search storage %.1f MB\n",
-                    method ? "before" : "now", solved, levels.size(), total, static_cast<unsigned long long>(expanded),
-                    bothSeconds, both, peak);
+        std::printf("%-8s solved %zu of %zu, %.2f s and %llu expansions in all; %.2f s and %llu expansions over the %zu "
+                    "all solve; largest search storage %.1f MB\n",
+                    methods[method].name, solved, levels.size(), total, static_cast<unsigned long long>(expanded),
+                    bothSeconds, static_cast<unsigned long long>(bothExpanded), both, peak);
     }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -354,12 +373,14 @@ int main(int argc, char** argv) {
         uint64_t expansions = 3'000'000;
         double seconds = 30;
         int jobs = 1;
+        int32_t only = -1;
         for (int j = 1; j + 1 < argc; ++j) {
             if (std::strcmp(argv[j], "--expansions") == 0) expansions = std::strtoull(argv[j + 1], nullptr, 10);
             if (std::strcmp(argv[j], "--seconds") == 0) seconds = std::atof(argv[j + 1]);
             if (std::strcmp(argv[j], "--jobs") == 0) jobs = std::max(1, std::atoi(argv[j + 1]));
+            if (std::strcmp(argv[j], "--only") == 0) only = std::atoi(argv[j + 1]);
         }
-        return RunCollection(argv[i + 1], expansions, seconds, jobs);
+        return RunCollection(argv[i + 1], expansions, seconds, jobs, only);
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
