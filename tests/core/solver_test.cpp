@@ -13,6 +13,7 @@
 
 #include "core/grid/headless_board.h"
 #include "core/rules/lurd.h"
+#include "core/solver/feature_search.h"
 #include "core/solver/packing_order.h"
 #include "core/solver/position_table.h"
 #include "core/solver/solver.h"
@@ -279,6 +280,55 @@ TEST(Solver, PackingOrderFillsGoalRoomsFromTheInside) {
         EXPECT_EQ(r.pushes, CountPushes(r.lurd)) << c.name;
         SolveResult best = Solve(level, {.mode = SolveMode::OptimalPushes});
         EXPECT_GE(r.pushes, best.pushes) << c.name;
+    }
+}
+
+// The feature-space search's cells: goals filled, separate free areas, doors between rooms with an obstacle in them,
+// and obstacles that the next goal of the packing order would shut in a part with too few goals.
+TEST(Solver, FeaturesCountFilledGoalsAreasBlockedDoorsAndShutInObstacles) {
+    struct Case {
+        const char* name;
+        const char* board;
+        solver::PositionFeatures want;
+    };
+    const Case cases[] = {
+        {"an obstacle in the door",
+         "#########\n#.  #   #\n#.  $ $@#\n#   #   #\n#########\n", {.filled = 0, .areas = 2, .doors = 1, .outOfPlan = 0}},
+        {"one goal filled",
+         "#########\n#*  #   #\n#.  $  @#\n#   #   #\n#########\n", {.filled = 1, .areas = 2, .doors = 1, .outOfPlan = 0}},
+        // The door is the next goal: one of the two behind it fills it, the other is shut in.
+        {"two behind a door goal",
+         "########\n#  #   #\n#$$. $@#\n#  #. .#\n########\n", {.filled = 0, .areas = 3, .doors = 0, .outOfPlan = 1}},
+        {"one behind a door goal",
+         "########\n#  #   #\n# $. $@#\n#  #  .#\n########\n", {.filled = 0, .areas = 2, .doors = 0, .outOfPlan = 0}},
+    };
+    for (const Case& c : cases) {
+        Level level = LevelFromText(c.board);
+        solver::Board b;
+        ASSERT_EQ(solver::BuildBoard(level, &b), "") << c.name;
+        std::vector<uint8_t> occupied(b.cells.size(), 0);
+        for (int32_t box : b.boxes) occupied[size_t(box)] = 1;
+        solver::PositionFeatures f = solver::FeaturesOf(b, occupied.data());
+        EXPECT_EQ(f.filled, c.want.filled) << c.name;
+        EXPECT_EQ(f.areas, c.want.areas) << c.name;
+        EXPECT_EQ(f.doors, c.want.doors) << c.name;
+        EXPECT_EQ(f.outOfPlan, c.want.outOfPlan) << c.name << "\n" << c.board;
+    }
+}
+
+// Alone, the feature-space search solves both samples, XSokoban 10 among them, each within a few thousand
+// expansions but 10 (about 25 K).
+TEST(Solver, TheFeatureSpaceSearchAloneSolvesTheSamples) {
+    for (const char* name : {"microban", "xsokoban"}) {
+        auto sample = test::LoadSample(name);
+        ASSERT_FALSE(sample.empty()) << name;
+        for (const auto& s : sample) {
+            SolveResult r = Solve(s.level, {.timeLimitSeconds = 0, .expansionLimit = 100'000, .onlySearch = 3});
+            EXPECT_EQ(r.status, SolveStatus::Solved) << s.title << ": " << Describe(r);
+            EXPECT_EQ(CheckSolution(s.level, r.lurd), "") << s.title << ": " << r.lurd;
+            EXPECT_EQ(RealReplay(s.level, r.lurd), "") << s.title << ": " << r.lurd;
+            EXPECT_EQ(r.pushes, CountPushes(r.lurd)) << s.title;
+        }
     }
 }
 

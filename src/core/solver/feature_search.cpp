@@ -104,22 +104,29 @@ public:
         for (int32_t c : boxes)
             if (int32_t d = door_[size_t(c)]; d >= 0 && doorStamp_[size_t(d)] != doorMark_) doorStamp_[size_t(d)] = doorMark_, ++f.doors;
         // Out of plan: with the filled goals and the next one as walls, each part's loose obstacles beyond its empty
-        // goals; they would have nowhere to go once the plan goes on.
+        // goals, which would have nowhere to go once the plan goes on; one of them beside the next goal is the one
+        // that fills it.
         int32_t next = NextGoal(occ);
         int32_t nextCell = next >= 0 ? b_.goals[size_t(next)] : -1;
         ++mark_;
         if (nextCell >= 0) stamp_[size_t(nextCell)] = mark_;
         for (int32_t c : boxes)
             if (b_.isGoal[size_t(c)]) stamp_[size_t(c)] = mark_;
+        bool fillsNext = false;
         for (int32_t c = 0; c < n_; ++c) {
             if (stamp_[size_t(c)] == mark_) continue;
             int32_t loose = 0, empty = 0;
+            bool besideNext = false;
             Flood(c, nullptr, [&](int32_t x) {
                 if (occ[x]) ++loose;
                 else if (b_.isGoal[size_t(x)]) ++empty;
+                if (nextCell >= 0)
+                    for (int32_t nb : b_.next[size_t(x)]) besideNext = besideNext || nb == nextCell;
             });
             f.outOfPlan += std::max(0, loose - empty);
+            fillsNext = fillsNext || (besideNext && loose > empty);
         }
+        f.outOfPlan -= fillsNext;
         return f;
     }
 
