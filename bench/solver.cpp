@@ -1,12 +1,15 @@
 // Solver speed on the public sample: each level in the default mode and Microban in optimal-moves mode (8 s limit
 // each, so the smoke run stays short), with states expanded per second next to a plain breadth-first search over
 // whole positions in a string set, measured in the same run. The default mode's table also shows the same mode
-// without its packing search, the portfolio as it was before that search joined it, and with the lost-pattern
-// table. --long_seconds=S: the levels the default mode does not solve in 8 s run again with S seconds, for the
-// memory they need (search storage per stored position and the process's peak).
-// With --collection FILE [--expansions N] [--seconds S] [--jobs J] it solves every level of a file instead, in both
-// forms, with a limit per level counted in expansions (3,000,000 unless told: about 30 s on one core) and the wall
-// clock (30 s) only as a guard, and prints how many each solves, the time and the largest search storage.
+// without its packing search, the portfolio as it was before that search joined it, with the lost-pattern table,
+// and with the feature-space search switched the other way. --long_seconds=S: the levels the default mode does not
+// solve in 8 s run again with S seconds, for the memory they need (search storage per stored position and the
+// process's peak).
+// With --collection FILE [--expansions N] [--seconds S] [--jobs J] [--only N] it solves every level of a file
+// instead, now, without the packing search and with the feature-space search switched the other way (or search N
+// of the portfolio alone), with a limit per level counted in expansions (3,000,000 unless told: about 30 s on one
+// core) and the wall clock (30 s) only as a guard, and prints how many each solves, the time and the largest search
+// storage.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -115,6 +118,7 @@ struct Row {
     SolveResult result;
     SolveResult before;  // without the packing search
     SolveResult withTable;  // with the lost-pattern table
+    SolveResult flipped;    // with the feature-space search switched the other way
     double plainSeconds = 0;
     bool plainSolved = false;
     double plainBytes = 0;
@@ -131,7 +135,10 @@ void SolveLevel(benchmark::State& state, const test::SampleLevel* level, SolveMo
         benchmark::DoNotOptimize(r.moves);
     }
     if (mode == SolveMode::Any) {
-        Rows().push_back({name, r, {}, {}});
+        Rows().push_back({name, r, {}, {}, {}});
+        SolverOptions flipped{.mode = mode, .timeLimitSeconds = 8};
+        flipped.featureSearch = !flipped.featureSearch;
+        Rows().back().flipped = Solve(level->level, flipped);
         Rows().back().before = Solve(level->level, PreviousMethod({.mode = mode, .timeLimitSeconds = 8}));
         Rows().back().withTable = Solve(level->level, {.mode = mode, .timeLimitSeconds = 8, .patternTable = true});
         Rows().back().plainBytes = PlainSearch(level->level, 0.02).bytesPerPosition;
@@ -245,6 +252,33 @@ void PrintTable() {
                 bothTableOn * 1000, bothTableOff * 1000, bothTableOn / std::max(1e-9, bothTableOff),
                 static_cast<unsigned long long>(bothTableOnExpanded),
                 static_cast<unsigned long long>(bothTableOffExpanded));
+    {
+        // The feature-space search on against off, over the levels both solve.
+        uint64_t onExpanded = 0, offExpanded = 0;
+        double onSeconds = 0, offSeconds = 0;
+        size_t flippedSolved = 0, both = 0;
+        const bool on = SolverOptions{}.featureSearch;
+        for (const Row& row : Rows()) {
+            flippedSolved += row.flipped.status == SolveStatus::Solved;
+            if (row.result.status != SolveStatus::Solved || row.flipped.status != SolveStatus::Solved) continue;
+            ++both;
+            const SolveResult& withIt = on ? row.result : row.flipped;
+            const SolveResult& without = on ? row.flipped : row.result;
+            onExpanded += withIt.statesExpanded, offExpanded += without.statesExpanded;
+            onSeconds += withIt.seconds, offSeconds += without.seconds;
+        }
+        std::printf("feature-space search %s by default; switched %s it solves %zu of %zu. Over the %zu both solve, "
+                    "with it %llu expansions in %.1f ms, without %llu in %.1f ms (ratios %.2f, %.2f)\n",
+                    on ? "on" : "off", on ? "off" : "on", flippedSolved, Rows().size(), both,
+                    static_cast<unsigned long long>(onExpanded), onSeconds * 1000,
+                    static_cast<unsigned long long>(offExpanded), offSeconds * 1000,
+                    double(onExpanded) / double(std::max<uint64_t>(1, offExpanded)), onSeconds / std::max(1e-9, offSeconds));
+        for (const Row& row : Rows())
+            if ((row.result.status == SolveStatus::Solved) != (row.flipped.status == SolveStatus::Solved))
+                std::printf("  %s: %s by default, %s switched (%llu expansions, %.1f ms)\n", row.name.c_str(),
+                            ToString(row.result.status), ToString(row.flipped.status),
+                            static_cast<unsigned long long>(row.flipped.statesExpanded), row.flipped.seconds * 1000);
+    }
     std::printf("MB: the largest search storage. before: without the packing search; on the levels both solve, "
                 "expansions %llu against %llu, ratio %.2f\n",
                 static_cast<unsigned long long>(bothNew), static_cast<unsigned long long>(bothBefore),

@@ -411,12 +411,13 @@ TEST(Solver, SolvesMicrobanSampleInEveryMode) {
     }
 }
 
-// The default mode solves these within a second each, 8 and 9 within a few; 10 is beyond it, so the benchmark
-// covers that one. 4 is the crowded rooms emptied into one goal room that only the packing search solves.
+// The default mode solves these within a second each, 9 and 10 within a few. 4 is the crowded rooms emptied into
+// one goal room that the packing search solves, 10 the rooms that must be emptied in the right order, which only the
+// feature-space search finds.
 TEST(Solver, SolvesXsokobanSampleInDefaultMode) {
     auto sample = test::LoadSample("xsokoban");
     ASSERT_EQ(sample.size(), 10u);
-    for (int number : {1, 2, 3, 4, 5, 6, 7, 8, 9}) {
+    for (int number : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}) {
         const auto& s = sample[size_t(number - 1)];
         SolveResult r = Solve(s.level, {.timeLimitSeconds = 60});
         EXPECT_EQ(r.status, SolveStatus::Solved) << s.title << ": " << Describe(r);

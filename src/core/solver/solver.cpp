@@ -1115,8 +1115,9 @@ SolveJob::SolveJob(const Level& level, const SolverOptions& options) : s_(std::m
             s.results.emplace_back();
             s.searches.push_back(std::make_unique<solver::Search>(b, s.options, &s.results.back(), reverse[i],
                                                                   options.onlySearch >= 0  ? 1.0
-                                                                  : options.packingSearch ? share[i]
-                                                                                          : share[i] * 5 / 3,
+                                                                  : (options.packingSearch ? share[i]
+                                                                                           : share[i] * 5 / 3) *
+                                                                        (options.featureSearch ? 0.8 : 1.0),
                                                                   weight[i],
                                                                   featureCells[i], packing[i]));
             s.turn.push_back(turn[i]);
@@ -1131,7 +1132,7 @@ SolveJob::SolveJob(const Level& level, const SolverOptions& options) : s_(std::m
                 ++k;
             }
         }
-        // The feature-space search takes its turns last, with a fifth of the memory on top of the others' shares.
+        // The feature-space search takes its turns last, with a fifth of the memory.
         if (options.onlySearch == 3 || (options.onlySearch < 0 && options.featureSearch)) {
             s.results.emplace_back();
             s.searches.push_back(solver::MakeFeatureSearch(b, s.options, &s.results.back(),

@@ -43,8 +43,8 @@ struct SolverOptions {
     // benchmark shows both side by side).
     bool patternTable = false;
     // true: the default mode's portfolio also runs the feature-space search (cells of equal coarse features taken
-    // in turn, advised pushes first).
-    bool featureSearch = false;
+    // in turn, advised pushes first). false: the portfolio without it (the benchmark compares the two).
+    bool featureSearch = true;
 };
 
 struct SolveResult {
