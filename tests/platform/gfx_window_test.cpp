@@ -83,10 +83,35 @@ TEST(GfxWindowDeathTest, TextureFromAFileIsReadAgainForANewContext) {
     EXPECT_EXIT(std::exit(BindTextureInThreeContexts()), ::testing::ExitedWithCode(0), "6x4 6x4 0x0 \n");
 }
 
+// The atlas texture the renderer last bound, row for row the atlas's picture, transparent below its rows.
+bool TextureIsPicture(const UIAtlas& atlas, const UIRenderer& renderer) {
+    GLint texture = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
+    GLuint fbo = 0;
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, GLuint(texture), 0);
+    const int rows = renderer.textureRows();
+    Image got(atlas.size(), rows);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, atlas.size(), rows, GL_RGBA, GL_UNSIGNED_BYTE, got.pixels.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &fbo);
+    const Image want = atlas.Picture();
+    if (rows < want.height) return false;
+    const uint8_t zero[4] = {0, 0, 0, 0};
+    for (int row = 0; row < rows; ++row)
+        for (int col = 0; col < atlas.size(); ++col)
+            if (std::memcmp(got.At(col, row), row < want.height ? want.At(col, row) : zero, 4) != 0) return false;
+    return true;
+}
+
 // The UI atlas lets go of its new pixels once the renderer has uploaded them, keeping only what draws each region
 // again (a file's name, a painter, a glyph's mask, a copy of a picture handed over bare). Each of three contexts in
 // turn (the one before gone, regions added between them) must hold the very picture the atlas would draw. Prints,
 // per context, whether the texture matched and the bytes the atlas held after the upload; returns the exit code.
+// The texture is as tall as the packed rows: in the first context a tall region makes it grow, once, keeping
+// what it held.
 int DrawAtlasInThreeContexts() {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     UIAtlas atlas(256);
@@ -122,25 +147,20 @@ int DrawAtlasInThreeContexts() {
         list.AddQuad({{0, 0}, {8, 8}}, {0, 0}, {1, 1}, {1, 1, 1, 1}, UIQuadMode::Sprite);
         renderer.Draw(list, atlas, {64, 64});
         if (!renderer.error().empty()) return 5;
-        GLint texture = 0;
-        glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
-        GLuint fbo = 0;
-        glGenFramebuffers(1, &fbo);
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, GLuint(texture), 0);
-        Image got(atlas.size(), atlas.size());
-        glPixelStorei(GL_PACK_ALIGNMENT, 4);
-        glReadPixels(0, 0, atlas.size(), atlas.size(), GL_RGBA, GL_UNSIGNED_BYTE, got.pixels.data());
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glDeleteFramebuffers(1, &fbo);
-        const Image want = atlas.Picture();
-        bool same = true;
-        for (int row = 0; row < atlas.size() && same; ++row)
-            for (int col = 0; col < atlas.size() && same; ++col) {
-                const uint8_t* g = got.At(col, row);
-                const uint8_t zero[4] = {0, 0, 0, 0};
-                same = std::memcmp(g, row < want.height ? want.At(col, row) : zero, 4) == 0;
-            }
+        bool same = TextureIsPicture(atlas, renderer);
+        if (context == 0) {
+            const int rows = renderer.textureRows();
+            if (rows >= atlas.size() || rows < atlas.packedRows()) return 6;
+            atlas.AddSprite("tall", [] {
+                Image i(20, 200);
+                for (size_t k = 0; k < i.pixels.size(); ++k) i.pixels[k] = uint8_t(k * 7);
+                return i;
+            });
+            if (atlas.packedRows() <= rows) return 7;
+            renderer.Draw(list, atlas, {64, 64});
+            same = same && renderer.regrowths() == 1 && renderer.textureRows() >= atlas.packedRows() &&
+                   TextureIsPicture(atlas, renderer);
+        }
         report += std::string(same ? "same" : "differs") + (atlas.heldBytes() == kept ? " kept-only " : " more-held ");
     }
     std::fprintf(stderr, "%s\n", report.c_str());
