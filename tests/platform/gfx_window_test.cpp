@@ -83,6 +83,66 @@ TEST(GfxWindowDeathTest, TextureFromAFileIsReadAgainForANewContext) {
     EXPECT_EXIT(std::exit(BindTextureInThreeContexts()), ::testing::ExitedWithCode(0), "6x4 6x4 0x0 \n");
 }
 
+// A grey picture is held in two channels, a coloured one in four; either samples as its very pixels (texel
+// centres drawn one to one into a picture). Prints the channels and whether each matched; returns the exit code.
+int SampleGreyAndColouredTextures() {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    WindowOptions o;
+    o.hidden = true;
+    o.samples = 0;
+    std::string error;
+    auto w = Window::Create(o, &error);
+    if (!w) return 2;
+    const char* vs = "#version 300 es\nvoid main() { vec2 p = vec2(float((gl_VertexID << 1) & 2), "
+                     "float(gl_VertexID & 2)); gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0); }";
+    const char* fs = "#version 300 es\nprecision highp float; uniform sampler2D t; out vec4 c; "
+                     "void main() { c = texelFetch(t, ivec2(gl_FragCoord.xy), 0); }";
+    const GLuint v = glCreateShader(GL_VERTEX_SHADER), f = glCreateShader(GL_FRAGMENT_SHADER), program = glCreateProgram();
+    glShaderSource(v, 1, &vs, nullptr);
+    glShaderSource(f, 1, &fs, nullptr);
+    glCompileShader(v);
+    glCompileShader(f);
+    glAttachShader(program, v);
+    glAttachShader(program, f);
+    glLinkProgram(program);
+    GLuint vao = 0, target = 0, fbo = 0;
+    glGenVertexArrays(1, &vao);
+    glGenTextures(1, &target);
+    glBindTexture(GL_TEXTURE_2D, target);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 7, 5, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, 0);
+    std::string report;
+    for (const bool grey : {true, false}) {
+        Image picture(7, 5);
+        for (size_t i = 0; i < picture.pixels.size(); i += 4) {
+            const auto k = uint8_t(i * 5);
+            picture.pixels[i] = k;
+            picture.pixels[i + 1] = grey ? k : uint8_t(k + 60);
+            picture.pixels[i + 2] = grey ? k : uint8_t(255 - k);
+            picture.pixels[i + 3] = uint8_t(255 - i);
+        }
+        Texture texture("t", picture, {.linear = false, .mipmaps = false});
+        texture.Bind(0);
+        glViewport(0, 0, 7, 5);
+        glUseProgram(program);
+        glUniform1i(glGetUniformLocation(program, "t"), 0);
+        glBindVertexArray(vao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        Image got(7, 5);
+        glReadPixels(0, 0, 7, 5, GL_RGBA, GL_UNSIGNED_BYTE, got.pixels.data());
+        report += std::to_string(texture.uploadedChannels()) + (got.pixels == picture.pixels ? " same " : " differs ");
+    }
+    std::fprintf(stderr, "%s\n", report.c_str());
+    return glGetError() == GL_NO_ERROR ? 0 : 3;
+}
+
+TEST(GfxWindowDeathTest, GreyTextureIsHeldInTwoChannelsAndSamplesTheSame) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(SampleGreyAndColouredTextures()), ::testing::ExitedWithCode(0), "2 same 4 same \n");
+}
+
 // The atlas texture the renderer last bound, row for row the atlas's picture, transparent below its rows.
 bool TextureIsPicture(const UIAtlas& atlas, const UIRenderer& renderer) {
     GLint texture = 0;
