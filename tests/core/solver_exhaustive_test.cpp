@@ -254,6 +254,13 @@ TEST(SolverExhaustive, BoardsThatCatchNearlyRightRulesAgreeWithAPlainSearch) {
         {"covered goals in the way", "-@-\n$$*\n.*.\n--*\n---\n---"},
         {"covered goal in a tunnel", "--@\n*$--\n.*-\n*"},
         {"covered goals beside a walled-in one", "---- *\n--*- *\n-*.*\n@$-\n-- -\n----"},
+        // The only first push that lets the player round to the top row lands the column's obstacle on a goal,
+        // and the goal macro would carry it on to the corner goal above, which only the top row's obstacle may
+        // take: the obstacle must stop on the goal it was pushed onto.
+        {"goal macro carrying an obstacle past the goal it must stop on", "-$..\n- $.-\n---$-\n-- -@"},
+        // The obstacle pushed up into the goal room must wait on the room's spare cell while the one on the right
+        // passes over the goal above it; the goal macro would carry it on to that goal at once.
+        {"goal room whose spare cell an obstacle must wait on", "*..$-\n *- -\n  $--\n-@- -"},
     };
     size_t failures = 0;
     DeadlockTally tally;
