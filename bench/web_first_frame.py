@@ -7,7 +7,7 @@ both see the same machine; per build, min / median / max of:
 - the first frame's step, whole and the part spent decoding sound clips;
 - the longest step of the next frames (until 180 have run), whole and its sound clip part;
 - the first frame's time after the page started loading, and the music's (when it began to play; a build that
-  does not say gives none).
+  does not say gives none), also after the first frame.
 """
 import os
 import statistics
@@ -37,7 +37,8 @@ def one_load(b, port):
             "longest later step": s["step"][later],
             "longest later, sounds": max(p[sounds] for p in s["parts"][1:]),
             "first frame after load": s["first"],
-            "music after load": marks().get("music", float("nan"))}
+            "music after load": marks().get("music", float("nan")),
+            "music after first frame": marks().get("music", float("nan")) - s["first"]}
 
 
 def main():
