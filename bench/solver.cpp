@@ -1,9 +1,9 @@
 // Solver speed on the public sample: each level in the default mode and Microban in optimal-moves mode (8 s limit
 // each, so the smoke run stays short), with states expanded per second next to a plain breadth-first search over
 // whole positions in a string set, measured in the same run. The default mode's table also shows the same mode
-// without its packing search, the portfolio as it was before that search joined it, and with the lost-pattern
-// table. --long_seconds=S: the levels the default mode does not solve in 8 s run again with S seconds, for the
-// memory they need (search storage per stored position and the process's peak).
+// as it was before its newest step (the packing search without its room test), and with the lost-pattern table.
+// --long_seconds=S: the levels the default mode does not solve in 8 s run again with S seconds, for the memory they
+// need (search storage per stored position and the process's peak).
 // With --collection FILE [--expansions N] [--seconds S] [--jobs J] it solves every level of a file instead, in both
 // forms, with a limit per level counted in expansions (3,000,000 unless told: about 30 s on one core) and the wall
 // clock (30 s) only as a guard, and prints how many each solves, the time and the largest search storage.
@@ -102,10 +102,10 @@ PlainRun PlainSearch(const Level& level, double budgetSeconds) {
     return run;
 }
 
-// The default mode as it was before its newest search joined, for the side-by-side columns: without the packing
-// search.
+// The default mode as it was before its newest step, for the side-by-side columns: the packing search without its
+// room test.
 SolverOptions PreviousMethod(SolverOptions options) {
-    options.packingSearch = false;
+    options.roomExits = false;
     return options;
 }
 
@@ -113,7 +113,7 @@ SolverOptions PreviousMethod(SolverOptions options) {
 struct Row {
     std::string name;
     SolveResult result;
-    SolveResult before;  // without the packing search
+    SolveResult before;  // the packing search without its room test
     SolveResult withTable;  // with the lost-pattern table
     double plainSeconds = 0;
     bool plainSolved = false;
@@ -245,8 +245,8 @@ void PrintTable() {
                 bothTableOn * 1000, bothTableOff * 1000, bothTableOn / std::max(1e-9, bothTableOff),
                 static_cast<unsigned long long>(bothTableOnExpanded),
                 static_cast<unsigned long long>(bothTableOffExpanded));
-    std::printf("MB: the largest search storage. before: without the packing search; on the levels both solve, "
-                "expansions %llu against %llu, ratio %.2f\n",
+    std::printf("MB: the largest search storage. before: the packing search without its room test; on the levels both "
+                "solve, expansions %llu against %llu, ratio %.2f\n",
                 static_cast<unsigned long long>(bothNew), static_cast<unsigned long long>(bothBefore),
                 double(bothNew) / double(std::max<uint64_t>(1, bothBefore)));
     std::printf("B/pos: search storage per stored position (total: over all positions); plain B: the same for a set of\n"

@@ -42,6 +42,9 @@ struct SolverOptions {
     // Off: on the public sample the table's build costs more time than the positions it prunes save (the
     // benchmark shows both side by side).
     bool patternTable = false;
+    // false: the packing search without its room test (positions with a room that can no longer send out its
+    // surplus obstacles wait behind all others). The benchmark compares the two.
+    bool roomExits = true;
 };
 
 struct SolveResult {
