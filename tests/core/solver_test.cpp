@@ -324,7 +324,7 @@ TEST(Solver, RoomTestFlagsPushesThatShutARoomsWayOut) {
         EXPECT_EQ(rooms.Blocks(boxes, at(c.from.x, c.from.y), at(c.to.x, c.to.y)), c.blocks) << c.name;
     }
     for (int32_t only : {-1, 2}) {
-        SolveResult r = Solve(level, {.onlySearch = only});
+        SolveResult r = Solve(level, {.onlySearch = only, .roomExits = true});
         EXPECT_EQ(r.status, SolveStatus::Solved) << only << ": " << Describe(r);
         EXPECT_EQ(CheckSolution(level, r.lurd), "") << only << ": " << r.lurd;
     }
