@@ -57,7 +57,8 @@ void CheckEveryMode(const Level& level, const Exhaustive& truth, size_t* failure
         bool patterns = false;
     };
     std::vector<Run> runs = {Run{SolveMode::Any, -1}, Run{SolveMode::Any, 0},          Run{SolveMode::Any, 1},
-                             Run{SolveMode::Any, 2},  Run{SolveMode::OptimalMoves, -1}, Run{SolveMode::OptimalPushes, -1}};
+                             Run{SolveMode::Any, 2},  Run{SolveMode::Any, 3},           Run{SolveMode::OptimalMoves, -1},
+                             Run{SolveMode::OptimalPushes, -1}};
     if (patterns) runs.push_back(Run{SolveMode::Any, -1, true});
     for (Run run : runs) {
         SolveMode mode = run.mode;
@@ -77,7 +78,7 @@ void CheckEveryMode(const Level& level, const Exhaustive& truth, size_t* failure
         }
         if (!wrong.empty()) {
             ++*failures;
-            const char* alone[] = {" (forward alone)", " (backward alone)", " (packing alone)"};
+            const char* alone[] = {" (forward alone)", " (backward alone)", " (packing alone)", " (feature-space alone)"};
             ADD_FAILURE() << ToString(mode) << (run.only < 0 ? "" : alone[run.only])
                           << (run.patterns ? " (with the lost-pattern table)" : "")
                           << ": " << wrong << "\n" << Show(level);
@@ -254,6 +255,13 @@ TEST(SolverExhaustive, BoardsThatCatchNearlyRightRulesAgreeWithAPlainSearch) {
         {"covered goals in the way", "-@-\n$$*\n.*.\n--*\n---\n---"},
         {"covered goal in a tunnel", "--@\n*$--\n.*-\n*"},
         {"covered goals beside a walled-in one", "---- *\n--*- *\n-*.*\n@$-\n-- -\n----"},
+        // The only first push that lets the player round to the top row lands the column's obstacle on a goal,
+        // and the goal macro would carry it on to the corner goal above, which only the top row's obstacle may
+        // take: the obstacle must stop on the goal it was pushed onto.
+        {"goal macro carrying an obstacle past the goal it must stop on", "-$..\n- $.-\n---$-\n-- -@"},
+        // The obstacle pushed up into the goal room must wait on the room's spare cell while the one on the right
+        // passes over the goal above it; the goal macro would carry it on to that goal at once.
+        {"goal room whose spare cell an obstacle must wait on", "*..$-\n *- -\n  $--\n-@- -"},
     };
     size_t failures = 0;
     DeadlockTally tally;
