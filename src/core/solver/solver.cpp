@@ -1132,12 +1132,14 @@ SolveJob::SolveJob(const Level& level, const SolverOptions& options) : s_(std::m
                 ++k;
             }
         }
-        // The feature-space search takes its turns last, with a fifth of the memory.
+        // The feature-space search, with a fifth of the memory, takes the first turn: alone it solves most of the
+        // sample within the others' first turns.
         if (options.onlySearch == 3 || (options.onlySearch < 0 && options.featureSearch)) {
             s.results.emplace_back();
             s.searches.push_back(solver::MakeFeatureSearch(b, s.options, &s.results.back(),
                                                            options.onlySearch == 3 ? 1.0 : 0.2));
             s.turn.push_back(kFeatureTurn);
+            s.current = s.searches.size() - 1;
         }
         if (s.searches.empty()) {
             r.status = SolveStatus::Invalid;
