@@ -174,6 +174,10 @@ public:
             if (goalMacros_) FindGoalRooms();
         }
         if (packing_) BuildNearestGoals();
+        if (packing_ && surplus_ == 0 && options.roomExits) {
+            rooms_ = std::make_unique<RoomExits>(board);
+            if (!rooms_->Active()) rooms_.reset();
+        }
         // Columns past the goals are free slots for surplus obstacles.
         base_.Reset(boxCount_);
         spareBase_.Reset(boxCount_);
@@ -372,7 +376,8 @@ private:
             key = std::min<uint64_t>(g + h, (1u << 22) - 1) << 10 | (1023 - std::min<uint64_t>(g, 1023));
         }
         open_.push(Entry{uint32_t(key), node});
-        if (featureCells_) {
+        // A position with a room that can no longer be emptied waits in the main list behind every other one.
+        if (featureCells_ && !(packing_ && (key & kRoomStuck))) {
             auto [it, added] = cellOf_.try_emplace(features_[node], uint32_t(cells_.size()));
             if (added) cells_.emplace_back();
             uint32_t cellKey = packing_ ? packKey_[node] : uint32_t(std::min<uint64_t>(h * 4 + g, 0xFFFFFFFFu));
@@ -386,7 +391,7 @@ private:
                h_.MemoryBytes() + closed_.MemoryBytes() + features_.MemoryBytes() + stage_.MemoryBytes() +
                packKey_.MemoryBytes() + deferred_.capacity() * 4 +
                (open_.size() + inCells_) * sizeof(Entry) +
-               (corrals_ ? corrals_->MemoryBytes() : 0) + nearestStart_.capacity() * 4 +
+               (corrals_ ? corrals_->MemoryBytes() : 0) + (rooms_ ? rooms_->MemoryBytes() : 0) + nearestStart_.capacity() * 4 +
                nearestGoals_.capacity() * sizeof(GoalAt);
     }
 
@@ -484,6 +489,8 @@ private:
         return empty << kStageBits | std::min<uint32_t>(stage + nearest + h / 4, (1u << kStageBits) - 1);
     }
     static constexpr int kStageBits = 20;
+    static constexpr uint32_t kRoomStuck = 0x80000000u;
+    std::unique_ptr<RoomExits> rooms_;
     static constexpr uint32_t kBlocked = 8;
     std::vector<int32_t> emptyGoals_;
 
@@ -775,6 +782,7 @@ private:
                 uint32_t stage = childCovered > covered_ ? 0 : std::min<uint32_t>(stage_[node] + 1 + macroPushes, 0xFFFF);
                 stage_[child] = uint16_t(stage);
                 packKey_[child] = PackingKey(stage, box, at, childWalker_, h_[child]);
+                if (rooms_ && rooms_->Blocks(boxList_, box, at)) packKey_[child] |= kRoomStuck;
             }
             if (defer) {
                 closed_[child] = kDeferred;
@@ -1105,7 +1113,7 @@ SolveJob::SolveJob(const Level& level, const SolverOptions& options) : s_(std::m
         const bool featureCells[kSearches] = {true, false, true};
         const bool packing[kSearches] = {false, false, true};
         const uint64_t turn[kSearches] = {96, 1024, 1024};
-        constexpr uint64_t kFeatureTurn = 2048;
+        constexpr uint64_t kFeatureTurn = 4096;  // its turns start shorter and double up to this
         const double share[kSearches] = {0.2, 0.4, 0.4};
         // onlySearch: that one alone, with all the memory (tests check each on its own).
         s.results.reserve(kSearches + 1);  // each search keeps a reference to its result
