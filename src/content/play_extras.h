@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "content/imported_levels.h"
 #include "core/hint/hint_search.h"
@@ -97,7 +98,7 @@ private:
     HintSearch hints_;
     bool hintPaid_ = false;
     bool hintQueued_ = false;
-    size_t hintForMoves_ = 0;
+    std::vector<LurdStep> hintFor_;  // the steps of the position searched: an undo and another step match the count
     bool hintShown_ = false;
     LurdStep hintStep_;
     size_t hintShownAtMoves_ = 0;

@@ -106,7 +106,8 @@ void PlayExtras::StartHint(bool paid) {
     Game* g = game.Get();
     if (!u || !g || !g->grid || won_) return;
     hintPaid_ = paid;
-    hintForMoves_ = u->Moves();
+    const auto steps = g->grid->board().history().Steps();
+    hintFor_.assign(steps.begin(), steps.end());
     hints_.timeLimitSeconds = HINT_TIME_LIMIT;
     hints_.Start(LevelFromGrid(*g->grid));
     ShowToast("Thinking...", 1.0f);
@@ -140,7 +141,8 @@ void PlayExtras::TakeHint(const Hint& hint) {
     FrameParts::Scope part(FramePart::HintShown);
     PlayUndo* u = undo.Get();
     // The board moved on while the search ran: the answer is for another position and costs nothing.
-    if (!u || u->Moves() != hintForMoves_ || u->busy() || won_) return;
+    if (!u || !u->grid || u->busy() || won_) return;
+    if (const auto steps = u->grid->board().history().Steps(); !std::ranges::equal(steps, hintFor_)) return;
     switch (hint.outcome) {
         case Hint::Outcome::Move: {
             if (hintPaid_) {

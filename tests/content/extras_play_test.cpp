@@ -202,6 +202,47 @@ TEST(ExtrasHint, AHintCostsCoinsShowsTheShortestNextStepAndGoesWithTheNextMove) 
     EXPECT_EQ(said.rfind("A hint costs 5 coins", 0), 0u) << said;
 }
 
+// The answer to a hint asked one step in is for that position: a player who takes the step back and steps another
+// way while it is searched is at the same move count, but the answer is no longer theirs, shown or paid for.
+TEST(ExtrasHint, AnAnswerForAPositionLeftBehindIsDroppedAtTheSameMoveCount) {
+    // Open enough that the search takes a good part of a second.
+    ExtrasScene s(
+        "##########\n"
+        "#@       #\n"
+        "#  $  $  #\n"
+        "#   ##   #\n"
+        "#  $  $  #\n"
+        "#.      .#\n"
+        "#.      .#\n"
+        "##########\n");
+    s.StartPlay();
+    CoinsManager* coins = CoinsManager::Instance();
+    ASSERT_NE(coins, nullptr);
+    coins->SetCoins(12);
+    const Level start = LevelFromGrid(*s.grid());
+    const LurdStep right{Direction::Right, false}, down{Direction::Down, false};
+    const Hint forRight = FindHint(LevelAfterSteps(start, std::span(&right, 1)), 30);
+    const Hint forDown = FindHint(LevelAfterSteps(start, std::span(&down, 1)), 30);
+    ASSERT_EQ(forRight.outcome, Hint::Outcome::Move);
+    ASSERT_NE(forRight.step, forDown.step) << "the two positions must want different steps";
+
+    ASSERT_TRUE(s.player()->MoveTo(Direction::Right));
+    ASSERT_TRUE(s.WaitIdle());
+    s.loop->Step();
+    s.Press(kHintButton);
+    s.Press(kUndoButton);
+    ASSERT_TRUE(s.WaitIdle());
+    ASSERT_TRUE(s.player()->MoveTo(Direction::Down));
+    ASSERT_TRUE(s.WaitIdle());
+    ASSERT_EQ(s.undo()->Moves(), 1u);
+    // A machine too slow to step before the search ends shows nothing here.
+    if (!s.extras()->hintRunning()) GTEST_SKIP() << "the search ended before the other step";
+    ASSERT_TRUE(s.loop->RunUntil([&] { return !s.extras()->hintRunning(); }, 100000)) << "the search ends";
+    s.loop->Step();
+    EXPECT_FALSE(s.extras()->hintShown()) << "an arrow for the position left behind";
+    EXPECT_EQ(coins->Coins(), 12) << "paid for an answer to another position";
+}
+
 // Without threads a glyph or an arrow made on the tap costs its frame several milliseconds, so the play screen makes
 // them in the frames after it starts: asking for a hint and showing it then add nothing to the UI atlas.
 TEST(ExtrasHint, TheArrowsAndTheToastsGlyphsAreMadeBeforeTheTap) {
