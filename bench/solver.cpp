@@ -1,12 +1,15 @@
 // Solver speed on the public sample: each level in the default mode and Microban in optimal-moves mode (8 s limit
 // each, so the smoke run stays short), with states expanded per second next to a plain breadth-first search over
 // whole positions in a string set, measured in the same run. The default mode's table also shows the same mode
-// without its packing search, the portfolio as it was before that search joined it, and with the lost-pattern
-// table. --long_seconds=S: the levels the default mode does not solve in 8 s run again with S seconds, for the
-// memory they need (search storage per stored position and the process's peak).
-// With --collection FILE [--expansions N] [--seconds S] [--jobs J] it solves every level of a file instead, in both
-// forms, with a limit per level counted in expansions (3,000,000 unless told: about 30 s on one core) and the wall
-// clock (30 s) only as a guard, and prints how many each solves, the time and the largest search storage.
+// without its packing search, the portfolio as it was before that search joined it, with the lost-pattern table,
+// and with the feature-space search switched the other way. --long_seconds=S: the levels the default mode does not
+// solve in 8 s run again with S seconds, for the memory they need (search storage per stored position and the
+// process's peak).
+// With --collection FILE [--expansions N] [--seconds S] [--jobs J] [--only N] it solves every level of a file
+// instead, now, without the packing search and with the feature-space search switched the other way (or search N
+// of the portfolio alone), with a limit per level counted in expansions (3,000,000 unless told: about 30 s on one
+// core) and the wall clock (30 s) only as a guard, and prints how many each solves, the time and the largest search
+// storage.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -115,6 +118,7 @@ struct Row {
     SolveResult result;
     SolveResult before;  // without the packing search
     SolveResult withTable;  // with the lost-pattern table
+    SolveResult flipped;    // with the feature-space search switched the other way
     double plainSeconds = 0;
     bool plainSolved = false;
     double plainBytes = 0;
@@ -131,7 +135,10 @@ void SolveLevel(benchmark::State& state, const test::SampleLevel* level, SolveMo
         benchmark::DoNotOptimize(r.moves);
     }
     if (mode == SolveMode::Any) {
-        Rows().push_back({name, r, {}, {}});
+        Rows().push_back({name, r, {}, {}, {}});
+        SolverOptions flipped{.mode = mode, .timeLimitSeconds = 8};
+        flipped.featureSearch = !flipped.featureSearch;
+        Rows().back().flipped = Solve(level->level, flipped);
         Rows().back().before = Solve(level->level, PreviousMethod({.mode = mode, .timeLimitSeconds = 8}));
         Rows().back().withTable = Solve(level->level, {.mode = mode, .timeLimitSeconds = 8, .patternTable = true});
         Rows().back().plainBytes = PlainSearch(level->level, 0.02).bytesPerPosition;
@@ -245,6 +252,33 @@ void PrintTable() {
                 bothTableOn * 1000, bothTableOff * 1000, bothTableOn / std::max(1e-9, bothTableOff),
                 static_cast<unsigned long long>(bothTableOnExpanded),
                 static_cast<unsigned long long>(bothTableOffExpanded));
+    {
+        // The feature-space search on against off, over the levels both solve.
+        uint64_t onExpanded = 0, offExpanded = 0;
+        double onSeconds = 0, offSeconds = 0;
+        size_t flippedSolved = 0, both = 0;
+        const bool on = SolverOptions{}.featureSearch;
+        for (const Row& row : Rows()) {
+            flippedSolved += row.flipped.status == SolveStatus::Solved;
+            if (row.result.status != SolveStatus::Solved || row.flipped.status != SolveStatus::Solved) continue;
+            ++both;
+            const SolveResult& withIt = on ? row.result : row.flipped;
+            const SolveResult& without = on ? row.flipped : row.result;
+            onExpanded += withIt.statesExpanded, offExpanded += without.statesExpanded;
+            onSeconds += withIt.seconds, offSeconds += without.seconds;
+        }
+        std::printf("feature-space search %s by default; switched %s it solves %zu of %zu. Over the %zu both solve, "
+                    "with it %llu expansions in %.1f ms, without %llu in %.1f ms (ratios %.2f, %.2f)\n",
+                    on ? "on" : "off", on ? "off" : "on", flippedSolved, Rows().size(), both,
+                    static_cast<unsigned long long>(onExpanded), onSeconds * 1000,
+                    static_cast<unsigned long long>(offExpanded), offSeconds * 1000,
+                    double(onExpanded) / double(std::max<uint64_t>(1, offExpanded)), onSeconds / std::max(1e-9, offSeconds));
+        for (const Row& row : Rows())
+            if ((row.result.status == SolveStatus::Solved) != (row.flipped.status == SolveStatus::Solved))
+                std::printf("  %s: %s by default, %s switched (%llu expansions, %.1f ms)\n", row.name.c_str(),
+                            ToString(row.result.status), ToString(row.flipped.status),
+                            static_cast<unsigned long long>(row.flipped.statesExpanded), row.flipped.seconds * 1000);
+    }
     std::printf("MB: the largest search storage. before: without the packing search; on the levels both solve, "
                 "expansions %llu against %llu, ratio %.2f\n",
                 static_cast<unsigned long long>(bothNew), static_cast<unsigned long long>(bothBefore),
@@ -255,10 +289,11 @@ void PrintTable() {
     std::printf("plain ms: a breadth-first search over whole positions, where it solves the level within 50 ms\n");
 }
 
-// --collection FILE: every level of a file in the default mode, now and by the previous method, with a limit in
-// expansions (the same on every machine) and the wall clock only as a guard. Each solve runs on one thread, several
-// levels at a time (--jobs). Prints per level and the totals: solved, time, and the largest search storage.
-int RunCollection(const std::string& file, uint64_t expansions, double seconds, int jobs) {
+// --collection FILE: every level of a file in the default mode, now, by the previous method and with the feature-space
+// search switched the other way, with a limit in expansions (the same on every machine) and the wall clock only as
+// a guard. Each solve runs on one thread, several levels at a time (--jobs). Prints per level and the totals:
+// solved, time, and the largest search storage. --only N: that search of the portfolio alone instead.
+int RunCollection(const std::string& file, uint64_t expansions, double seconds, int jobs, int32_t only) {
     LoadResult loaded = LoadLevelFile(file);
     if (!loaded.ok()) {
         std::fprintf(stderr, "%s\n", loaded.errors.empty() ? (file + ": does not load").c_str() : loaded.errors[0].c_str());
@@ -266,17 +301,33 @@ int RunCollection(const std::string& file, uint64_t expansions, double seconds, 
     }
     const std::vector<Level>& levels = loaded.set->levels;
     SolverOptions now{.timeLimitSeconds = seconds, .expansionLimit = expansions};
-    std::vector<SolveResult> results(levels.size() * 2);
-    std::vector<std::string> wrong(levels.size() * 2);
+    SolverOptions feature = now;
+    feature.featureSearch = !now.featureSearch;
+    struct Method {
+        const char* name;
+        SolverOptions options;
+    };
+    std::vector<Method> methods = {{"now", now},
+                                   {"before", PreviousMethod(now)},
+                                   {now.featureSearch ? "nofeat" : "feature", feature}};
+    if (only >= 0) {
+        methods.resize(1);
+        methods[0] = {"only", now};
+        methods[0].options.onlySearch = only;
+    }
+    const size_t m = methods.size();
+    std::vector<SolveResult> results(levels.size() * m);
+    std::vector<std::string> wrong(levels.size() * m);
     std::atomic<size_t> nextJob{0};
     std::mutex printing;
     auto work = [&] {
         for (size_t job; (job = nextJob++) < results.size();) {
-            const Level& level = levels[job / 2];
-            SolveResult& r = results[job] = Solve(level, job % 2 ? PreviousMethod(now) : now);
+            const Level& level = levels[job / m];
+            const Method& method = methods[job % m];
+            SolveResult& r = results[job] = Solve(level, method.options);
             if (r.status == SolveStatus::Solved) wrong[job] = test::CheckSolution(level, r.lurd);
             std::lock_guard lock(printing);
-            std::printf("%-4zu %-8s %-28s %-12s %10llu %9.2f %7.1f %s\n", job / 2 + 1, job % 2 ? "before" : "now",
+            std::printf("%-4zu %-8s %-28s %-12s %10llu %9.2f %7.1f %s\n", job / m + 1, method.name,
                         level.title.c_str(), ToString(r.status), static_cast<unsigned long long>(r.statesExpanded),
                         r.seconds, double(r.memoryBytes) / double(1 << 20),
                         wrong[job].empty() ? "" : ("WRONG: " + wrong[job]).c_str());
@@ -290,25 +341,27 @@ int RunCollection(const std::string& file, uint64_t expansions, double seconds, 
     for (int i = 0; i < jobs; ++i) workers.emplace_back(work);
     for (std::thread& t : workers) t.join();
     int failures = 0;
-    for (int method = 0; method < 2; ++method) {
+    for (size_t method = 0; method < m; ++method) {
         size_t solved = 0, both = 0;
         double total = 0, bothSeconds = 0, peak = 0;
-        uint64_t expanded = 0;
+        uint64_t expanded = 0, bothExpanded = 0;
         for (size_t i = 0; i < levels.size(); ++i) {
-            const SolveResult& r = results[i * 2 + size_t(method)];
-            const SolveResult& other = results[i * 2 + size_t(1 - method)];
-            bool ok = r.status == SolveStatus::Solved && wrong[i * 2 + size_t(method)].empty();
+            const SolveResult& r = results[i * m + method];
+            bool ok = r.status == SolveStatus::Solved && wrong[i * m + method].empty();
+            // Solved by every method: the same work, so the totals compare.
+            bool all = true;
+            for (size_t o = 0; o < m; ++o) all = all && results[i * m + o].status == SolveStatus::Solved;
             failures += r.status == SolveStatus::Solved && !ok;
             solved += ok;
             total += r.seconds;
             expanded += r.statesExpanded;
             peak = std::max(peak, double(r.memoryBytes) / double(1 << 20));
-            if (ok && other.status == SolveStatus::Solved) ++both, bothSeconds += r.seconds;
+            if (ok && all) ++both, bothSeconds += r.seconds, bothExpanded += r.statesExpanded;
         }
-        std::printf("%-8s solved %zu of %zu, %.2f s and %llu expansions in all; %.2f s over the %zu both solve; "
-                    "largest search storage %.1f MB\n",
-                    method ? "before" : "now", solved, levels.size(), total, static_cast<unsigned long long>(expanded),
-                    bothSeconds, both, peak);
+        std::printf("%-8s solved %zu of %zu, %.2f s and %llu expansions in all; %.2f s and %llu expansions over the %zu "
+                    "all solve; largest search storage %.1f MB\n",
+                    methods[method].name, solved, levels.size(), total, static_cast<unsigned long long>(expanded),
+                    bothSeconds, static_cast<unsigned long long>(bothExpanded), both, peak);
     }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -354,12 +407,14 @@ int main(int argc, char** argv) {
         uint64_t expansions = 3'000'000;
         double seconds = 30;
         int jobs = 1;
+        int32_t only = -1;
         for (int j = 1; j + 1 < argc; ++j) {
             if (std::strcmp(argv[j], "--expansions") == 0) expansions = std::strtoull(argv[j + 1], nullptr, 10);
             if (std::strcmp(argv[j], "--seconds") == 0) seconds = std::atof(argv[j + 1]);
             if (std::strcmp(argv[j], "--jobs") == 0) jobs = std::max(1, std::atoi(argv[j + 1]));
+            if (std::strcmp(argv[j], "--only") == 0) only = std::atoi(argv[j + 1]);
         }
-        return RunCollection(argv[i + 1], expansions, seconds, jobs);
+        return RunCollection(argv[i + 1], expansions, seconds, jobs, only);
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

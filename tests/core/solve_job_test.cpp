@@ -62,12 +62,13 @@ TEST(SolveJob, SlicedSampleLevelsGiveTheUninterruptedAnswer) {
 TEST(SolveJob, SlicedLongerSolveGivesTheUninterruptedAnswer) {
     auto sample = test::LoadSample("xsokoban");
     ASSERT_FALSE(sample.empty());
-    const Level& level = sample[2].level;  // XSokoban 3: about 13,000 expansions
+    // XSokoban 9: about 11,000 expansions, over turns of all the default mode's searches.
+    const Level& level = sample[8].level;
     const SolveResult whole = Solve(level);
     ASSERT_EQ(whole.status, SolveStatus::Solved);
     ASSERT_GT(whole.statesExpanded, 5000u);
     for (uint64_t budget : {uint64_t(5), uint64_t(1000)})
-        ExpectSame(SolveInSlices(level, {}, budget).result, whole, sample[2].title + ", budget " + std::to_string(budget));
+        ExpectSame(SolveInSlices(level, {}, budget).result, whole, sample[8].title + ", budget " + std::to_string(budget));
 }
 
 // Generated boards bring the unsolvable ones (every position searched, kept-aside pushes reopened at the end),

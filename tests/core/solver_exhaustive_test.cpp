@@ -58,7 +58,8 @@ void CheckEveryMode(const Level& level, const Exhaustive& truth, size_t* failure
         bool patterns = false;
     };
     std::vector<Run> runs = {Run{SolveMode::Any, -1}, Run{SolveMode::Any, 0},          Run{SolveMode::Any, 1},
-                             Run{SolveMode::Any, 2},  Run{SolveMode::OptimalMoves, -1}, Run{SolveMode::OptimalPushes, -1}};
+                             Run{SolveMode::Any, 2},  Run{SolveMode::Any, 3},           Run{SolveMode::OptimalMoves, -1},
+                             Run{SolveMode::OptimalPushes, -1}};
     if (patterns) runs.push_back(Run{SolveMode::Any, -1, true});
     for (Run run : runs) {
         SolveMode mode = run.mode;
@@ -78,7 +79,7 @@ void CheckEveryMode(const Level& level, const Exhaustive& truth, size_t* failure
         }
         if (!wrong.empty()) {
             ++*failures;
-            const char* alone[] = {" (forward alone)", " (backward alone)", " (packing alone)"};
+            const char* alone[] = {" (forward alone)", " (backward alone)", " (packing alone)", " (feature-space alone)"};
             ADD_FAILURE() << ToString(mode) << (run.only < 0 ? "" : alone[run.only])
                           << (run.patterns ? " (with the lost-pattern table)" : "")
                           << ": " << wrong << "\n" << Show(level);

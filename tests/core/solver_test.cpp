@@ -13,6 +13,7 @@
 
 #include "core/grid/headless_board.h"
 #include "core/rules/lurd.h"
+#include "core/solver/feature_search.h"
 #include "core/solver/packing_order.h"
 #include "core/solver/position_table.h"
 #include "core/solver/solver.h"
@@ -282,6 +283,55 @@ TEST(Solver, PackingOrderFillsGoalRoomsFromTheInside) {
     }
 }
 
+// The feature-space search's cells: goals filled, separate free areas, doors between rooms with an obstacle in them,
+// and obstacles that the next goal of the packing order would shut in a part with too few goals.
+TEST(Solver, FeaturesCountFilledGoalsAreasBlockedDoorsAndShutInObstacles) {
+    struct Case {
+        const char* name;
+        const char* board;
+        solver::PositionFeatures want;
+    };
+    const Case cases[] = {
+        {"an obstacle in the door",
+         "#########\n#.  #   #\n#.  $ $@#\n#   #   #\n#########\n", {.filled = 0, .areas = 2, .doors = 1, .outOfPlan = 0}},
+        {"one goal filled",
+         "#########\n#*  #   #\n#.  $  @#\n#   #   #\n#########\n", {.filled = 1, .areas = 2, .doors = 1, .outOfPlan = 0}},
+        // The door is the next goal: one of the two behind it fills it, the other is shut in.
+        {"two behind a door goal",
+         "########\n#  #   #\n#$$. $@#\n#  #. .#\n########\n", {.filled = 0, .areas = 3, .doors = 0, .outOfPlan = 1}},
+        {"one behind a door goal",
+         "########\n#  #   #\n# $. $@#\n#  #  .#\n########\n", {.filled = 0, .areas = 2, .doors = 0, .outOfPlan = 0}},
+    };
+    for (const Case& c : cases) {
+        Level level = LevelFromText(c.board);
+        solver::Board b;
+        ASSERT_EQ(solver::BuildBoard(level, &b), "") << c.name;
+        std::vector<uint8_t> occupied(b.cells.size(), 0);
+        for (int32_t box : b.boxes) occupied[size_t(box)] = 1;
+        solver::PositionFeatures f = solver::FeaturesOf(b, occupied.data());
+        EXPECT_EQ(f.filled, c.want.filled) << c.name;
+        EXPECT_EQ(f.areas, c.want.areas) << c.name;
+        EXPECT_EQ(f.doors, c.want.doors) << c.name;
+        EXPECT_EQ(f.outOfPlan, c.want.outOfPlan) << c.name << "\n" << c.board;
+    }
+}
+
+// Alone, the feature-space search solves both samples, XSokoban 10 among them, each within a few thousand
+// expansions but 10 (about 25 K).
+TEST(Solver, TheFeatureSpaceSearchAloneSolvesTheSamples) {
+    for (const char* name : {"microban", "xsokoban"}) {
+        auto sample = test::LoadSample(name);
+        ASSERT_FALSE(sample.empty()) << name;
+        for (const auto& s : sample) {
+            SolveResult r = Solve(s.level, {.timeLimitSeconds = 0, .expansionLimit = 100'000, .onlySearch = 3});
+            EXPECT_EQ(r.status, SolveStatus::Solved) << s.title << ": " << Describe(r);
+            EXPECT_EQ(CheckSolution(s.level, r.lurd), "") << s.title << ": " << r.lurd;
+            EXPECT_EQ(RealReplay(s.level, r.lurd), "") << s.title << ": " << r.lurd;
+            EXPECT_EQ(r.pushes, CountPushes(r.lurd)) << s.title;
+        }
+    }
+}
+
 TEST(Solver, LimitsAndCancelStopTheSearch) {
     auto sample = test::LoadSample("xsokoban");
     ASSERT_FALSE(sample.empty());
@@ -361,12 +411,13 @@ TEST(Solver, SolvesMicrobanSampleInEveryMode) {
     }
 }
 
-// The default mode solves these within a second each, 8 and 9 within a few; 10 is beyond it, so the benchmark
-// covers that one. 4 is the crowded rooms emptied into one goal room that only the packing search solves.
+// The default mode solves these within a second each, 9 and 10 within a few. 4 is the crowded rooms emptied into
+// one goal room that the packing search solves, 10 the rooms that must be emptied in the right order, which only the
+// feature-space search finds.
 TEST(Solver, SolvesXsokobanSampleInDefaultMode) {
     auto sample = test::LoadSample("xsokoban");
     ASSERT_EQ(sample.size(), 10u);
-    for (int number : {1, 2, 3, 4, 5, 6, 7, 8, 9}) {
+    for (int number : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}) {
         const auto& s = sample[size_t(number - 1)];
         SolveResult r = Solve(s.level, {.timeLimitSeconds = 60});
         EXPECT_EQ(r.status, SolveStatus::Solved) << s.title << ": " << Describe(r);

@@ -83,10 +83,95 @@ TEST(GfxWindowDeathTest, TextureFromAFileIsReadAgainForANewContext) {
     EXPECT_EXIT(std::exit(BindTextureInThreeContexts()), ::testing::ExitedWithCode(0), "6x4 6x4 0x0 \n");
 }
 
+// A grey picture is held in two channels, a coloured one in four; either samples as its very pixels (texel
+// centres drawn one to one into a picture). Prints the channels and whether each matched; returns the exit code.
+int SampleGreyAndColouredTextures() {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    WindowOptions o;
+    o.hidden = true;
+    o.samples = 0;
+    std::string error;
+    auto w = Window::Create(o, &error);
+    if (!w) return 2;
+    const char* vs = "#version 300 es\nvoid main() { vec2 p = vec2(float((gl_VertexID << 1) & 2), "
+                     "float(gl_VertexID & 2)); gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0); }";
+    const char* fs = "#version 300 es\nprecision highp float; uniform sampler2D t; out vec4 c; "
+                     "void main() { c = texelFetch(t, ivec2(gl_FragCoord.xy), 0); }";
+    const GLuint v = glCreateShader(GL_VERTEX_SHADER), f = glCreateShader(GL_FRAGMENT_SHADER), program = glCreateProgram();
+    glShaderSource(v, 1, &vs, nullptr);
+    glShaderSource(f, 1, &fs, nullptr);
+    glCompileShader(v);
+    glCompileShader(f);
+    glAttachShader(program, v);
+    glAttachShader(program, f);
+    glLinkProgram(program);
+    GLuint vao = 0, target = 0, fbo = 0;
+    glGenVertexArrays(1, &vao);
+    glGenTextures(1, &target);
+    glBindTexture(GL_TEXTURE_2D, target);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 7, 5, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, 0);
+    std::string report;
+    for (const bool grey : {true, false}) {
+        Image picture(7, 5);
+        for (size_t i = 0; i < picture.pixels.size(); i += 4) {
+            const auto k = uint8_t(i * 5);
+            picture.pixels[i] = k;
+            picture.pixels[i + 1] = grey ? k : uint8_t(k + 60);
+            picture.pixels[i + 2] = grey ? k : uint8_t(255 - k);
+            picture.pixels[i + 3] = uint8_t(255 - i);
+        }
+        Texture texture("t", picture, {.linear = false, .mipmaps = false});
+        texture.Bind(0);
+        glViewport(0, 0, 7, 5);
+        glUseProgram(program);
+        glUniform1i(glGetUniformLocation(program, "t"), 0);
+        glBindVertexArray(vao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        Image got(7, 5);
+        glReadPixels(0, 0, 7, 5, GL_RGBA, GL_UNSIGNED_BYTE, got.pixels.data());
+        report += std::to_string(texture.uploadedChannels()) + (got.pixels == picture.pixels ? " same " : " differs ");
+    }
+    std::fprintf(stderr, "%s\n", report.c_str());
+    return glGetError() == GL_NO_ERROR ? 0 : 3;
+}
+
+TEST(GfxWindowDeathTest, GreyTextureIsHeldInTwoChannelsAndSamplesTheSame) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(SampleGreyAndColouredTextures()), ::testing::ExitedWithCode(0), "2 same 4 same \n");
+}
+
+// The atlas texture the renderer last bound, row for row the atlas's picture, transparent below its rows.
+bool TextureIsPicture(const UIAtlas& atlas, const UIRenderer& renderer) {
+    GLint texture = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
+    GLuint fbo = 0;
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, GLuint(texture), 0);
+    const int rows = renderer.textureRows();
+    Image got(atlas.size(), rows);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, atlas.size(), rows, GL_RGBA, GL_UNSIGNED_BYTE, got.pixels.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &fbo);
+    const Image want = atlas.Picture();
+    if (rows < want.height) return false;
+    const uint8_t zero[4] = {0, 0, 0, 0};
+    for (int row = 0; row < rows; ++row)
+        for (int col = 0; col < atlas.size(); ++col)
+            if (std::memcmp(got.At(col, row), row < want.height ? want.At(col, row) : zero, 4) != 0) return false;
+    return true;
+}
+
 // The UI atlas lets go of its new pixels once the renderer has uploaded them, keeping only what draws each region
 // again (a file's name, a painter, a glyph's mask, a copy of a picture handed over bare). Each of three contexts in
 // turn (the one before gone, regions added between them) must hold the very picture the atlas would draw. Prints,
 // per context, whether the texture matched and the bytes the atlas held after the upload; returns the exit code.
+// The texture is as tall as the packed rows: in the first context a tall region makes it grow, once, keeping
+// what it held.
 int DrawAtlasInThreeContexts() {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     UIAtlas atlas(256);
@@ -122,25 +207,20 @@ int DrawAtlasInThreeContexts() {
         list.AddQuad({{0, 0}, {8, 8}}, {0, 0}, {1, 1}, {1, 1, 1, 1}, UIQuadMode::Sprite);
         renderer.Draw(list, atlas, {64, 64});
         if (!renderer.error().empty()) return 5;
-        GLint texture = 0;
-        glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
-        GLuint fbo = 0;
-        glGenFramebuffers(1, &fbo);
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, GLuint(texture), 0);
-        Image got(atlas.size(), atlas.size());
-        glPixelStorei(GL_PACK_ALIGNMENT, 4);
-        glReadPixels(0, 0, atlas.size(), atlas.size(), GL_RGBA, GL_UNSIGNED_BYTE, got.pixels.data());
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glDeleteFramebuffers(1, &fbo);
-        const Image want = atlas.Picture();
-        bool same = true;
-        for (int row = 0; row < atlas.size() && same; ++row)
-            for (int col = 0; col < atlas.size() && same; ++col) {
-                const uint8_t* g = got.At(col, row);
-                const uint8_t zero[4] = {0, 0, 0, 0};
-                same = std::memcmp(g, row < want.height ? want.At(col, row) : zero, 4) == 0;
-            }
+        bool same = TextureIsPicture(atlas, renderer);
+        if (context == 0) {
+            const int rows = renderer.textureRows();
+            if (rows >= atlas.size() || rows < atlas.packedRows()) return 6;
+            atlas.AddSprite("tall", [] {
+                Image i(20, 200);
+                for (size_t k = 0; k < i.pixels.size(); ++k) i.pixels[k] = uint8_t(k * 7);
+                return i;
+            });
+            if (atlas.packedRows() <= rows) return 7;
+            renderer.Draw(list, atlas, {64, 64});
+            same = same && renderer.regrowths() == 1 && renderer.textureRows() >= atlas.packedRows() &&
+                   TextureIsPicture(atlas, renderer);
+        }
         report += std::string(same ? "same" : "differs") + (atlas.heldBytes() == kept ? " kept-only " : " more-held ");
     }
     std::fprintf(stderr, "%s\n", report.c_str());

@@ -20,10 +20,12 @@
 
 #include "core/solver/assignment.h"
 #include "core/solver/corral_deadlock.h"
+#include "core/solver/feature_search.h"
 #include "core/solver/freeze.h"
 #include "core/solver/packing_order.h"
 #include "core/solver/pattern_deadlock.h"
 #include "core/solver/pi_corral.h"
+#include "core/solver/portfolio_search.h"
 #include "core/solver/position_table.h"
 #include "core/solver/solver_board.h"
 #include "core/solver/walker.h"
@@ -100,7 +102,7 @@ SolveResult SolveWithoutGoals(const Board& b) {
 
 // ---- Search --------------------------------------------------------------------------------------------------
 
-class Search {
+class Search final : public PortfolioSearch {
 public:
     // reverse: search by pulls from the solved position back to the start (default mode, no surplus obstacles).
     // memoryShare: the part of the memory limit this search may use.
@@ -179,25 +181,25 @@ public:
     }
 
     // A table of lost obstacle patterns, shared by the forward searches of one solve; null for none.
-    void UsePatterns(const PatternDeadlocks* patterns) { patterns_ = patterns; }
-    void Allow(uint64_t expansions) { slice_ = expansions; }
-    uint64_t Allowed() const { return slice_; }
-    bool Paused() const { return paused_; }
-    uint64_t Stored() const { return table_.Size(); }
+    void UsePatterns(const PatternDeadlocks* patterns) override { patterns_ = patterns; }
+    void Allow(uint64_t expansions) override { slice_ = expansions; }
+    uint64_t Allowed() const override { return slice_; }
+    bool Paused() const override { return paused_; }
+    uint64_t Stored() const override { return table_.Size(); }
 
     // The default mode's searches meet: a position one of them adds that the other holds with a known way (from the
     // start, or on to the solved position) joins the two halves into a solution.
-    void SetPartner(Search* partner) { partner_ = partner; }
+    void SetPartner(PortfolioSearch* partner) override { partner_ = partner; }
 
     // The node of a position held with a known way to it, or kNone.
-    uint32_t Known(const uint64_t* w, uint32_t player) {
+    uint32_t Known(const uint64_t* w, uint32_t player) override {
         uint32_t node = table_.Find(w, int32_t(player));
         if (node == PositionTable::kMissing || (parent_[node] == kNone && node >= rootCount_)) return kNone;
         return node;
     }
 
     // The pushes from the start to node (forward), or from node to the solved position (backward), in play order.
-    std::vector<uint32_t> Pushes(uint32_t node) const {
+    std::vector<uint32_t> Pushes(uint32_t node) const override {
         std::vector<uint32_t> pushes;
         for (uint32_t n = node; parent_[n] != kNone; n = parent_[n]) {
             if (push_[n] & kMacro) {
@@ -210,7 +212,7 @@ public:
         if (!reverse_) std::reverse(pushes.begin(), pushes.end());  // a pull chain reads forward already
         return pushes;
     }
-    size_t Memory() const { return MemoryUsed(); }
+    size_t Memory() const override { return MemoryUsed(); }
 
     void Run() {
         if (!Start()) return;
@@ -219,7 +221,7 @@ public:
     }
 
     // Adds the roots; false when the answer is known already (result filled in).
-    bool Start() {
+    bool Start() override {
         start_ = Clock::now();
         std::fill(scratch_.begin(), scratch_.end(), 0);
         const std::vector<int32_t>& from = reverse_ ? b_.goals : b_.boxes;
@@ -272,7 +274,7 @@ public:
 
     // Expands up to budget states; true when finished (result filled in). Allow(n) pauses it after n more
     // expansions (Paused()); the next call with the same budget goes on with that turn where it stopped.
-    bool Step(uint64_t budget) {
+    bool Step(uint64_t budget) override {
         paused_ = false;
         for (; turnDone_ < budget && !(open_.empty() && inCells_ == 0);) {
             if (slice_ == 0) return paused_ = true, false;
@@ -1031,7 +1033,7 @@ private:
     static constexpr uint32_t kMacro = 0x80000000u;
     bool goalMacros_ = false;
     bool tunnelMacros_ = greedy_ && !reverse_;
-    Search* partner_ = nullptr;
+    PortfolioSearch* partner_ = nullptr;
     uint32_t met_ = kNone, rootCount_ = 0;
     std::vector<int32_t> rankOfCell_;
     std::vector<uint8_t> roomCell_;  // goals, and the cells of goal rooms
@@ -1095,7 +1097,7 @@ struct SolveJob::State {
     std::unique_ptr<solver::PatternDeadlocks> patterns;  // shared by the forward searches
     SolveResult result;
     std::vector<SolveResult> results;
-    std::vector<std::unique_ptr<solver::Search>> searches;
+    std::vector<std::unique_ptr<solver::PortfolioSearch>> searches;
     std::vector<uint64_t> turn;  // expansions per turn, for a portfolio that takes turns
     size_t current = 0;
     bool finished = false;
@@ -1162,17 +1164,19 @@ SolveJob::SolveJob(const Level& level, const SolverOptions& options) : s_(std::m
         const bool featureCells[kSearches] = {true, false, true};
         const bool packing[kSearches] = {false, false, true};
         const uint64_t turn[kSearches] = {96, 1024, 1024};
+        constexpr uint64_t kFeatureTurn = 2048;
         const double share[kSearches] = {0.2, 0.4, 0.4};
         // onlySearch: that one alone, with all the memory (tests check each on its own).
-        s.results.reserve(kSearches);
+        s.results.reserve(kSearches + 1);  // each search keeps a reference to its result
         for (int i = 0; i < kSearches; ++i) {
             if (options.onlySearch >= 0 && options.onlySearch != i) continue;
             if (packing[i] && !options.packingSearch && options.onlySearch < 0) continue;
             s.results.emplace_back();
             s.searches.push_back(std::make_unique<solver::Search>(b, s.options, &s.results.back(), reverse[i],
                                                                   options.onlySearch >= 0  ? 1.0
-                                                                  : options.packingSearch ? share[i]
-                                                                                          : share[i] * 5 / 3,
+                                                                  : (options.packingSearch ? share[i]
+                                                                                           : share[i] * 5 / 3) *
+                                                                        (options.featureSearch ? 0.8 : 1.0),
                                                                   weight[i],
                                                                   featureCells[i], packing[i]));
             s.turn.push_back(turn[i]);
@@ -1187,6 +1191,15 @@ SolveJob::SolveJob(const Level& level, const SolverOptions& options) : s_(std::m
                 ++k;
             }
         }
+        // The feature-space search, with a fifth of the memory, takes the first turn: alone it solves most of the
+        // sample within the others' first turns.
+        if (options.onlySearch == 3 || (options.onlySearch < 0 && options.featureSearch)) {
+            s.results.emplace_back();
+            s.searches.push_back(solver::MakeFeatureSearch(b, s.options, &s.results.back(),
+                                                           options.onlySearch == 3 ? 1.0 : 0.2));
+            s.turn.push_back(kFeatureTurn);
+            s.current = s.searches.size() - 1;
+        }
         if (s.searches.empty()) {
             r.status = SolveStatus::Invalid;
             r.reason = "no search " + std::to_string(options.onlySearch) + " in the default mode";
@@ -1200,7 +1213,9 @@ SolveJob::SolveJob(const Level& level, const SolverOptions& options) : s_(std::m
             s.searches[0]->SetPartner(s.searches[1].get());
             s.searches[1]->SetPartner(s.searches[0].get());
         }
-        if (s.searches.size() == 3) s.searches[2]->SetPartner(s.searches[1].get());
+        if (s.searches.size() >= 3) s.searches[2]->SetPartner(s.searches[1].get());
+        if (s.searches.size() == 4 || (s.searches.size() == 3 && !options.packingSearch))
+            s.searches.back()->SetPartner(s.searches[1].get());
     } else {
         s.results.resize(1);
         s.searches.push_back(std::make_unique<solver::Search>(b, s.options, &s.results[0]));
@@ -1245,7 +1260,7 @@ bool SolveJob::Advance(uint64_t expansions) {
                 }
                 run = std::min(run, s.options.expansionLimit - expanded);
             }
-            solver::Search& search = *s.searches[s.current];
+            solver::PortfolioSearch& search = *s.searches[s.current];
             search.Allow(run);
             const bool done = search.Step(s.turn[s.current]);
             run = search.Allowed();

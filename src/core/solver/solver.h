@@ -33,8 +33,8 @@ struct SolverOptions {
     uint64_t stateLimit = 0;                        // stored states; 0: none. Unlike time, the same on every machine
     uint64_t expansionLimit = 0;                    // expanded states, all searches together; 0: none. Machine-free too
     // The default mode runs a portfolio of searches and the first to finish answers, so each must be complete on
-    // its own: 0 runs only the forward search, 1 only the backward one, 2 only the packing one, -1 all (checks and
-    // experiments use this).
+    // its own: 0 runs only the forward search, 1 only the backward one, 2 only the packing one, 3 only the
+    // feature-space one, -1 all (checks and experiments use this).
     int32_t onlySearch = -1;
     // false: the default mode's portfolio without its packing search (the benchmark compares the two).
     bool packingSearch = true;
@@ -42,6 +42,9 @@ struct SolverOptions {
     // Off: on the public sample the table's build costs more time than the positions it prunes save (the
     // benchmark shows both side by side).
     bool patternTable = false;
+    // true: the default mode's portfolio also runs the feature-space search (cells of equal coarse features taken
+    // in turn, advised pushes first). false: the portfolio without it (the benchmark compares the two).
+    bool featureSearch = true;
 };
 
 struct SolveResult {

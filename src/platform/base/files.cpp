@@ -65,6 +65,7 @@ std::optional<std::string> ReadTextFile(const std::filesystem::path& path, std::
     ::close(fd);
     if (done > maxBytes) return fail("too large (more than " + std::to_string(maxBytes) + " bytes)");
     out.resize(done);
+    out.shrink_to_fit();  // the probe for a growing file left up to 64 KiB spare, kept as long as the text is
     return out;
 }
 

@@ -1,4 +1,4 @@
-// Textures: an RGBA8 picture uploaded to the GPU on first use. A texture loaded from a file lets go of its pixels
+// Textures: an RGBA8 picture uploaded to the GPU on first use (a grey one as luminance and alpha). A texture loaded from a file lets go of its pixels
 // once uploaded and reads the file again only for a new context.
 #pragma once
 #include <cstdint>
@@ -30,6 +30,8 @@ public:
     int height() const { return height_; }
     // Binds to a texture unit, uploading first if needed. Needs a current context.
     void Bind(int unit);
+    // Channels the GPU holds a texel in once uploaded: 2 for a grey picture (luminance and alpha), else 4.
+    int uploadedChannels() const { return channels_; }
 
 private:
     std::string name_;
@@ -38,6 +40,7 @@ private:
     int width_ = 0, height_ = 0;
     Options options_;
     uint32_t handle_ = 0, generation_ = 0;
+    int channels_ = 0;
 };
 
 }  // namespace sq

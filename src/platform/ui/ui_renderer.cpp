@@ -2,6 +2,7 @@
 #include "platform/ui/ui_renderer.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "platform/base/files.h"
@@ -37,6 +38,7 @@ bool UIRenderer::Prepare() {
     program_ = vao_ = vbo_ = ibo_ = texture_ = 0;
     vboBytes_ = indexQuads_ = 0;
     uploadedVersion_ = 0;
+    textureRows_ = 0;
     generation_ = gl::ContextGeneration();
     if (!generation_) return false;
     const bool desktop = gl::IsDesktop();
@@ -59,6 +61,7 @@ bool UIRenderer::Prepare() {
     }
     uScreen_ = glGetUniformLocation(program_, "u_Screen");
     uAtlas_ = glGetUniformLocation(program_, "u_Atlas");
+    uUvScale_ = glGetUniformLocation(program_, "u_UvScale");
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &vbo_);
     glGenBuffers(1, &ibo_);
@@ -96,20 +99,45 @@ void UIRenderer::Draw(const UIDrawList& list, UIAtlas& atlas, Vec2 screen) {
             glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
             glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
         };
-        if (uploadedVersion_ == 0) {
+        // The texture is only as tall as the packed rows (in steps of kTextureRowStep): most of a full-size atlas
+        // would stay empty. Growing makes a taller one and copies the old rows across on the GPU (drawing every
+        // region again took 40-70 ms, a dropped frame or four).
+        if (atlas.packedRows() > textureRows_ || textureRows_ == 0) {
+            const int step = kTextureRowStep, oldRows = textureRows_;
+            const GLuint old = oldRows ? texture_ : 0;
+            textureRows_ = std::min(atlas.size(), std::max(step, (atlas.packedRows() + step - 1) / step * step));
+            if (old) {
+                glGenTextures(1, &texture_);
+                glBindTexture(GL_TEXTURE_2D, texture_);
+            }
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, atlas.size(), textureRows_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
             const std::vector<uint8_t> clear(size_t(atlas.size()) * 4 * 16, 0);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, atlas.size(), atlas.size(), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-            for (int y = 0; y < atlas.size(); y += 16)
-                glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, atlas.size(), std::min(16, atlas.size() - y), GL_RGBA,
+            for (int y = oldRows; y < textureRows_; y += 16)
+                glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, atlas.size(), std::min(16, textureRows_ - y), GL_RGBA,
                                 GL_UNSIGNED_BYTE, clear.data());
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            if (old) {
+                GLint readFbo = 0;
+                glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFbo);
+                GLuint fbo = 0;
+                glGenFramebuffers(1, &fbo);
+                glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+                glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, old, 0);
+                glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, atlas.size(), oldRows);
+                glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(readFbo));
+                glDeleteFramebuffers(1, &fbo);
+                glDeleteTextures(1, &old);
+                ++regrowths_;
+                Log::Debug("UI atlas texture grew to " + std::to_string(textureRows_) + " rows");
+            }
         }
         // The blits since the last upload (a glyph or two), or, for a new context once the first ones are gone,
         // every region drawn again. Either way the atlas then lets go of the new pixels.
-        if (!atlas.PutChangesSince(uploadedVersion_, put)) atlas.Redraw(put);
+        if (uploadedVersion_ != atlas.dirtyVersion() && !atlas.PutChangesSince(uploadedVersion_, put))
+            atlas.Redraw(put);
         uploadedVersion_ = atlas.dirtyVersion();
         atlas.DropChanges();
     }
@@ -139,6 +167,8 @@ void UIRenderer::Draw(const UIDrawList& list, UIAtlas& atlas, Vec2 screen) {
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glUseProgram(program_);
     glUniform2f(uScreen_, screen.x, screen.y);
+    // Sprites' coordinates are over the whole square atlas; the texture holds its top textureRows_ rows.
+    glUniform2f(uUvScale_, 1.0f, float(atlas.size()) / float(std::max(textureRows_, 1)));
     glUniform1i(uAtlas_, 0);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture_);
