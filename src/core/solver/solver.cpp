@@ -865,7 +865,8 @@ private:
         int32_t player = Load(node);
         const uint64_t* w = nodeWords_.data();
         Occupy(w);
-        parentArea_ = walker_.Walk(b_, occ_.data(), player, /*paths=*/exactPlayer_);  // distances count as moves
+        // Distances only where they count as moves.
+        parentArea_ = exactPlayer_ ? walker_.Walk(b_, occ_.data(), player) : walker_.Walk<false>(b_, occ_.data(), player);
         int32_t corral = usePiCorrals_ ? piCorrals_.Find(occ_.data(), boxList_, walker_) : -1;
         if (corral == PiCorrals::kDead || (corrals_ && corrals_->AnyDead(occ_.data(), boxList_, walker_.Order()))) {
             for (int32_t c : boxList_) occ_[size_t(c)] = 0;

@@ -16,9 +16,10 @@ public:
         queue_.reserve(cells);
     }
 
-    // Returns the smallest reached cell index. paths false: no distances or paths, only Reached, Order and the
+    // Returns the smallest reached cell index. kPaths false: no distances or paths, only Reached, Order and the
     // smallest cell.
-    int32_t Walk(const Board& b, const uint8_t* occupied, int32_t start, bool paths = true) {
+    template <bool kPaths = true>
+    int32_t Walk(const Board& b, const uint8_t* occupied, int32_t start) {
         ++mark_;
         queue_.clear();
         stamp_[size_t(start)] = mark_;
@@ -32,7 +33,7 @@ public:
                 int32_t n = b.next[size_t(c)][size_t(d)];
                 if (n < 0 || occupied[n] || stamp_[size_t(n)] == mark_) continue;
                 stamp_[size_t(n)] = mark_;
-                if (paths) {
+                if constexpr (kPaths) {
                     dist_[size_t(n)] = dist_[size_t(c)] + 1;
                     from_[size_t(n)] = uint8_t(d);
                 }
