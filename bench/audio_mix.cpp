@@ -1,12 +1,15 @@
 // Mixing cost: 32 resampled voices for one second of audio, next to a plain sum of 32 buffers, and the heap
 // allocations made while mixing (counted through a replaced global operator new). Also decoding every shipped
-// effect (what the loading thread does while the window opens), next to only reading the same files.
+// effect (what the loading thread does while the window opens), next to only reading the same files; and the
+// browser's way without a loading thread, frame by frame within the decode budget, next to one whole clip a frame.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -14,6 +17,7 @@
 #include <new>
 #include <vector>
 
+#include "audio/bgm.h"
 #include "audio/sfx.h"
 #include "audio/sound_table.h"
 #include "platform/audio/audio_mixer.h"
@@ -143,6 +147,60 @@ void BM_DecodeShippedEffects(benchmark::State& state) {
     state.counters["decode_over_read"] = readSeconds > 0 ? decodeSeconds / readSeconds : 0;
 }
 BENCHMARK(BM_DecodeShippedEffects)->Unit(benchmark::kMillisecond);
+
+// The music and every effect deferred, as in the browser: the longest frame's decoding and the frames it takes,
+// sliced within the default budget, next to the plainest way, one whole clip a frame. Times are the median pass's.
+void BM_DeferredClipsLongestFrame(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    std::vector<std::filesystem::path> paths{AssetPath(Bgm::kMusicClip)};
+    for (auto& p : SoundTableClipPaths(AssetPath(Sfx::kSoundTable), AssetPath("audio"))) paths.push_back(p);
+    std::vector<double> wholeLongest, slicedLongest, wholeTotal, slicedTotal;
+    int64_t slicedFrames = 0, wholeFrames = 0;
+    AudioClipCache cache;
+    for (auto _ : state) {
+        double longest = 0, total = 0;
+        cache.Clear();
+        std::vector<std::string> seen;
+        wholeFrames = 0;
+        for (const auto& path : paths) {
+            const std::string key = path.lexically_normal().string();
+            if (std::find(seen.begin(), seen.end(), key) != seen.end()) continue;
+            seen.push_back(key);
+            const auto t0 = Clock::now();
+            benchmark::DoNotOptimize(AudioClip::Load(path));
+            const double t = std::chrono::duration<double>(Clock::now() - t0).count();
+            longest = std::max(longest, t);
+            total += t;
+            ++wholeFrames;
+        }
+        wholeLongest.push_back(longest);
+        wholeTotal.push_back(total);
+        longest = total = 0;
+        cache.Defer(paths);
+        slicedFrames = 0;
+        for (bool more = true; more; ++slicedFrames) {
+            const auto t0 = Clock::now();
+            more = cache.DecodeDeferred(DecodeBudget{});
+            const double t = std::chrono::duration<double>(Clock::now() - t0).count();
+            longest = std::max(longest, t);
+            total += t;
+        }
+        slicedLongest.push_back(longest);
+        slicedTotal.push_back(total);
+    }
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    state.counters["whole_longest_ms"] = 1000 * median(wholeLongest);
+    state.counters["sliced_longest_ms"] = 1000 * median(slicedLongest);
+    state.counters["longest_ratio"] = median(slicedLongest) / std::max(median(wholeLongest), 1e-9);
+    state.counters["whole_total_ms"] = 1000 * median(wholeTotal);
+    state.counters["sliced_total_ms"] = 1000 * median(slicedTotal);
+    state.counters["whole_frames"] = double(wholeFrames);
+    state.counters["sliced_frames"] = double(slicedFrames);
+}
+BENCHMARK(BM_DeferredClipsLongestFrame)->Unit(benchmark::kMillisecond)->Iterations(15);
 
 }  // namespace
 }  // namespace sq

@@ -1,12 +1,12 @@
 // Solver speed on the public sample: each level in the default mode and Microban in optimal-moves mode (8 s limit
 // each, so the smoke run stays short), with states expanded per second next to a plain breadth-first search over
 // whole positions in a string set, measured in the same run. The default mode's table also shows the same mode
-// without its packing search, the portfolio as it was before that search joined it, with the lost-pattern table,
-// and with the feature-space search switched the other way. --long_seconds=S: the levels the default mode does not
+// with its packing search's room test switched the other way, with the lost-pattern table, and with the
+// feature-space search switched the other way. --long_seconds=S: the levels the default mode does not
 // solve in 8 s run again with S seconds, for the memory they need (search storage per stored position and the
 // process's peak).
 // With --collection FILE [--expansions N] [--seconds S] [--jobs J] [--only N] it solves every level of a file
-// instead, now, without the packing search and with the feature-space search switched the other way (or search N
+// instead, now, with the room test and with the feature-space search each switched the other way (or search N
 // of the portfolio alone), with a limit per level counted in expansions (3,000,000 unless told: about 30 s on one
 // core) and the wall clock (30 s) only as a guard, and prints how many each solves, the time and the largest search
 // storage.
@@ -105,10 +105,9 @@ PlainRun PlainSearch(const Level& level, double budgetSeconds) {
     return run;
 }
 
-// The default mode as it was before its newest search joined, for the side-by-side columns: without the packing
-// search.
+// The default mode with its packing search's room test switched the other way, for the side-by-side columns.
 SolverOptions PreviousMethod(SolverOptions options) {
-    options.packingSearch = false;
+    options.roomExits = !options.roomExits;
     return options;
 }
 
@@ -116,7 +115,7 @@ SolverOptions PreviousMethod(SolverOptions options) {
 struct Row {
     std::string name;
     SolveResult result;
-    SolveResult before;  // without the packing search
+    SolveResult before;  // the packing search's room test switched the other way
     SolveResult withTable;  // with the lost-pattern table
     SolveResult flipped;    // with the feature-space search switched the other way
     double plainSeconds = 0;
@@ -279,9 +278,9 @@ void PrintTable() {
                             ToString(row.result.status), ToString(row.flipped.status),
                             static_cast<unsigned long long>(row.flipped.statesExpanded), row.flipped.seconds * 1000);
     }
-    std::printf("MB: the largest search storage. before: without the packing search; on the levels both solve, "
-                "expansions %llu against %llu, ratio %.2f\n",
-                static_cast<unsigned long long>(bothNew), static_cast<unsigned long long>(bothBefore),
+    std::printf("MB: the largest search storage. before: the packing search's room test switched %s; on the levels "
+                "both solve, expansions %llu against %llu, ratio %.2f\n",
+                SolverOptions{}.roomExits ? "off" : "on", static_cast<unsigned long long>(bothNew), static_cast<unsigned long long>(bothBefore),
                 double(bothNew) / double(std::max<uint64_t>(1, bothBefore)));
     std::printf("B/pos: search storage per stored position (total: over all positions); plain B: the same for a set of\n"
                 "whole boards as strings (total: the mean); ratio %.2f\n",
@@ -289,10 +288,11 @@ void PrintTable() {
     std::printf("plain ms: a breadth-first search over whole positions, where it solves the level within 50 ms\n");
 }
 
-// --collection FILE: every level of a file in the default mode, now, by the previous method and with the feature-space
-// search switched the other way, with a limit in expansions (the same on every machine) and the wall clock only as
+// --collection FILE: every level of a file in the default mode, now, with the packing search's room test and with the
+// feature-space search each switched the other way, with a limit in expansions (the same on every machine) and the wall clock only as
 // a guard. Each solve runs on one thread, several levels at a time (--jobs). Prints per level and the totals:
-// solved, time, and the largest search storage. --only N: that search of the portfolio alone instead.
+// solved, time, and the largest search storage. --only N: that search of the portfolio alone instead, with the room
+// test as it is and switched.
 int RunCollection(const std::string& file, uint64_t expansions, double seconds, int jobs, int32_t only) {
     LoadResult loaded = LoadLevelFile(file);
     if (!loaded.ok()) {
@@ -308,12 +308,14 @@ int RunCollection(const std::string& file, uint64_t expansions, double seconds, 
         SolverOptions options;
     };
     std::vector<Method> methods = {{"now", now},
-                                   {"before", PreviousMethod(now)},
+                                   {now.roomExits ? "noroom" : "room", PreviousMethod(now)},
                                    {now.featureSearch ? "nofeat" : "feature", feature}};
     if (only >= 0) {
-        methods.resize(1);
+        // That search alone, and alone with the room test switched the other way.
+        methods.resize(2);
         methods[0] = {"only", now};
-        methods[0].options.onlySearch = only;
+        methods[1] = {now.roomExits ? "noroom" : "room", PreviousMethod(now)};
+        for (Method& method : methods) method.options.onlySearch = only;
     }
     const size_t m = methods.size();
     std::vector<SolveResult> results(levels.size() * m);

@@ -6,7 +6,8 @@ For each build, LOADS (default 5) fresh page loads in headless Chromium, alterna
 both see the same machine; per build, min / median / max of:
 - the first frame's step, whole and the part spent decoding sound clips;
 - the longest step of the next frames (until 180 have run), whole and its sound clip part;
-- the first frame's time after the page started loading.
+- the first frame's time after the page started loading, and the music's (when it began to play; a build that
+  does not say gives none), also after the first frame.
 """
 import os
 import statistics
@@ -24,6 +25,9 @@ def one_load(b, port):
     page = Page(b, tempfile.mkdtemp(prefix="squish-bench-"))
     page.load("http://127.0.0.1:%d/?verbose" % port)
     b.wait_for("%d frames" % LATER_FRAMES, lambda: b.eval("window.squish.frames") > LATER_FRAMES, LIMIT)
+    marks = lambda: b.eval("window.squish.marks || {}")
+    if b.eval("'marks' in window.squish"):
+        b.wait_for("the music", lambda: "music" in marks(), LIMIT)
     s = b.eval("({names: window.squish.partNames, step: window.squish.stepMs.slice(0, %d),"
                " parts: window.squish.partsMs.slice(0, %d), first: window.squish.firstFrameMs})"
                % (LATER_FRAMES + 1, LATER_FRAMES + 1))
@@ -32,7 +36,9 @@ def one_load(b, port):
     return {"first step": s["step"][0], "first step, sounds": s["parts"][0][sounds],
             "longest later step": s["step"][later],
             "longest later, sounds": max(p[sounds] for p in s["parts"][1:]),
-            "first frame after load": s["first"]}
+            "first frame after load": s["first"],
+            "music after load": marks().get("music", float("nan")),
+            "music after first frame": marks().get("music", float("nan")) - s["first"]}
 
 
 def main():
@@ -55,8 +61,8 @@ def main():
     for key in keys:
         row = ["%-24s" % key]
         for r in results:
-            v = [x[key] for x in r]
-            row.append("%7.1f / %7.1f / %7.1f" % (min(v), statistics.median(v), max(v)))
+            v = [x[key] for x in r if x[key] == x[key]]
+            row.append("%7.1f / %7.1f / %7.1f" % (min(v), statistics.median(v), max(v)) if v else "%25s" % "-")
         print("   ".join(row))
     print("columns: " + ", ".join(dirs))
 

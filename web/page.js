@@ -47,8 +47,10 @@
   var started = performance.now();
   // For the benchmark and the test: the first frame's time after the page started, and the latest frames' step
   // times in milliseconds, whole and before the GL driver, and by part (partNames: what each entry of a partsMs
-  // row is; the parts may nest).
-  window.squish = { firstFrameMs: 0, frames: 0, ready: false, stepMs: [], ownMs: [], partsMs: [], partNames: [] };
+  // row is; the parts may nest); marks: the time after the page started of moments the game names ("music": the
+  // music began to play).
+  window.squish = { firstFrameMs: 0, frames: 0, ready: false, stepMs: [], ownMs: [], partsMs: [], partNames: [],
+                    marks: {} };
 
   // "?verbose" prints every log line to the console (the tests wait for them); nothing else is read from the
   // address.
@@ -93,6 +95,9 @@
         setTimeout(function () { loading.hidden = true; }, 300);
       }
       if (Module.squishStore) Module.squishStore.frame();
+    },
+    squishMark: function (name) {
+      if (!(name in window.squish.marks)) window.squish.marks[name] = performance.now() - started;
     },
     squishFailed: function (text) {
       fail('Squish could not start: ' + text);

@@ -5,6 +5,7 @@
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_system.h"
 #include "platform/base/files.h"
+#include "platform/base/host_marks.h"
 
 namespace sq {
 
@@ -28,7 +29,10 @@ void Bgm::EachFrame() {
     waitingForClip_ = false;
     AudioSource& source = audioSource->source();
     source.SetClip(std::move(clip));
-    if (audioSource->playWhenActivated && audioSource->isActiveAndEnabled() && !source.isPlaying()) source.Play();
+    if (audioSource->playWhenActivated && audioSource->isActiveAndEnabled() && !source.isPlaying()) {
+        source.Play();
+        HostMarks::Mark("music");
+    }
 }
 
 ObjectTemplate Bgm::Template() {

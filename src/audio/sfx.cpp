@@ -41,12 +41,9 @@ void Sfx::OnManagerCreated() {
 
 void Sfx::EachFrame() {
     // The first frame is the menu's; decoding waits until it is on screen.
-    if (!_hadFirstFrame) {
-        _hadFirstFrame = true;
-        return;
-    }
+    if (engine().frameCount() <= 1) return;
     // With nothing left to decode, the base version takes this behaviour out of the frame loop.
-    if (!AudioClipCache::Shared().DecodeDeferred()) Behaviour::EachFrame();
+    if (!AudioClipCache::Shared().DecodeDeferred(decodeBudget)) Behaviour::EachFrame();
 }
 
 AudioSource* Sfx::play(SfxID id) {

@@ -27,6 +27,8 @@ public:
     // When sfxSounds is empty at creation, the table is read from this asset (clips from assets/audio/).
     static constexpr const char* kSoundTable = "sounds.json";
     std::string soundTable = kSoundTable;
+    // How much of the deferred clips (the browser's, which has no loading thread) one frame decodes.
+    DecodeBudget decodeBudget;
 
     // Plays the effect on the scene-wide instance; the source now playing it, or null when nothing played.
     static AudioSource* Play(SfxID id);
@@ -40,7 +42,7 @@ public:
 
 protected:
     void OnManagerCreated() override;
-    // Frames after the first decode one deferred clip each.
+    // Frames after the first decode deferred clips within decodeBudget each.
     void EachFrame() override;
 
 private:
@@ -50,7 +52,6 @@ private:
 
     std::vector<AudioSource*> _audioSources;
     std::optional<std::map<SfxID, SfxSound*>> _sfxDict;
-    bool _hadFirstFrame = false;
 };
 
 }  // namespace sq

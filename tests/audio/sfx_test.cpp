@@ -239,8 +239,10 @@ TEST_F(SfxTest, MutedEffectsAreSilentButStillVibrate) {
 }
 
 // With the clips deferred (the browser, which has no loading thread) the first frame decodes none; later frames
-// decode one each, and a cue played before its clip was reached decodes it then and sounds.
-TEST_F(SfxTest, DeferredClipsStayOffTheFirstFrameAndAnEarlyCueStillSounds) {
+// decode within the effect player's budget, a long clip over several frames; the music stays silent until its clip
+// is ready; a cue played before its clip is done decodes the rest then and sounds; and every clip is decoded once,
+// ending up sample for sample what a whole decode of its file gives.
+TEST_F(SfxTest, DeferredClipsDecodeWithinABudgetPerFrameAndAnEarlyCueStillSounds) {
     AudioClipCache& cache = AudioClipCache::Shared();
     cache.Clear();
     std::vector<std::filesystem::path> paths{AssetPath(Bgm::kMusicClip)};
@@ -249,34 +251,72 @@ TEST_F(SfxTest, DeferredClipsStayOffTheFirstFrameAndAnEarlyCueStillSounds) {
     for (auto& p : paths) distinct.insert(p.lexically_normal().string());
     cache.Defer(paths);
     const int64_t before = cache.decodes();
+    // The longest effect (2.2 s) takes three frames of this.
+    constexpr int64_t kBudget = 3 * SlicedDecode::kOpenCost;
+    const auto peak = [](const std::vector<float>& out) {
+        float p = 0;
+        for (float v : out) p = std::max(p, std::fabs(v));
+        return p;
+    };
+    const auto render = [&](int frames) {
+        std::vector<float> out(size_t(frames) * 2);
+        mixer.Render(out.data(), frames);
+        return out;
+    };
 
     engine.templates().Register(Sfx::Template());
     engine.templates().Register(Bgm::Template());
     HeadlessLoop loop(engine);
     loop.Step();
     EXPECT_EQ(cache.decodes(), before) << "the first frame decodes no clip";
+    EXPECT_EQ(cache.deferredWork(), 0);
+    ASSERT_NE(Sfx::Instance(), nullptr);
+    Sfx::Instance()->decodeBudget = {kBudget, 0.0};  // no clock: the same slices every run
 
     AudioSource* early = Sfx::Play(SfxID::Button);
     ASSERT_NE(early, nullptr);
     ASSERT_NE(early->clip(), nullptr);
     EXPECT_FALSE(early->clip()->empty());
     EXPECT_EQ(cache.decodes(), before + 1) << "only the clip the cue needed";
-    std::vector<float> out(size_t(kMixRate / 10) * 2);
-    mixer.Render(out.data(), kMixRate / 10);
-    float peak = 0;
-    for (float v : out) peak = std::max(peak, std::fabs(v));
-    EXPECT_GT(peak, 0.01f) << "the early cue sounds";
+    EXPECT_GT(peak(render(kMixRate / 10)), 0.01f) << "the early cue sounds";
 
-    for (size_t frame = 0; frame < distinct.size() + 5; ++frame) {
-        const int64_t last = cache.decodes();
+    const std::filesystem::path longest = AssetPath("audio/level_completed.ogg");
+    AudioSource& music = Bgm::Instance()->audioSource->source();
+    bool cuedMidway = false, musicHeard = false;
+    int frames = 0;
+    for (; frames < 200 && (cache.decodes() - before < int64_t(distinct.size())); ++frames) {
+        const int64_t work = cache.deferredWork();
         loop.Step();
-        EXPECT_LE(cache.decodes() - last, 1) << "one clip a frame";
+        EXPECT_LE(cache.deferredWork() - work, kBudget) << "frame " << frames;
+        EXPECT_GT(cache.deferredWork() - work, 0) << "frame " << frames;
+        const std::vector<float> out = render(kMixRate / 60);
+        if (!music.clip()) EXPECT_EQ(peak(out), 0.0f) << "frame " << frames << ": nothing plays before the music";
+        else musicHeard = musicHeard || peak(out) > 0.001f;
+        if (cache.PartlyDecoded(longest) && !cuedMidway) {
+            cuedMidway = true;
+            const int64_t done = cache.decodes();
+            AudioSource* cue = Sfx::Play(SfxID::LevelCompleted);
+            ASSERT_NE(cue, nullptr);
+            EXPECT_EQ(cue->clip()->frames(), AudioClip::Load(longest)->frames());
+            EXPECT_EQ(cache.decodes(), done + 1) << "the cue finishes the clip under way";
+            EXPECT_FALSE(cache.PartlyDecoded(longest));
+        }
     }
+    EXPECT_TRUE(cuedMidway) << "the longest effect spans frames";
+    EXPECT_GT(frames, int(distinct.size()) / 4);
     EXPECT_EQ(cache.decodes() - before, int64_t(distinct.size())) << "every clip decoded once";
-    ASSERT_NE(Bgm::Instance(), nullptr);
-    EXPECT_TRUE(Bgm::Instance()->audioSource->source().isPlaying()) << "the music starts once reached";
+    EXPECT_TRUE(music.isPlaying()) << "the music starts once its clip is ready";
+    EXPECT_TRUE(musicHeard);
     for (SfxID id : kAllSfxIDs) Sfx::Play(id);
     EXPECT_EQ(cache.decodes() - before, int64_t(distinct.size())) << "played cues decode nothing more";
+    for (const std::string& path : distinct) {
+        const AudioClipPtr sliced = cache.Get(path), whole = AudioClip::Load(path);
+        ASSERT_EQ(sliced->frames(), whole->frames()) << path;
+        EXPECT_EQ(sliced->channels(), whole->channels()) << path;
+        EXPECT_EQ(sliced->streamed(), whole->streamed()) << path;
+        EXPECT_TRUE(sliced->Samples() == whole->Samples()) << path;
+    }
+    EXPECT_EQ(cache.decodes() - before, int64_t(distinct.size()));
     engine.DestroyAll();
     cache.Clear();
 }

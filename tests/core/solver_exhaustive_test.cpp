@@ -56,15 +56,17 @@ void CheckEveryMode(const Level& level, const Exhaustive& truth, size_t* failure
         SolveMode mode;
         int32_t only;
         bool patterns = false;
+        bool rooms = false;
     };
     std::vector<Run> runs = {Run{SolveMode::Any, -1}, Run{SolveMode::Any, 0},          Run{SolveMode::Any, 1},
                              Run{SolveMode::Any, 2},  Run{SolveMode::Any, 3},           Run{SolveMode::OptimalMoves, -1},
                              Run{SolveMode::OptimalPushes, -1}};
     if (patterns) runs.push_back(Run{SolveMode::Any, -1, true});
+    runs.push_back(Run{SolveMode::Any, 2, false, true});  // the packing search with its room test
     for (Run run : runs) {
         SolveMode mode = run.mode;
         SolveResult r = Solve(level, {.mode = mode, .timeLimitSeconds = 0, .onlySearch = run.only,
-                                      .patternTable = run.patterns});
+                                      .patternTable = run.patterns, .roomExits = run.rooms});
         std::string wrong;
         if (truth.Solvable() != (r.status == SolveStatus::Solved) ||
             (!truth.Solvable() && r.status != SolveStatus::Unsolvable)) {
@@ -82,6 +84,7 @@ void CheckEveryMode(const Level& level, const Exhaustive& truth, size_t* failure
             const char* alone[] = {" (forward alone)", " (backward alone)", " (packing alone)", " (feature-space alone)"};
             ADD_FAILURE() << ToString(mode) << (run.only < 0 ? "" : alone[run.only])
                           << (run.patterns ? " (with the lost-pattern table)" : "")
+                          << (run.rooms ? " (with the room test)" : "")
                           << ": " << wrong << "\n" << Show(level);
         }
     }

@@ -283,6 +283,53 @@ TEST(Solver, PackingOrderFillsGoalRoomsFromTheInside) {
     }
 }
 
+// The packing search's room test: a room of two obstacles and no goal must send both out through its one-wide
+// door (the other one, on the right, lets only the player through), and an obstacle can only leave from the cell
+// below the door, pushed up. A push that leaves neither able to leave with the other in place is flagged; one that
+// keeps the way out, or frees it, is not. Flagged positions only
+// wait, so the level still solves, by the packing search alone too.
+TEST(Solver, RoomTestFlagsPushesThatShutARoomsWayOut) {
+    const char* text =
+        "########\n"
+        "#      #\n"
+        "#..    #\n"
+        "#### # #\n"
+        "#   $  #\n"
+        "#  $   #\n"
+        "#  @   #\n"
+        "########\n";
+    Level level = LevelFromText(text);
+    solver::Board b;
+    ASSERT_EQ(solver::BuildBoard(level, &b), "");
+    solver::RoomExits rooms(b);
+    ASSERT_TRUE(rooms.Active());
+    // Column and row in the text above; the level counts from its first floor column and row.
+    auto at = [&](int x, int y) { return b.IndexOf(Int2{x - 1, y - 1}); };
+    struct Case {
+        const char* name;
+        std::vector<Int2> boxes;
+        Int2 from, to;
+        bool blocks;
+    };
+    const Case cases[] = {
+        {"under the one in front of the door", {{4, 4}, {3, 5}}, {3, 5}, {4, 5}, true},
+        {"aside", {{4, 4}, {3, 5}}, {3, 5}, {2, 5}, false},
+        {"out from under it again", {{4, 4}, {4, 5}}, {4, 5}, {5, 5}, false},
+        {"out through the door", {{4, 4}, {3, 5}}, {4, 4}, {4, 3}, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<int32_t> boxes;
+        for (Int2 p : c.boxes) boxes.push_back(at(p.x, p.y));
+        std::sort(boxes.begin(), boxes.end());
+        EXPECT_EQ(rooms.Blocks(boxes, at(c.from.x, c.from.y), at(c.to.x, c.to.y)), c.blocks) << c.name;
+    }
+    for (int32_t only : {-1, 2}) {
+        SolveResult r = Solve(level, {.onlySearch = only, .roomExits = true});
+        EXPECT_EQ(r.status, SolveStatus::Solved) << only << ": " << Describe(r);
+        EXPECT_EQ(CheckSolution(level, r.lurd), "") << only << ": " << r.lurd;
+    }
+}
+
 // The feature-space search's cells: goals filled, separate free areas, doors between rooms with an obstacle in them,
 // and obstacles that the next goal of the packing order would shut in a part with too few goals.
 TEST(Solver, FeaturesCountFilledGoalsAreasBlockedDoorsAndShutInObstacles) {

@@ -358,6 +358,42 @@ TEST(AudioClip, DecodesOggVorbisAndResamplesIt) {
     EXPECT_NEAR(crossings / 2.0 / seconds, 440.0, 10.0) << "pitch kept through resampling";
 }
 
+// A file decoded a slice at a time gives the clip a whole decode gives, sample for sample, however the slices fall,
+// and no slice decodes more than it was allowed.
+TEST(AudioClip, SlicedDecodeEqualsTheWholeDecodeForAnySliceSize) {
+    const std::string root = SQUISH_SOURCE_DIR;
+    for (const std::string& path : {root + "/tests/audio/data/tone_440_stereo_44k.ogg",
+                                   root + "/tests/audio/data/strike_lead_in_48k.ogg",
+                                   root + "/tests/audio/data/strike_48k.wav", root + "/assets/audio/level_completed.ogg",
+                                   root + "/assets/audio/music_calm.ogg", root + "/tests/audio/data/missing.ogg"}) {
+        std::string wholeError;
+        const AudioClipPtr whole = AudioClip::LoadQuietly(path, &wholeError);
+        const std::vector<float> wholeSamples = whole->Samples();
+        for (const int64_t slice : {int64_t(1), int64_t(37), int64_t(1000), int64_t(4096), int64_t(1) << 40}) {
+            const std::string where = path + ", slices of " + std::to_string(slice);
+            SlicedDecode decode{std::filesystem::path(path)};
+            EXPECT_EQ(decode.Step(slice), SlicedDecode::kOpenCost) << where;
+            EXPECT_TRUE(decode.opened()) << where;
+            int steps = 0;
+            for (; !decode.done() && steps < 1000000; ++steps) {
+                const int64_t n = decode.Step(slice);
+                ASSERT_GE(n, 1) << where;
+                ASSERT_LE(n, std::min<int64_t>(slice, 4096)) << where;
+            }
+            if (slice == 1 && whole->frames() > 4096 && !whole->streamed()) {
+                EXPECT_GT(steps, whole->frames() / 2) << where;
+            }
+            std::string error;
+            const AudioClipPtr sliced = decode.Finish(&error);
+            EXPECT_EQ(error, wholeError) << where;
+            ASSERT_EQ(sliced->frames(), whole->frames()) << where;
+            EXPECT_EQ(sliced->channels(), whole->channels()) << where;
+            EXPECT_EQ(sliced->streamed(), whole->streamed()) << where;
+            EXPECT_TRUE(sliced->Samples() == wholeSamples) << where;
+        }
+    }
+}
+
 // The encoder spreads a fast attack back over the frames before it: an effect is stored after a lead-in of silence
 // that takes the smear, and says so in its LEAD_IN_FRAMES comment. The lead-in is dropped and the first 0.5 ms fade in
 // over the smear left there, so the clip has no jump at frame 0 and, started at a device block's start, sounds on the

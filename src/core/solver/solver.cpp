@@ -175,6 +175,10 @@ public:
             if (goalMacros_) FindGoalRooms();
         }
         if (packing_) BuildNearestGoals();
+        if (packing_ && surplus_ == 0 && options.roomExits) {
+            rooms_ = std::make_unique<RoomExits>(board);
+            if (!rooms_->Active()) rooms_.reset();
+        }
         // Columns past the goals are free slots for surplus obstacles.
         base_.Reset(boxCount_);
         spareBase_.Reset(boxCount_);
@@ -373,7 +377,8 @@ private:
             key = std::min<uint64_t>(g + h, (1u << 22) - 1) << 10 | (1023 - std::min<uint64_t>(g, 1023));
         }
         open_.push(Entry{uint32_t(key), node});
-        if (featureCells_) {
+        // A position with a room that can no longer be emptied waits in the main list behind every other one.
+        if (featureCells_ && !(packing_ && (key & kRoomStuck))) {
             auto [it, added] = cellOf_.try_emplace(features_[node], uint32_t(cells_.size()));
             if (added) cells_.emplace_back();
             uint32_t cellKey = packing_ ? packKey_[node] : uint32_t(std::min<uint64_t>(h * 4 + g, 0xFFFFFFFFu));
@@ -387,7 +392,7 @@ private:
                h_.MemoryBytes() + closed_.MemoryBytes() + features_.MemoryBytes() + stage_.MemoryBytes() +
                packKey_.MemoryBytes() + deferred_.capacity() * 4 +
                (open_.size() + inCells_) * sizeof(Entry) +
-               (corrals_ ? corrals_->MemoryBytes() : 0) + nearestStart_.capacity() * 4 +
+               (corrals_ ? corrals_->MemoryBytes() : 0) + (rooms_ ? rooms_->MemoryBytes() : 0) + nearestStart_.capacity() * 4 +
                nearestGoals_.capacity() * sizeof(GoalAt);
     }
 
@@ -499,6 +504,8 @@ private:
         return empty << kStageBits | std::min<uint32_t>(stage + nearest + h / 4, (1u << kStageBits) - 1);
     }
     static constexpr int kStageBits = 20;
+    static constexpr uint32_t kRoomStuck = 0x80000000u;
+    std::unique_ptr<RoomExits> rooms_;
     static constexpr uint32_t kBlocked = 8;
     std::vector<int32_t> emptyGoals_;
 
@@ -831,6 +838,7 @@ private:
                 uint32_t stage = childCovered > covered_ ? 0 : std::min<uint32_t>(stage_[node] + 1 + macroPushes, 0xFFFF);
                 stage_[child] = uint16_t(stage);
                 packKey_[child] = PackingKey(stage, box, at, [&](int32_t c) { return ChildReached(c); }, h_[child]);
+                if (rooms_ && rooms_->Blocks(boxList_, box, at)) packKey_[child] |= kRoomStuck;
             }
             if (defer) {
                 closed_[child] = kDeferred;

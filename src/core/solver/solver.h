@@ -42,6 +42,10 @@ struct SolverOptions {
     // Off: on the public sample the table's build costs more time than the positions it prunes save (the
     // benchmark shows both side by side).
     bool patternTable = false;
+    // true: the packing search puts positions with a room that can no longer send out its surplus obstacles behind
+    // all others. Off: with the feature-space search answering first it saves no expansion on the public sample and
+    // costs time; alone it takes XSokoban 1-9 from 161 K to 91 K expansions (the benchmark shows both).
+    bool roomExits = false;
     // true: the default mode's portfolio also runs the feature-space search (cells of equal coarse features taken
     // in turn, advised pushes first). false: the portfolio without it (the benchmark compares the two).
     bool featureSearch = true;

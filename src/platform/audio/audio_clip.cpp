@@ -10,7 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <chrono>
 #include <numeric>
+#include <utility>
 
 #include "platform/base/frame_parts.h"
 #include "platform/base/log.h"
@@ -169,43 +171,71 @@ void DropLeadIn(int64_t leadIn, int channels, int rate, std::vector<int16_t>* pc
     }
 }
 
-bool DecodeOgg(std::string_view bytes, Decoded* out, std::string* error) {
-    int err = 0;
-    stb_vorbis* v = stb_vorbis_open_memory(reinterpret_cast<const unsigned char*>(bytes.data()), int(bytes.size()),
-                                           &err, nullptr);
-    if (!v) {
-        *error = "not a readable Ogg Vorbis stream (stb_vorbis error " + std::to_string(err) + ")";
-        return false;
+// An Ogg Vorbis stream opened over a file's bytes, which must stay where they are while it is open.
+struct OggStream {
+    stb_vorbis* v = nullptr;
+    stb_vorbis_info info{};
+    int64_t length = 0;  // frames, as the stream's last page says
+    int keep = 0;        // channels kept: the first two
+    std::vector<short> chunk;
+    OggStream() = default;
+    OggStream(const OggStream&) = delete;
+    OggStream& operator=(const OggStream&) = delete;
+    ~OggStream() {
+        if (v) stb_vorbis_close(v);
     }
-    const stb_vorbis_info info = stb_vorbis_get_info(v);
-    if (info.channels < 1) {
-        stb_vorbis_close(v);
-        *error = "Ogg stream without channels";
-        return false;
+    stb_vorbis* Release() { return std::exchange(v, nullptr); }
+
+    bool Open(std::string_view bytes, std::string* error) {
+        int err = 0;
+        v = stb_vorbis_open_memory(reinterpret_cast<const unsigned char*>(bytes.data()), int(bytes.size()), &err,
+                                   nullptr);
+        if (!v) {
+            *error = "not a readable Ogg Vorbis stream (stb_vorbis error " + std::to_string(err) + ")";
+            return false;
+        }
+        info = stb_vorbis_get_info(v);
+        if (info.channels < 1) {
+            *error = "Ogg stream without channels";
+            return false;
+        }
+        if (info.sample_rate < 4000 || info.sample_rate > 384000) {
+            *error = "unsupported sample rate " + std::to_string(info.sample_rate);
+            return false;
+        }
+        length = stb_vorbis_stream_length_in_samples(v);
+        keep = std::min(info.channels, 2);
+        return true;
     }
-    const int keep = std::min(info.channels, 2);
-    // Decoded to 16 bits, as a WAV would hold it: a streamed clip keeps half the memory of floats.
-    std::vector<short> chunk(size_t(4096 * info.channels));
-    out->channels = keep;
-    out->rate = int(info.sample_rate);
-    // The length in the stream's header is only a hint (a damaged file may claim anything): bounded by what
-    // the file's bytes could hold at a generous compression ratio.
-    const uint64_t claimed = uint64_t(stb_vorbis_stream_length_in_samples(v)) * uint64_t(keep);
-    out->decoded16.reserve(size_t(std::min<uint64_t>(claimed, uint64_t(bytes.size()) * 64)));
-    for (;;) {
-        const int got = stb_vorbis_get_samples_short_interleaved(v, info.channels, chunk.data(), int(chunk.size()));
-        if (got <= 0) break;
+    // Long, and at another rate than the mixer's: decoded as it plays rather than whole (as a WAV would be streamed).
+    bool StreamsAsItPlays() const {
+        return length > 0 && int(info.sample_rate) != kMixRate && double(length) / info.sample_rate > kStreamedClipSeconds;
+    }
+    // Decoded whole to 16 bits, as a WAV would hold it: a streamed clip keeps half the memory of floats.
+    void BeginWhole(size_t bytes, Decoded* out) {
+        chunk.resize(size_t(4096 * info.channels));
+        out->channels = keep;
+        out->rate = int(info.sample_rate);
+        // The length in the stream's header is only a hint (a damaged file may claim anything): bounded by what
+        // the file's bytes could hold at a generous compression ratio.
+        const uint64_t claimed = uint64_t(length) * uint64_t(keep);
+        out->decoded16.reserve(size_t(std::min<uint64_t>(claimed, uint64_t(bytes) * 64)));
+    }
+    // Up to maxFrames more frames (at most a chunk's); 0 at the end of the stream. How the frames are asked for
+    // does not change them.
+    int64_t Pull(int64_t maxFrames, Decoded* out) {
+        const int want = int(std::clamp<int64_t>(maxFrames, 1, 4096)) * info.channels;
+        const int got = stb_vorbis_get_samples_short_interleaved(v, info.channels, chunk.data(), want);
+        if (got <= 0) return 0;
         for (int f = 0; f < got; ++f)
             for (int c = 0; c < keep; ++c) out->decoded16.push_back(int16_t(chunk[size_t(f * info.channels + c)]));
+        return got;
     }
-    DropLeadIn(LeadInFrames(stb_vorbis_get_comment(v)), keep, int(info.sample_rate), &out->decoded16);
-    stb_vorbis_close(v);
-    if (out->rate < 4000 || out->rate > 384000) {
-        *error = "unsupported sample rate " + std::to_string(out->rate);
-        return false;
+    void FinishWhole(Decoded* out) {
+        DropLeadIn(LeadInFrames(stb_vorbis_get_comment(v)), keep, int(info.sample_rate), &out->decoded16);
+        stb_vorbis_close(Release());
     }
-    return true;
-}
+};
 
 }  // namespace
 
@@ -358,9 +388,17 @@ AudioClip::AudioClip(std::string name, std::vector<int16_t> file, size_t bytes) 
     int err = 0;
     stb_vorbis* v = stb_vorbis_open_memory(reinterpret_cast<const unsigned char*>(file.data()), int(bytes), &err,
                                            nullptr);
-    if (!v) return;
+    if (v) OpenStream(std::move(file), v, 0);
+}
+
+AudioClip::AudioClip(std::string name, std::vector<int16_t> file, stb_vorbis* opened, int64_t length)
+    : name_(std::move(name)) {
+    if (opened) OpenStream(std::move(file), opened, length);
+}
+
+void AudioClip::OpenStream(std::vector<int16_t> file, stb_vorbis* v, int64_t length) {
     const stb_vorbis_info info = stb_vorbis_get_info(v);
-    const int64_t sourceFrames = stb_vorbis_stream_length_in_samples(v);
+    const int64_t sourceFrames = length > 0 ? length : int64_t(stb_vorbis_stream_length_in_samples(v));
     if (info.channels < 1 || sourceFrames <= 0 || info.sample_rate < 4000 || info.sample_rate > 384000) {
         stb_vorbis_close(v);
         return;
@@ -483,51 +521,10 @@ std::shared_ptr<const AudioClip> AudioClip::FromPcm16(std::string name, int chan
 
 namespace {
 
-// An Ogg stream worth decoding as it plays: long, and at another rate than the mixer's (as a WAV would be streamed).
-bool LongOggAtAnotherRate(std::string_view bytes) {
-    int err = 0;
-    stb_vorbis* v = stb_vorbis_open_memory(reinterpret_cast<const unsigned char*>(bytes.data()), int(bytes.size()),
-                                           &err, nullptr);
-    if (!v) return false;
-    const stb_vorbis_info info = stb_vorbis_get_info(v);
-    const double seconds = info.sample_rate ? double(stb_vorbis_stream_length_in_samples(v)) / info.sample_rate : 0;
-    stb_vorbis_close(v);
-    // The same checks as the streamed clip's: a stream that passes here always opens there.
-    return info.channels >= 1 && info.sample_rate >= 4000 && info.sample_rate <= 384000 &&
-           int(info.sample_rate) != kMixRate && seconds > kStreamedClipSeconds;
-}
-
-// Decodes bytes into a clip. When file holds those very bytes (a file read in whole), a streamed 16-bit clip keeps
-// it as its source rather than copying the samples out.
-std::shared_ptr<const AudioClip> DecodeBytes(std::string name, std::string_view bytes, std::vector<int16_t>* file,
-                                             std::string* error, std::string* warning = nullptr) {
-    Decoded d;
-    std::string reason;
-    bool ok;
-    if (bytes.size() >= 4 && std::memcmp(bytes.data(), "OggS", 4) == 0) {
-        if (LongOggAtAnotherRate(bytes)) {
-            std::vector<int16_t> own;
-            if (!file) {
-                own.resize((bytes.size() + 1) / 2);
-                std::memcpy(own.data(), bytes.data(), bytes.size());
-            }
-            auto clip = std::make_shared<const AudioClip>(name, file ? std::move(*file) : std::move(own), bytes.size());
-            if (!clip->empty()) return clip;
-            if (error) *error = "not a readable Ogg Vorbis stream";
-            return nullptr;
-        }
-        ok = DecodeOgg(bytes, &d, &reason);
-    } else if (bytes.size() >= 4 && std::memcmp(bytes.data(), "RIFF", 4) == 0) {
-        ok = DecodeWav(bytes, &d, &reason);
-    } else {
-        ok = false;
-        reason = bytes.empty() ? "empty file" : "neither WAV nor Ogg Vorbis";
-    }
-    if (!ok) {
-        if (error) *error = reason;
-        return nullptr;
-    }
-    if (warning) *warning = d.warning;
+// The clip for what a decode gave: kept as 16-bit, resampled, or streamed (a long clip at another rate). When file
+// holds the bytes (a file read in whole), a clip over 16-bit samples keeps it rather than copying them out.
+std::shared_ptr<const AudioClip> ClipFromDecoded(std::string name, std::string_view bytes, std::vector<int16_t>* file,
+                                                 Decoded& d) {
     const size_t count = d.pcm16 ? d.pcm16Count : !d.decoded16.empty() ? d.decoded16.size() : d.samples.size();
     const double seconds = double(count / size_t(d.channels)) / d.rate;
     if (d.rate != kMixRate && seconds > kStreamedClipSeconds) {
@@ -567,6 +564,7 @@ std::shared_ptr<const AudioClip> DecodeBytes(std::string name, std::string_view 
     return AudioClip::FromSamples(std::move(name), d.channels, d.rate, std::move(d.samples));
 }
 
+
 // The whole file in one read, into 16-bit words so that a WAV's samples can stay where they are.
 bool ReadWholeFile(const std::filesystem::path& path, std::vector<int16_t>* words, size_t* size, std::string* error) {
     // Only a regular file of a sensible size: a folder or a pipe in the sound's place must not hang start-up.
@@ -600,32 +598,137 @@ bool ReadWholeFile(const std::filesystem::path& path, std::vector<int16_t>* word
     return true;
 }
 
+
 }  // namespace
 
+// What a decode under way holds: the bytes (read from the file, or the caller's), an Ogg stream being decoded whole,
+// and in the end the clip or the reason there is none.
+struct SlicedDecode::State {
+    std::string name;
+    std::filesystem::path path;  // empty for bytes in memory
+    std::vector<int16_t> file;
+    std::string_view bytes;
+    OggStream ogg;
+    Decoded d;
+    bool opened = false, pulling = false, done = false, unread = false;
+    AudioClipPtr clip;
+    std::string error, warning;
+
+    void Open() {
+        opened = true;
+        if (!path.empty()) {
+            size_t size = 0;
+            if (!ReadWholeFile(path, &file, &size, &error)) {
+                done = unread = true;
+                return;
+            }
+            bytes = std::string_view(reinterpret_cast<const char*>(file.data()), size);
+        }
+        std::vector<int16_t>* words = path.empty() ? nullptr : &file;
+        if (bytes.size() >= 4 && std::memcmp(bytes.data(), "OggS", 4) == 0) {
+            if (!ogg.Open(bytes, &error)) {
+                done = true;
+                return;
+            }
+            if (ogg.StreamsAsItPlays()) {
+                done = true;
+                if (words) {
+                    clip = std::make_shared<const AudioClip>(name, std::move(file), ogg.Release(), ogg.length);
+                } else {
+                    // The stream must read bytes of its own.
+                    std::vector<int16_t> own((bytes.size() + 1) / 2);
+                    std::memcpy(own.data(), bytes.data(), bytes.size());
+                    clip = std::make_shared<const AudioClip>(name, std::move(own), bytes.size());
+                }
+                if (clip->empty()) {
+                    clip = nullptr;
+                    error = "not a readable Ogg Vorbis stream";
+                }
+                return;
+            }
+            ogg.BeginWhole(bytes.size(), &d);
+            pulling = true;
+            return;
+        }
+        done = true;
+        bool ok;
+        if (bytes.size() >= 4 && std::memcmp(bytes.data(), "RIFF", 4) == 0) {
+            ok = DecodeWav(bytes, &d, &error);
+        } else {
+            ok = false;
+            error = bytes.empty() ? "empty file" : "neither WAV nor Ogg Vorbis";
+        }
+        if (!ok) return;
+        warning = d.warning;
+        clip = ClipFromDecoded(name, bytes, words, d);
+    }
+
+    int64_t Pull(int64_t maxFrames) {
+        const int64_t got = ogg.Pull(maxFrames, &d);
+        if (got > 0) return got;
+        ogg.FinishWhole(&d);
+        pulling = false;
+        done = true;
+        warning = d.warning;
+        clip = ClipFromDecoded(name, bytes, path.empty() ? nullptr : &file, d);
+        return 0;
+    }
+};
+
+SlicedDecode::SlicedDecode(std::filesystem::path path) : s_(std::make_unique<State>()) {
+    s_->name = path.stem().string();
+    s_->path = std::move(path);
+}
+
+SlicedDecode::SlicedDecode(std::string name, std::string_view bytes) : s_(std::make_unique<State>()) {
+    s_->name = std::move(name);
+    s_->bytes = bytes;
+}
+
+SlicedDecode::~SlicedDecode() = default;
+
+bool SlicedDecode::opened() const { return s_->opened; }
+bool SlicedDecode::done() const { return s_->done; }
+
+int64_t SlicedDecode::Step(int64_t maxFrames) {
+    FrameParts::Scope part(FramePart::Sounds);
+    State& s = *s_;
+    if (s.done) return 0;
+    if (!s.opened) {
+        s.Open();
+        return kOpenCost;
+    }
+    // The stream's end is found by asking for more: that last ask decodes nothing, and costs a frame.
+    return std::max<int64_t>(s.Pull(std::max<int64_t>(maxFrames, 1)), 1);
+}
+
+AudioClipPtr SlicedDecode::Finish(std::string* errorLine) {
+    while (!done()) Step(INT64_MAX);
+    State& s = *s_;
+    if (s.path.empty()) {
+        if (errorLine) *errorLine = s.clip ? "" : s.error;
+        return std::move(s.clip);
+    }
+    const std::string file = s.path.string();
+    if (!s.clip) {
+        // A file that cannot be read names itself in its reason.
+        *errorLine = "Audio clip " + (s.unread ? s.error : file + ": " + s.error) + "; it plays as silence";
+        return std::make_shared<const AudioClip>(s.name, 1, std::vector<float>{});
+    }
+    errorLine->clear();
+    if (!s.warning.empty()) *errorLine = "Audio clip " + file + ": " + s.warning;
+    return std::move(s.clip);
+}
+
 std::shared_ptr<const AudioClip> AudioClip::Decode(std::string name, std::string_view bytes, std::string* error) {
-    return DecodeBytes(std::move(name), bytes, nullptr, error);
+    std::string reason;
+    auto clip = SlicedDecode(std::move(name), bytes).Finish(&reason);
+    if (!clip && error) *error = reason;
+    return clip;
 }
 
 std::shared_ptr<const AudioClip> AudioClip::LoadQuietly(const std::filesystem::path& path, std::string* errorLine) {
-    FrameParts::Scope part(FramePart::Sounds);
-    const std::string name = path.stem().string();
-    std::string error;
-    std::vector<int16_t> file;
-    size_t size = 0;
-    if (!ReadWholeFile(path, &file, &size, &error)) {
-        *errorLine = "Audio clip " + error + "; it plays as silence";
-        return std::make_shared<const AudioClip>(name, 1, std::vector<float>{});
-    }
-    const std::string_view bytes(reinterpret_cast<const char*>(file.data()), size);
-    std::string warning;
-    auto clip = DecodeBytes(name, bytes, &file, &error, &warning);
-    if (!clip) {
-        *errorLine = "Audio clip " + path.string() + ": " + error + "; it plays as silence";
-        return std::make_shared<const AudioClip>(name, 1, std::vector<float>{});
-    }
-    errorLine->clear();
-    if (!warning.empty()) *errorLine = "Audio clip " + path.string() + ": " + warning;
-    return clip;
+    return SlicedDecode(path).Finish(errorLine);
 }
 
 std::shared_ptr<const AudioClip> AudioClip::Load(const std::filesystem::path& path) {
@@ -652,6 +755,8 @@ void AudioClipCache::Clear() {
     clips_.clear();
     deferred_.clear();
     nextDeferred_ = 0;
+    sliced_.reset();
+    slicedKey_.clear();
 }
 
 void AudioClipCache::Preload(std::vector<std::filesystem::path> paths) {
@@ -701,14 +806,56 @@ bool AudioClipCache::Deferred(const std::string& key) const {
     return false;
 }
 
-bool AudioClipCache::DecodeDeferred() {
-    while (nextDeferred_ < deferred_.size()) {
-        const auto& [key, path] = deferred_[nextDeferred_++];
-        if (Cached(key)) continue;
-        Get(path);
-        return true;
+bool AudioClipCache::DecodeDeferred(const DecodeBudget& budget) {
+    using Clock = std::chrono::steady_clock;
+    const auto seconds = [](Clock::time_point since) {
+        return std::chrono::duration<double>(Clock::now() - since).count();
+    };
+    const auto start = Clock::now();
+    int64_t used = 0;
+    while (used < budget.frames) {
+        if (!sliced_) {
+            while (nextDeferred_ < deferred_.size() && Cached(deferred_[nextDeferred_].first)) ++nextDeferred_;
+            if (nextDeferred_ == deferred_.size()) return false;
+            // Opening a file is the one piece that cannot be cut (about as long as a frame's budget in the
+            // browser): it only ever comes first in a frame.
+            if (used > 0) break;
+            const auto& [key, path] = deferred_[nextDeferred_++];
+            slicedKey_ = key;
+            sliced_ = std::make_unique<SlicedDecode>(path);
+        }
+        // With a clock, a slice that would likely end past the budget waits for the next frame, judged by what
+        // slices took so far (the first piece of a frame always runs).
+        const bool opening = !sliced_->opened();
+        const int64_t maxFrames = budget.frames - used;
+        if (budget.seconds > 0 && used > 0 &&
+            seconds(start) + secondsPerFrame_ * double(std::min<int64_t>(maxFrames, 4096)) > budget.seconds)
+            break;
+        const auto pieceStart = Clock::now();
+        const int64_t work = sliced_->Step(maxFrames);
+        const double took = seconds(pieceStart);
+        if (!opening && !sliced_->done()) secondsPerFrame_ = 0.75 * secondsPerFrame_ + 0.25 * took / double(work);
+        used += work;
+        deferredWork_ += work;
+        if (sliced_->done()) FinishSliced();
+        if (budget.seconds > 0 && seconds(start) >= budget.seconds) break;
     }
-    return false;
+    return sliced_ || nextDeferred_ < deferred_.size();
+}
+
+AudioClipPtr AudioClipCache::FinishSliced() {
+    std::string error;
+    AudioClipPtr clip = sliced_->Finish(&error);
+    sliced_.reset();
+    if (!error.empty()) Log::Error(error);
+    ++decodes_;
+    clips_.emplace_back(std::move(slicedKey_), clip);
+    slicedKey_.clear();
+    return clip;
+}
+
+bool AudioClipCache::PartlyDecoded(const std::filesystem::path& path) const {
+    return sliced_ && slicedKey_ == path.lexically_normal().string();
 }
 
 AudioClipPtr AudioClipCache::GetUnlessDeferred(const std::filesystem::path& path) {
@@ -741,6 +888,7 @@ AudioClipPtr AudioClipCache::Get(const std::filesystem::path& path) {
         clips_.emplace_back(key, p.clip);
         return p.clip;
     }
+    if (sliced_ && slicedKey_ == key) return FinishSliced();  // goes on from where the slices got to
     auto clip = AudioClip::Load(path);
     ++decodes_;
     clips_.emplace_back(key, clip);

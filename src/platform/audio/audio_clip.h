@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+struct stb_vorbis;
+
 namespace sq {
 
 inline constexpr int kMixRate = 48000;
@@ -60,6 +62,9 @@ public:
     // A streamed clip over an Ogg Vorbis file's bytes (the first `bytes` bytes of file), decoded as it plays.
     // Empty when the bytes are not a readable stream of known length.
     AudioClip(std::string name, std::vector<int16_t> file, size_t bytes);
+    // The same over a decoder already opened on file's bytes, which the clip takes over (and closes when empty);
+    // length is the stream's frames when already known (0: found here).
+    AudioClip(std::string name, std::vector<int16_t> file, stb_vorbis* opened, int64_t length = 0);
     ~AudioClip();
 
     const std::string& name() const { return name_; }
@@ -100,6 +105,7 @@ public:
 
 private:
     struct Stream;
+    void OpenStream(std::vector<int16_t> file, stb_vorbis* opened, int64_t length);
     std::string name_;
     int channels_ = 1;
     int64_t frames_ = 0;
@@ -110,6 +116,43 @@ private:
 };
 
 using AudioClipPtr = std::shared_ptr<const AudioClip>;
+
+// One file (or buffer) decoded a piece at a time, so that no one call takes long: first the file read and its
+// stream opened, then an Ogg stream's frames a slice at a time. The clip it ends with is what Load (or Decode) gives
+// for the same bytes, sample for sample, however the slices fall; a long Ogg at another rate is streamed and done
+// once opened.
+class SlicedDecode {
+public:
+    // What reading and opening a file counts for against a budget of decoded frames.
+    static constexpr int64_t kOpenCost = 16384;
+
+    explicit SlicedDecode(std::filesystem::path path);
+    SlicedDecode(std::string name, std::string_view bytes);  // the bytes must outlive the decode
+    ~SlicedDecode();
+    SlicedDecode(const SlicedDecode&) = delete;
+    SlicedDecode& operator=(const SlicedDecode&) = delete;
+
+    // The next piece, decoding at most maxFrames frames (at least 1): the frames decoded, or kOpenCost for the
+    // piece that reads and opens. 0 once done.
+    int64_t Step(int64_t maxFrames);
+    bool opened() const;
+    bool done() const;
+    // Finishes what is left and hands the clip over. From a file: never null, with the line Load would log in
+    // errorLine (empty when none). From bytes: null on failure, with the reason, as Decode.
+    AudioClipPtr Finish(std::string* errorLine);
+
+private:
+    struct State;
+    std::unique_ptr<State> s_;
+};
+
+// How much deferred decoding one frame does: at most `frames` decoded frames (a file's opening, which only ever
+// comes first in a frame, counts as SlicedDecode::kOpenCost of them), and no slice that would likely end past
+// `seconds` on the clock (0: no clock, so that tests cut the same slices every run).
+struct DecodeBudget {
+    int64_t frames = 65536;
+    double seconds = 0.002;
+};
 
 // Interleaved resampling with a windowed-sinc kernel; edges repeat the outermost frame.
 std::vector<float> ResampleInterleaved(const std::vector<float>& in, int channels, int fromRate, int toRate);
@@ -124,10 +167,13 @@ public:
     // clip from there (waiting for it if need be) and logs its error then, as if it had loaded it itself.
     // Without threads it defers them instead.
     void Preload(std::vector<std::filesystem::path> paths);
-    // Notes these files for DecodeDeferred, which decodes the next one not yet loaded each call (false when none
-    // is left). Get still decodes a noted file at once when it is asked for first.
+    // Notes these files for DecodeDeferred, which decodes them in order within a budget, carrying a file it could
+    // not finish over to the next call; false when nothing is left. Get decodes a noted file at once when it is
+    // asked for first, going on from where a partly decoded one got to.
     void Defer(std::vector<std::filesystem::path> paths);
-    bool DecodeDeferred();
+    bool DecodeDeferred(const DecodeBudget& budget = {});
+    // Whether DecodeDeferred has begun this file and not finished it.
+    bool PartlyDecoded(const std::filesystem::path& path) const;
     AudioClipPtr Get(const std::filesystem::path& path);
     // As Get, but null instead of waiting while the background thread has not finished this file yet, or while it
     // is deferred and not decoded.
@@ -136,6 +182,8 @@ public:
     AudioClipPtr GetUnlessDeferred(const std::filesystem::path& path);
     // How many files this cache has read and decoded (on any thread) since it was made.
     int64_t decodes() const { return decodes_.load(); }
+    // The work DecodeDeferred has done, in decoded frames with each opening counted as SlicedDecode::kOpenCost.
+    int64_t deferredWork() const { return deferredWork_; }
     void Clear();
 
 private:
@@ -149,6 +197,7 @@ private:
     void JoinPreload();
     const AudioClipPtr* Cached(const std::string& key) const;  // the clip kept for key (maybe null), or null
     bool Deferred(const std::string& key) const;
+    AudioClipPtr FinishSliced();  // the file under way decoded to its end and kept
 
     std::vector<std::pair<std::string, AudioClipPtr>> clips_;
     std::mutex mutex_;
@@ -157,6 +206,10 @@ private:
     std::thread worker_;
     std::vector<std::pair<std::string, std::filesystem::path>> deferred_;
     size_t nextDeferred_ = 0;
+    std::string slicedKey_;  // the deferred file under way, and its decode
+    std::unique_ptr<SlicedDecode> sliced_;
+    int64_t deferredWork_ = 0;
+    double secondsPerFrame_ = 0;  // what the slices took so far, for judging the next
     std::atomic<int64_t> decodes_{0};
 };
 
