@@ -225,9 +225,12 @@ public:
         return true;
     }
 
+    // Its turns start short and double up to the budget: small boards that it solves at once cost the others
+    // little, and a long search still gets its full share.
     bool Step(uint64_t budget) override {
         paused_ = false;
-        while (turnDone_ < budget && inCells_ > 0) {
+        const uint64_t turn = std::min(budget, turn_);
+        while (turnDone_ < turn && inCells_ > 0) {
             if (slice_ == 0) return paused_ = true, false;
             do cellTurn_ = (cellTurn_ + 1) % cells_.size();
             while (cells_[cellTurn_].empty());
@@ -254,6 +257,7 @@ public:
             }
         }
         turnDone_ = 0;
+        turn_ = std::min(turn * 2, budget);
         if (inCells_ > 0) return false;
         Finish(SolveStatus::Unsolvable, "every reachable position was searched");
         return true;
@@ -617,6 +621,8 @@ private:
     uint32_t met_ = kNone, won_ = kNone, root_ = kNone;
     std::chrono::steady_clock::time_point start_;
     uint64_t turnDone_ = 0, slice_ = ~uint64_t(0), sinceCheck_ = 0;
+    uint64_t turn_ = kFirstTurn;
+    static constexpr uint64_t kFirstTurn = 256;
     bool paused_ = false;
 
     // Per node.

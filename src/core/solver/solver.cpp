@@ -1173,7 +1173,7 @@ SolveJob::SolveJob(const Level& level, const SolverOptions& options) : s_(std::m
         const bool featureCells[kSearches] = {true, false, true};
         const bool packing[kSearches] = {false, false, true};
         const uint64_t turn[kSearches] = {96, 1024, 1024};
-        constexpr uint64_t kFeatureTurn = 2048;
+        constexpr uint64_t kFeatureTurn = 4096;  // its turns start shorter and double up to this
         const double share[kSearches] = {0.2, 0.4, 0.4};
         // onlySearch: that one alone, with all the memory (tests check each on its own).
         s.results.reserve(kSearches + 1);  // each search keeps a reference to its result
