@@ -126,6 +126,30 @@ TEST(ShippedLevels, LaterChaptersRiseSteadilyWithARestEveryFifthLevel) {
     }
 }
 
+// The set ends on its longest boards: the last chapter's five longest levels, rests aside, take 200 moves or more
+// and six obstacles or more.
+TEST(ShippedLevels, TheLastChapterEndsOnTwoHundredMovesAndSixObstacles) {
+    const LevelSet& set = Shipped();
+    ASSERT_FALSE(set.chapters.empty());
+    const Chapter& last = set.chapters.back();
+    std::vector<std::tuple<int, int, int>> levels;  // par, obstacles, level number
+    for (int n = last.first + 1; n <= last.first + last.count; ++n) {
+        if (n % 5 == 0) continue;
+        const Level& level = set.levels[size_t(n - 1)];
+        const int obstacles = int(std::count_if(level.entities.begin(), level.entities.end(), [](const LevelEntity& e) {
+            return e.type == LevelEntityType::Obstacle;
+        }));
+        levels.emplace_back(level.par, obstacles, n);
+    }
+    ASSERT_GE(levels.size(), 5u);
+    std::sort(levels.rbegin(), levels.rend());
+    for (size_t i = 0; i < 5; ++i) {
+        const auto [par, obstacles, n] = levels[i];
+        EXPECT_GE(par, 200) << "level " << n;
+        EXPECT_GE(obstacles, 6) << "level " << n;
+    }
+}
+
 // The board under each of the eight rotations and reflections, moved to start at (0, 0) and sorted; the smallest
 // is the same for all eight, so two boards equal up to symmetry have the same one.
 std::vector<LevelEntity> CanonicalBoard(const Level& level) {

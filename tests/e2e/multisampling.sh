@@ -10,6 +10,8 @@ wait_log "Multisampling: 4 samples at 540x960"
 first=$(grep -n "First frame presented" "$E2E_OUT/game.log" | head -n 1 | cut -d: -f1)
 made=$(grep -n "Multisampling: 4 samples" "$E2E_OUT/game.log" | head -n 1 | cut -d: -f1)
 [ -n "$first" ] && [ "$made" -gt "$first" ] || fail "the multisampled buffers were made before the first frame"
+# Straight into the window's buffer where it has the same format (no third buffer), else through a plain one.
+wait_log "Multisampling: resolved "
 
 # The window shows the resolved picture and F12 saves the same one.
 press F12

@@ -5,6 +5,10 @@ import re
 import subprocess
 import tempfile
 
+STEPS = [(0, -1), (0, 1), (-1, 0), (1, 0)]
+LURD = {'l': (-1, 0), 'r': (1, 0), 'u': (0, -1), 'd': (0, 1)}
+MAX_FORCED = 16  # the generator's cut-off for a dull run
+
 FIGURES = re.compile(r'(\d+) moves, (\d+) pushes; (\d+) states expanded, (\d+) stored, ([\d.]+) s')
 
 
@@ -44,3 +48,42 @@ def prove(tool, text, seconds):
         os.remove(f.name)
     m = FIGURES.search(p.stdout)
     return m.groups() + (p.stdout.split('\n')[1],) if m else None
+
+
+def longest_forced_run(floor, obstacles, player, lurd):
+    """The longest run of moves with one way on (a step or a push, turning back not counted)."""
+    boxes = set(obstacles)
+    free = lambda c: c in floor and c not in boxes
+    run = longest = 0
+    last = (0, 0)
+    for ch in lurd:
+        ways = 0
+        for d in STEPS:
+            if last != (0, 0) and d == (-last[0], -last[1]):
+                continue
+            t = (player[0] + d[0], player[1] + d[1])
+            if free(t) or (t in boxes and free((t[0] + d[0], t[1] + d[1]))):
+                ways += 1
+        run = run + 1 if ways == 1 else 0
+        longest = max(longest, run)
+        d = LURD[ch.lower()]
+        player = (player[0] + d[0], player[1] + d[1])
+        if player in boxes:
+            boxes.discard(player)
+            boxes.add((player[0] + d[0], player[1] + d[1]))
+        last = d
+    return longest
+
+
+def pushes_per_obstacle(obstacles, player, lurd):
+    """Pushes each obstacle gets in the solution, by its start cell."""
+    where = {o: o for o in obstacles}  # current cell -> start cell
+    count = {o: 0 for o in obstacles}
+    for ch in lurd:
+        d = LURD[ch.lower()]
+        player = (player[0] + d[0], player[1] + d[1])
+        if player in where:
+            start = where.pop(player)
+            where[(player[0] + d[0], player[1] + d[1])] = start
+            count[start] += 1
+    return count

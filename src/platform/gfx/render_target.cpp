@@ -86,7 +86,11 @@ Image ReadFramebuffer(int width, int height) {
         glGenRenderbuffers(1, &plainRb);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, plainFbo);
         glBindRenderbuffer(GL_RENDERBUFFER, plainRb);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+        // Of the multisampled buffer's own format (the window's: RGB or RGBA), which a resolve needs.
+        GLint alphaBits = 8;
+        glGetFramebufferAttachmentParameteriv(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
+                                              GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE, &alphaBits);
+        glRenderbufferStorage(GL_RENDERBUFFER, alphaBits > 0 ? GL_RGBA8 : GL_RGB8, width, height);
         glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, plainRb);
         glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, plainFbo);

@@ -147,26 +147,27 @@ bool Window::BeginFrame() {
         fboFailed_ = samples <= 1;
         return false;
     }
+    // The window's own format: a multisampled picture resolves straight into a buffer only of its very format.
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    GLint alphaBits = 8;
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, gl::IsDesktop() ? GL_BACK_LEFT : GL_BACK,
+                                          GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE, &alphaBits);
+    while (glGetError() != GL_NO_ERROR) {}
+    colorFormat_ = alphaBits > 0 ? GL_RGBA8 : GL_RGB8;
     glGenFramebuffers(1, &fbo_);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     glGenRenderbuffers(1, &colorRb_);
     glBindRenderbuffer(GL_RENDERBUFFER, colorRb_);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, size.x, size.y);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GLenum(colorFormat_), size.x, size.y);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorRb_);
     glGenRenderbuffers(1, &depthRb_);
     glBindRenderbuffer(GL_RENDERBUFFER, depthRb_);
     glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, size.x, size.y);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthRb_);
     bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    // A multisampled picture resolves only into a buffer of its own format, which the window's need not be: it
-    // resolves into a plain one first, which then copies into the window's with any conversion.
-    glGenFramebuffers(1, &resolveFbo_);
-    glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo_);
-    glGenRenderbuffers(1, &resolveRb_);
-    glBindRenderbuffer(GL_RENDERBUFFER, resolveRb_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.x, size.y);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolveRb_);
-    complete = complete && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    // Where the window's buffer took no resolved picture before, resolve into a plain buffer of the same format
+    // first, which then copies into the window's with any conversion.
+    if (complete && viaPlainBuffer_) complete = MakeResolveBuffer(size);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     if (!complete) {
         DropFramebuffer();
@@ -183,27 +184,58 @@ bool Window::BeginFrame() {
     return true;
 }
 
+bool Window::MakeResolveBuffer(Int2 size) {
+    glGenFramebuffers(1, &resolveFbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo_);
+    glGenRenderbuffers(1, &resolveRb_);
+    glBindRenderbuffer(GL_RENDERBUFFER, resolveRb_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GLenum(colorFormat_), size.x, size.y);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolveRb_);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    return complete;
+}
+
 void Window::Present() {
     if (fbo_) {
-        // Resolve into the window's own buffer: the same size, so a plain blit does it.
-        if (!blitChecked_)
-            while (glGetError() != GL_NO_ERROR) {}  // only the resolve's own errors count below
+        // Resolve into the window's own buffer (the same size, so a plain blit does it): straight into it, unless
+        // that failed once, then through the plain buffer.
         const int w = fboSize_.x, h = fboSize_.y;
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo_);
-        glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo_);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        if (!blitChecked_) {
-            blitChecked_ = true;
-            if (glGetError() != GL_NO_ERROR) {
-                // Drawn into the window's buffer directly from the next frame on.
-                Log::Warning("Multisampling off: the window's buffer took no resolved picture");
-                DropFramebuffer();
-                fboFailed_ = true;
+        const bool checking = !blitChecked_;
+        if (checking)
+            while (glGetError() != GL_NO_ERROR) {}  // only the resolve's own errors count below
+        bool failed = false;
+        if (!viaPlainBuffer_) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+            glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            if (checking && glGetError() != GL_NO_ERROR) {
+                viaPlainBuffer_ = true;
+                if (!MakeResolveBuffer(fboSize_)) failed = true;
+            } else if (checking) {
+                blitChecked_ = true;
+                Log::Info("Multisampling: resolved straight into the window's buffer");
             }
+        }
+        if (viaPlainBuffer_ && !failed) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo_);
+            glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo_);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+            glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            if (checking) {
+                blitChecked_ = true;
+                failed = glGetError() != GL_NO_ERROR;
+                if (!failed) Log::Info("Multisampling: resolved through a plain buffer into the window's");
+            }
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (failed) {
+            // Drawn into the window's buffer directly from the next frame on.
+            Log::Warning("Multisampling off: the window's buffer took no resolved picture");
+            DropFramebuffer();
+            fboFailed_ = true;
         }
     }
     presented_ = true;

@@ -60,10 +60,12 @@ private:
     // Multisampling is a framebuffer of our own rather than the window's: a multisampled window costs its
     // first frame a few hundred milliseconds under X, so the first frame is drawn plain and these come after.
     int samplesWanted_ = 0, fboSamples_ = 0;
-    bool presented_ = false, fboFailed_ = false, blitChecked_ = false;
+    bool presented_ = false, fboFailed_ = false, blitChecked_ = false, viaPlainBuffer_ = false;
+    int colorFormat_ = 0;  // the multisampled colour buffer's: the window's own, RGB or RGBA
     uint32_t fbo_ = 0, colorRb_ = 0, depthRb_ = 0, resolveFbo_ = 0, resolveRb_ = 0;
     Int2 fboSize_{0, 0};
     void DropFramebuffer();
+    bool MakeResolveBuffer(Int2 size);
 };
 
 }  // namespace sq
