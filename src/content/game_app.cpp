@@ -23,6 +23,7 @@
 #include "progress/settings.h"
 #include "platform/gfx/program_cache.h"
 #include "platform/gfx/scene_rendering.h"
+#include "platform/ui/ui_font.h"
 #include "platform/ui/ui_renderer.h"
 #include "platform/ui/ui_system.h"
 #include "audio/sfx.h"
@@ -223,6 +224,8 @@ int RunGame(const AppOptions& options) {
     ImportedLevels::SetFolder(dataDir);
     // Linked programs are kept as the driver's binaries: every start after the first links them without compiling.
     if (!query) gl::SetProgramCacheFolder(dataDir / "shader-cache");
+    // So are the font's rasterised glyphs.
+    if (!query) UIFont::SetCacheFolder(dataDir / "glyph-cache");
     // For the whole run, which may go on after this function returns (the browser's host): the session takes
     // it over below, so this function's way out never lets it go.
     auto inUse = std::make_unique<StoreInUse>(dataDir, chosen.progressId);

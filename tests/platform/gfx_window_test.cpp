@@ -134,8 +134,16 @@ int SampleGreyAndColouredTextures() {
         glReadPixels(0, 0, 7, 5, GL_RGBA, GL_UNSIGNED_BYTE, got.pixels.data());
         report += std::to_string(texture.uploadedChannels()) + (got.pixels == picture.pixels ? " same " : " differs ");
     }
+    const bool clean = glGetError() == GL_NO_ERROR;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &fbo);
+    glDeleteTextures(1, &target);
+    glDeleteVertexArrays(1, &vao);
+    glDeleteProgram(program);
+    glDeleteShader(v);
+    glDeleteShader(f);
     std::fprintf(stderr, "%s\n", report.c_str());
-    return glGetError() == GL_NO_ERROR ? 0 : 3;
+    return clean ? 0 : 3;
 }
 
 TEST(GfxWindowDeathTest, GreyTextureIsHeldInTwoChannelsAndSamplesTheSame) {

@@ -4,11 +4,17 @@
 
 #include "platform/ui/ui_font.h"
 
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
+
+#include "platform/base/files.h"
 
 #include "platform/base/frame_parts.h"
 #include "platform/base/log.h"
@@ -26,13 +32,50 @@ struct UIFont::Bitmap {
 
 namespace {
 constexpr uint32_t kPrefetchFirst = 32, kPrefetchLast = 126;  // printable ASCII
+constexpr size_t kPrefetchCount = kPrefetchLast - kPrefetchFirst + 1;
 constexpr int kSdfPad = 6;
+
+// The printable ASCII glyphs kept in the data folder, so that a later start takes them instead of rasterising
+// them again (about 90 ms of processor time on threads beside the window's making). One file a font: a magic, a
+// key (the font's bytes and the bake's settings), then each glyph's index, size and offsets, its pixels, and
+// a checksum of all that.
+std::filesystem::path g_cacheFolder;
+constexpr char kCacheMagic[8] = {'S', 'Q', 'G', 'L', 'Y', 'P', '1', '\n'};
+constexpr int kMaxCachedSide = 256;
+
+uint64_t Fnv(uint64_t h, const void* data, size_t n) {
+    const auto* p = static_cast<const uint8_t*>(data);
+    for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    return h;
+}
+constexpr uint64_t kFnvStart = 1469598103934665603ull;
+
+template <class T>
+void Put(std::string& out, T v) {
+    out.append(reinterpret_cast<const char*>(&v), sizeof(v));
+}
+template <class T>
+bool Take(const std::string& in, size_t* at, T* v) {
+    if (in.size() - *at < sizeof(T)) return false;
+    std::memcpy(v, in.data() + *at, sizeof(T));
+    *at += sizeof(T);
+    return true;
+}
 }  // namespace
 
 struct UIFont::Impl {
     stbtt_fontinfo info{};
-    // Printable ASCII rasterised on worker threads; a glyph's bitmap then belongs to GetGlyph.
+    // Printable ASCII rasterised on worker threads (or read from the kept file); a glyph's bitmap then belongs to
+    // GetGlyph.
     std::unique_ptr<MadeAhead<Bitmap>> ahead;
+    // Read from the kept file: each glyph's bitmap until GetGlyph takes it.
+    std::vector<Bitmap> cached;
+    // Rasterised for the file: copies of the glyphs as they are made, written once all are.
+    std::filesystem::path cacheFile;
+    uint64_t cacheKey = 0;
+    std::mutex keptMutex;
+    std::vector<std::pair<Bitmap, std::vector<uint8_t>>> kept;
+    size_t keptCount = 0;
 
     void StopWorkers() {
         if (ahead) ahead->Stop();
@@ -42,6 +85,79 @@ struct UIFont::Impl {
         if (ahead)
             for (size_t k = 0; k < ahead->size(); ++k)
                 if (Bitmap* b = ahead->IfMade(k); b && b->sdf) stbtt_FreeSDF(b->sdf, nullptr);
+        for (Bitmap& b : cached)
+            if (b.sdf) stbtt_FreeSDF(b.sdf, nullptr);
+    }
+
+    // Keeps a copy of glyph k for the file; the one that completes the set writes it.
+    void Keep(size_t k, const Bitmap& b) {
+        std::lock_guard<std::mutex> lock(keptMutex);
+        if (kept.empty()) return;
+        kept[k].first = b;
+        kept[k].first.sdf = nullptr;
+        if (b.sdf) kept[k].second.assign(b.sdf, b.sdf + size_t(b.w) * size_t(b.h));
+        if (++keptCount < kept.size()) return;
+        std::string out(kCacheMagic, sizeof(kCacheMagic));
+        Put(out, cacheKey);
+        Put(out, uint32_t(kept.size()));
+        for (const auto& [g, pixels] : kept) {
+            for (int32_t v : {int32_t(g.index), int32_t(pixels.empty() ? 0 : g.w), int32_t(pixels.empty() ? 0 : g.h),
+                              int32_t(g.xoff), int32_t(g.yoff)})
+                Put(out, v);
+            out.append(reinterpret_cast<const char*>(pixels.data()), pixels.size());
+        }
+        Put(out, Fnv(kFnvStart, out.data(), out.size()));
+        kept.clear();
+        kept.shrink_to_fit();
+        std::error_code ec;
+        std::filesystem::create_directories(cacheFile.parent_path(), ec);
+        std::string error;
+        if (!WriteFileAtomically(cacheFile, out, &error))
+            Log::Warning(error + "; the glyphs are rasterised again next time");
+    }
+
+    // The kept glyphs when the file is whole and made from this very font with these settings.
+    bool ReadKept() {
+        std::string error;
+        const auto bytes = ReadTextFile(cacheFile, &error, 4u << 20);
+        if (!bytes) return false;
+        const std::string& in = *bytes;
+        size_t at = sizeof(kCacheMagic);
+        uint64_t key = 0, sum = 0;
+        uint32_t count = 0;
+        if (in.size() < at + 8 + 4 + 8 || std::memcmp(in.data(), kCacheMagic, sizeof(kCacheMagic)) != 0 ||
+            !Take(in, &at, &key) || key != cacheKey || !Take(in, &at, &count) || count != kPrefetchCount)
+            return Refuse();
+        std::memcpy(&sum, in.data() + in.size() - 8, 8);
+        if (Fnv(kFnvStart, in.data(), in.size() - 8) != sum) return Refuse();
+        const size_t end = in.size() - 8;
+        std::vector<Bitmap> read(count);
+        for (Bitmap& b : read) {
+            int32_t v[5];
+            for (int32_t& x : v)
+                if (!Take(in, &at, &x)) return Free(read), Refuse();
+            b.index = v[0], b.w = v[1], b.h = v[2], b.xoff = v[3], b.yoff = v[4];
+            if (b.w < 0 || b.h < 0 || b.w > kMaxCachedSide || b.h > kMaxCachedSide) return Free(read), Refuse();
+            const size_t n = size_t(b.w) * size_t(b.h);
+            if (at > end || end - at < n) return Free(read), Refuse();
+            if (n) {
+                b.sdf = static_cast<unsigned char*>(std::malloc(n));  // freed as stb_truetype's own are
+                std::memcpy(b.sdf, in.data() + at, n);
+                at += n;
+            }
+        }
+        if (at != end) return Free(read), Refuse();
+        cached = std::move(read);
+        return true;
+    }
+    bool Refuse() {
+        Log::Info(cacheFile.string() + ": not the glyphs of this font; they are rasterised again");
+        return false;
+    }
+    static void Free(std::vector<Bitmap>& bitmaps) {
+        for (Bitmap& b : bitmaps)
+            if (b.sdf) stbtt_FreeSDF(b.sdf, nullptr);
+        bitmaps.clear();
     }
 };
 
@@ -86,11 +202,31 @@ UIFont::Bitmap UIFont::Rasterise(uint32_t cp) const {
     return b;
 }
 
+void UIFont::SetCacheFolder(const std::filesystem::path& folder) { g_cacheFolder = folder; }
+
 void UIFont::StartPrefetch() {
+    Impl& impl = *impl_;
+    if (!g_cacheFolder.empty()) {
+        impl.cacheFile = g_cacheFolder / (std::filesystem::path(path_).stem().string() + ".glyphs");
+        uint64_t key = Fnv(kFnvStart, data_.data(), data_.size());
+        for (int32_t v : {int32_t(kBakeSize), kSdfPad, 128, int32_t(kPrefetchFirst), int32_t(kPrefetchLast)})
+            key = Fnv(key, &v, sizeof(v));
+        impl.cacheKey = key;
+        if (impl.ReadKept()) {
+            fromCache_ = true;
+            impl.ahead = std::make_unique<MadeAhead<Bitmap>>(
+                kPrefetchCount, [&impl](size_t k) { return std::exchange(impl.cached[k], Bitmap{}); });
+            return;
+        }
+        impl.kept.resize(kPrefetchCount);
+    }
     const unsigned cores = std::thread::hardware_concurrency();
-    impl_->ahead = std::make_unique<MadeAhead<Bitmap>>(
-        kPrefetchLast - kPrefetchFirst + 1, [this](size_t k) { return Rasterise(kPrefetchFirst + uint32_t(k)); });
-    impl_->ahead->Start(cores > 1 ? std::min(cores - 1, 4u) : 0);
+    impl.ahead = std::make_unique<MadeAhead<Bitmap>>(kPrefetchCount, [this](size_t k) {
+        Bitmap b = Rasterise(kPrefetchFirst + uint32_t(k));
+        if (!impl_->cacheFile.empty()) impl_->Keep(k, b);
+        return b;
+    });
+    impl.ahead->Start(cores > 1 ? std::min(cores - 1, 4u) : 0);
 }
 
 std::unique_ptr<UIFont> UIFont::Load(const std::string& path, UIAtlas& atlas, std::string* error) {

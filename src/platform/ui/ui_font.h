@@ -4,6 +4,7 @@
 // written on the caller's thread in the order glyphs are asked for.
 #pragma once
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -30,6 +31,11 @@ public:
     // Reads the font file; on failure returns null and error names the file and the reason.
     static std::unique_ptr<UIFont> Load(const std::string& path, UIAtlas& atlas, std::string* error);
     ~UIFont();
+    // The folder the printable ASCII glyphs are kept in once rasterised, one file a font; a later load takes them
+    // from there when the file is whole and from the same font and settings. Empty (the default) keeps none.
+    static void SetCacheFolder(const std::filesystem::path& folder);
+    // The printable ASCII glyphs came from the kept file.
+    bool fromCache() const { return fromCache_; }
 
     const std::string& path() const { return path_; }
     // The glyph of a code point, rasterised on first use (the font's missing-glyph box when it has none).
@@ -54,6 +60,7 @@ private:
     std::vector<uint8_t> data_;
     std::unordered_map<uint32_t, Glyph> glyphs_;
     float scale_ = 1, ascent_ = 0, descent_ = 0, lineGap_ = 0;
+    bool fromCache_ = false;
 };
 
 // Decodes UTF-8 into code points; broken sequences become U+FFFD, one per bad byte.
