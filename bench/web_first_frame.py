@@ -5,7 +5,8 @@ bench/web_first_frame.py BUILD_WEB_DIR [OTHER_BUILD_WEB_DIR] [LOADS]
 For each build, LOADS (default 5) fresh page loads in headless Chromium, alternating between the builds so that
 both see the same machine; per build, min / median / max of:
 - the first frame's step, whole and the part spent decoding sound clips;
-- the longest step of the next frames (until 180 have run), whole and its sound clip part;
+- the longest step of the next frames (until 180 have run), whole and its sound clip part, and how many of those
+  frames spent over 3 ms decoding clips (a count that a stall for want of a core moves less than a longest frame);
 - the first frame's time after the page started loading, and the music's (when it began to play; a build that
   does not say gives none), also after the first frame.
 """
@@ -36,6 +37,7 @@ def one_load(b, port):
     return {"first step": s["step"][0], "first step, sounds": s["parts"][0][sounds],
             "longest later step": s["step"][later],
             "longest later, sounds": max(p[sounds] for p in s["parts"][1:]),
+            "later over 3 ms, sounds": sum(1 for p in s["parts"][1:] if p[sounds] > 3.0),
             "first frame after load": s["first"],
             "music after load": marks().get("music", float("nan")),
             "music after first frame": marks().get("music", float("nan")) - s["first"]}
