@@ -3,6 +3,8 @@
 // arrow until the next move; a win keeps the best result; reduced motion is stored only when switched on.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "board/jelly_shader_effect.h"
 #include "core/hint/hint_search.h"
 #include "extras_support.h"
@@ -237,7 +239,10 @@ TEST(ExtrasHint, AnAnswerForAPositionLeftBehindIsDroppedAtTheSameMoveCount) {
     ASSERT_EQ(s.undo()->Moves(), 1u);
     // A machine too slow to step before the search ends shows nothing here.
     if (!s.extras()->hintRunning()) GTEST_SKIP() << "the search ended before the other step";
-    ASSERT_TRUE(s.loop->RunUntil([&] { return !s.extras()->hintRunning(); }, 100000)) << "the search ends";
+    // Frames are quick here and the search is not: a wait in real time, with a limit well past its own.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (s.extras()->hintRunning() && std::chrono::steady_clock::now() < until) s.loop->Step();
+    ASSERT_FALSE(s.extras()->hintRunning()) << "the search ends";
     s.loop->Step();
     EXPECT_FALSE(s.extras()->hintShown()) << "an arrow for the position left behind";
     EXPECT_EQ(coins->Coins(), 12) << "paid for an answer to another position";
