@@ -521,7 +521,14 @@ void BuildPlayScene(Engine& e, bool tutorial) {
         Handle<PanelManager> panelsRef(panels);
         ui->arrowsMoveFocus = [panelsRef] {
             PanelManager* p = panelsRef.Get();
-            return !p || p->openPanel() != nullptr;
+            const AdManager* ads = AdManager::Find();
+            return !p || p->openPanel() != nullptr || (ads && ads->showing());
+        };
+        // The UI system outlives the scene: once the panels are gone, nothing covers.
+        ui->covered = [panelsRef] {
+            PanelManager* p = panelsRef.Get();
+            const AdManager* ads = AdManager::Find();
+            return p && (p->openPanel() != nullptr || (ads && ads->showing()));
         };
     }
     UIImage* dim = UIBuild::Image(panelCanvas->object(), "Overlay", {0.5f, 0.5f}, {0, 0}, {0, 0},

@@ -1,6 +1,7 @@
 // Hints on the board: asked for coins or a video, searched over a few frames, shown as an arrow over the cell.
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -87,12 +88,15 @@ void PlayExtras::RequestHint() {
         return;
     }
     Handle<PlayExtras> self(this);
+    // The video's close reports "not rewarded" after a reward too; the price is news only without one.
+    auto rewarded = std::make_shared<bool>(false);
     ads->ShowRewardedAd(
-        [self] {
+        [self, rewarded] {
+            *rewarded = true;
             if (PlayExtras* e = self.Get()) e->StartHint(false);
         },
-        [self, price = hintPrice] {
-            if (PlayExtras* e = self.Get())
+        [self, rewarded, price = hintPrice] {
+            if (PlayExtras* e = self.Get(); e && !*rewarded)
                 e->ShowToast("A hint costs " + std::to_string(price) + " coins, or a video when one is ready");
         });
 }

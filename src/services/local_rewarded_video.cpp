@@ -30,6 +30,7 @@ void LocalRewardedVideoProvider::Show() {
         return;
     }
     SetState(LocalVideoState::Playing);
+    Log::Info("Local rewarded video playing");
 }
 
 void LocalRewardedVideoProvider::Advance(double realSeconds) {

@@ -32,7 +32,7 @@ void PlayUndo::ForgetRestart() { Memo().reset(); }
 bool PlayUndo::HasRestartFor(int32_t key) { return Memo() && Memo()->levelKey == key; }
 
 PlayUndo::KeyAction PlayUndo::ActionForKey(const KeyEvent& key) {
-    if (!key.down) return KeyAction::None;
+    if (!key.down || key.used) return KeyAction::None;  // used: taken by a panel or a video over the board
     switch (key.key) {
         case KeyCode::Backspace:
         case KeyCode::GamepadB: return KeyAction::Undo;

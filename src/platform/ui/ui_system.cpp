@@ -205,8 +205,12 @@ void UISystem::DispatchInput() {
         Refresh();  // handlers of the previous event may have changed the UI
         HandlePointer(e);
     }
-    for (size_t i = 0; i < keys.size(); ++i)
-        if (keys[i].down && HandleKey(keys[i])) engine_.input().MarkKeyUsed(i);
+    for (size_t i = 0; i < keys.size(); ++i) {
+        if (!keys[i].down) continue;
+        // Asked before the key is handled: a key that closes the cover was still meant for it.
+        const bool underCover = !keys[i].ctrl && covered && covered();
+        if (HandleKey(keys[i]) || underCover) engine_.input().MarkKeyUsed(i);
+    }
 }
 
 // ---- Focus ----

@@ -67,6 +67,9 @@ public:
     void SetFocus(Behaviour* submitHandler);
     Behaviour* focus() const { return focus_.Get(); }
     std::function<bool()> arrowsMoveFocus;
+    // True while something covers the scene (a panel, a video): then every key press without Ctrl is marked
+    // used, so nothing under the cover steps or undoes. Null: never covered.
+    std::function<bool()> covered;
     ListenerList<> onCancel;
     bool MoveFocus(int step);         // +1 next, -1 previous in reading order
     bool MoveFocusToward(Vec2 dir);   // screen direction, y up
