@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <random>
 
 #include "core/deadlock/lost_position.h"
 #include "core/level/board_text.h"
@@ -241,6 +242,47 @@ TEST(SolverExhaustive, DeadlockTestsNeverCallAWinnablePositionLost) {
         tally.Check(level, truth);
     }
     tally.Expect(true);
+}
+
+// The search keeps the parent's walk over a push when the cell it fills is joined around (its free neighbours stay
+// joined through the eight cells around it), so that must never hold where filling the cell cuts them apart; a
+// walk after filling it judges, on every free cell of random fillings of the sweep's boards.
+TEST(SolverExhaustive, CellsJoinedAroundNeverCutAnArea) {
+    BoardMaker maker(99);
+    std::mt19937 rng(5);
+    size_t joined = 0, cut = 0, wrong = 0, kept = 0;
+    std::string firstWrong;
+    for (int board = 0; board < 300; ++board) {
+        Level level = maker.Next();
+        solver::Board b;
+        if (!solver::BuildBoard(level, &b).empty()) continue;
+        solver::Walker walker(b.cells.size());
+        std::vector<uint8_t> occ(b.cells.size());
+        for (int filling = 0; filling < 20; ++filling) {
+            for (uint8_t& o : occ) o = std::bernoulli_distribution(0.3)(rng);
+            for (int32_t c = 0; c < b.FloorCount(); ++c) {
+                if (occ[size_t(c)]) continue;
+                const bool around = solver::JoinedAround(b, occ.data(), c);
+                occ[size_t(c)] = 1;
+                int32_t first = -1;
+                bool apart = false;
+                for (int32_t nb : b.next[size_t(c)]) {
+                    if (nb < 0 || occ[size_t(nb)]) continue;
+                    if (first < 0) first = nb, walker.Reach(b, occ.data(), nb);
+                    apart = apart || !walker.Reached(nb);
+                }
+                occ[size_t(c)] = 0;
+                (apart ? cut : joined) += 1;
+                kept += around;
+                if (around && apart && wrong++ == 0)
+                    firstWrong = Show(level) + "cell (" + std::to_string(b.cells[size_t(c)].x) + "," +
+                                 std::to_string(b.cells[size_t(c)].y) + ")";
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0u) << "first: " << firstWrong;
+    EXPECT_GT(cut, joined / 20) << "too few cells that cut an area: the check proves little";
+    EXPECT_GT(kept, joined / 2) << "joined around too seldom to save walks";
 }
 
 // Boards on which a pruning rule that was nearly right went wrong, kept so that the sweeps need not find them again

@@ -13,11 +13,13 @@
 
 #include "core/grid/headless_board.h"
 #include "core/rules/lurd.h"
+#include "core/solver/blocks.h"
 #include "core/solver/feature_search.h"
 #include "core/solver/packing_order.h"
 #include "core/solver/position_table.h"
 #include "core/solver/solver.h"
 #include "core/solver/solver_board.h"
+#include "core/solver/walker.h"
 #include "solver_support.h"
 
 namespace sq {
@@ -361,6 +363,70 @@ TEST(Solver, FeaturesCountFilledGoalsAreasBlockedDoorsAndShutInObstacles) {
         EXPECT_EQ(f.doors, c.want.doors) << c.name;
         EXPECT_EQ(f.outOfPlan, c.want.outOfPlan) << c.name << "\n" << c.board;
     }
+}
+
+// Random positions on the sample boards: the features the search finds from the parent's after one push are those
+// of the whole board measured again, and the blocks of the free cells tell exactly which two sides of a cell stay
+// joined with it filled.
+TEST(Solver, FeaturesAfterAPushAndBlocksAgreeWithWalkingTheWholeBoard) {
+    std::mt19937 rng(20);
+    size_t pushes = 0, goalPushes = 0, pairs = 0, split = 0;
+    for (const char* name : {"microban", "xsokoban"})
+        for (const auto& s : test::LoadSample(name)) {
+            solver::Board b;
+            ASSERT_EQ(solver::BuildBoard(s.level, &b), "") << s.title;
+            const int32_t n = b.FloorCount();
+            std::vector<int32_t> cells(static_cast<size_t>(n));
+            std::iota(cells.begin(), cells.end(), 0);
+            solver::Walker walker(b.cells.size());
+            solver::Blocks blocks(n);
+            for (int round = 0; round < 8; ++round) {
+                std::shuffle(cells.begin(), cells.end(), rng);
+                std::vector<uint8_t> occ(size_t(n), 0);
+                for (size_t i = 0; i < b.boxes.size(); ++i) occ[size_t(cells[i])] = 1;
+                for (int32_t box = 0; box < n; ++box) {
+                    if (!occ[size_t(box)]) continue;
+                    for (int d = 0; d < 4; ++d) {
+                        int32_t to = b.next[size_t(box)][size_t(d)];
+                        if (to < 0 || occ[size_t(to)]) continue;
+                        solver::PositionFeatures got = solver::FeaturesAfterPush(b, occ.data(), box, d);
+                        occ[size_t(box)] = 0, occ[size_t(to)] = 1;
+                        solver::PositionFeatures want = solver::FeaturesOf(b, occ.data());
+                        occ[size_t(box)] = 1, occ[size_t(to)] = 0;
+                        ++pushes;
+                        goalPushes += b.isGoal[size_t(box)] || b.isGoal[size_t(to)];
+                        ASSERT_TRUE(got.filled == want.filled && got.areas == want.areas && got.doors == want.doors &&
+                                    got.outOfPlan == want.outOfPlan)
+                            << s.title << " round " << round << " push " << box << " " << d << ": " << got.filled << " "
+                            << got.areas << " " << got.doors << " " << got.outOfPlan << " against " << want.filled << " "
+                            << want.areas << " " << want.doors << " " << want.outOfPlan;
+                    }
+                }
+                const int32_t start = cells[b.boxes.size()];
+                blocks.Find(b, occ.data(), start);
+                walker.Reach(b, occ.data(), start);
+                std::vector<int32_t> area;
+                for (int32_t c = 0; c < n; ++c)
+                    if (walker.Reached(c)) area.push_back(c);
+                for (int32_t c : area)
+                    for (int d = 0; d < 4; ++d)
+                        for (int e = d + 1; e < 4; ++e) {
+                            int32_t x = b.next[size_t(c)][size_t(d)], y = b.next[size_t(c)][size_t(e)];
+                            if (x < 0 || y < 0 || occ[size_t(x)] || occ[size_t(y)]) continue;
+                            occ[size_t(c)] = 1;
+                            bool joined = walker.ReachTargets(b, occ.data(), x, &y, 1) != 0;
+                            occ[size_t(c)] = 0;
+                            ++pairs;
+                            split += !joined;
+                            ASSERT_EQ(blocks.Joined(c, d, e), joined) << s.title << " round " << round << " cell " << c;
+                        }
+            }
+        }
+    // Enough of each kind to mean something.
+    EXPECT_GT(goalPushes, 500u);
+    EXPECT_GT(pushes - goalPushes, 1000u);
+    EXPECT_GT(split, 1000u);
+    EXPECT_GT(pairs - split, 1000u);
 }
 
 // Alone, the feature-space search solves both samples, XSokoban 10 among them, each within a few thousand

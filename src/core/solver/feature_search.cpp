@@ -17,6 +17,7 @@
 #include <unordered_map>
 
 #include "core/solver/assignment.h"
+#include "core/solver/blocks.h"
 #include "core/solver/corral_deadlock.h"
 #include "core/solver/freeze.h"
 #include "core/solver/packing_order.h"
@@ -78,7 +79,8 @@ public:
         }
         for (int32_t c = 0; c < n_; ++c)
             if (run[size_t(c)] >= 0) door_[size_t(c)] = doorOfRun[size_t(run[size_t(c)])];
-        doorStamp_.assign(size_t(doors_), 0);
+        doorCount_.assign(size_t(doors_), 0);
+        area_.assign(size_t(n_), -1);
     }
 
     // The first empty goal of the packing order (an index into goals), or -1.
@@ -89,6 +91,7 @@ public:
     }
     const std::vector<int32_t>& Plan() const { return plan_; }
 
+    // Also keeps what MeasurePush needs of this position: its free areas and the obstacles in each door.
     PositionFeatures Measure(const uint8_t* occ, const std::vector<int32_t>& boxes) {
         PositionFeatures f;
         for (int32_t c : boxes) f.filled += b_.isGoal[size_t(c)];
@@ -96,16 +99,55 @@ public:
         ++mark_;
         for (int32_t c = 0; c < n_; ++c) {
             if (occ[c] || stamp_[size_t(c)] == mark_) continue;
-            ++f.areas;
-            Flood(c, occ, nullptr);
+            int32_t id = f.areas++;
+            Flood(c, occ, [&](int32_t x) { area_[size_t(x)] = id; });
         }
         // Doors with an obstacle in them.
-        ++doorMark_;
+        std::fill(doorCount_.begin(), doorCount_.end(), 0);
         for (int32_t c : boxes)
-            if (int32_t d = door_[size_t(c)]; d >= 0 && doorStamp_[size_t(d)] != doorMark_) doorStamp_[size_t(d)] = doorMark_, ++f.doors;
-        // Out of plan: with the filled goals and the next one as walls, each part's loose obstacles beyond its empty
-        // goals, which would have nowhere to go once the plan goes on; one of them beside the next goal is the one
-        // that fills it.
+            if (int32_t d = door_[size_t(c)]; d >= 0) f.doors += doorCount_[size_t(d)]++ == 0;
+        f.outOfPlan = OutOfPlan(occ, boxes);
+        return f;
+    }
+
+    // The features of a child of the position last measured: its obstacle on `box` pushed on to the next cell `to`.
+    // occ holds the child, reached(c) tells the player's area in it (which holds box), boxes() lists its obstacles.
+    // Only the areas around the two cells are walked again; the out-of-plan parts stay as they were unless a goal
+    // is filled or emptied.
+    template <typename Reached, typename Boxes>
+    PositionFeatures MeasurePush(const PositionFeatures& parent, const uint8_t* occ, int32_t box, int32_t to,
+                                 Reached reached, Boxes boxes) {
+        PositionFeatures f = parent;
+        const bool goals = b_.isGoal[size_t(box)] || b_.isGoal[size_t(to)];
+        f.filled += b_.isGoal[size_t(to)] - b_.isGoal[size_t(box)];
+        // The areas that touched box lose it, and to, their own: they become those that hold box or touch to now.
+        int32_t touched[4], count = 0;
+        for (int32_t nb : b_.next[size_t(box)]) {
+            if (nb < 0 || (nb != to && occ[nb])) continue;
+            int32_t id = area_[size_t(nb)];
+            if (std::find(touched, touched + count, id) == touched + count) touched[count++] = id;
+        }
+        int32_t made = 1;  // the player's
+        ++mark_;
+        for (int32_t nb : b_.next[size_t(to)]) {
+            if (nb < 0 || occ[nb] || reached(nb) || stamp_[size_t(nb)] == mark_) continue;
+            ++made;
+            Flood(nb, occ, nullptr);
+        }
+        f.areas += made - count;
+        if (int32_t d = door_[size_t(box)], e = door_[size_t(to)]; d != e) {
+            f.doors -= d >= 0 && doorCount_[size_t(d)] == 1;
+            f.doors += e >= 0 && doorCount_[size_t(e)] == 0;
+        }
+        if (goals) f.outOfPlan = OutOfPlan(occ, boxes());
+        return f;
+    }
+
+private:
+    // Out of plan: with the filled goals and the next one as walls, each part's loose obstacles beyond its empty
+    // goals, which would have nowhere to go once the plan goes on; one of them beside the next goal is the one that
+    // fills it. Neither a push between two cells without a goal (they share a part) changes it.
+    int32_t OutOfPlan(const uint8_t* occ, const std::vector<int32_t>& boxes) {
         int32_t next = NextGoal(occ);
         int32_t nextCell = next >= 0 ? b_.goals[size_t(next)] : -1;
         ++mark_;
@@ -113,6 +155,7 @@ public:
         for (int32_t c : boxes)
             if (b_.isGoal[size_t(c)]) stamp_[size_t(c)] = mark_;
         bool fillsNext = false;
+        int32_t out = 0;
         for (int32_t c = 0; c < n_; ++c) {
             if (stamp_[size_t(c)] == mark_) continue;
             int32_t loose = 0, empty = 0;
@@ -123,14 +166,12 @@ public:
                 if (nextCell >= 0)
                     for (int32_t nb : b_.next[size_t(x)]) besideNext = besideNext || nb == nextCell;
             });
-            f.outOfPlan += std::max(0, loose - empty);
+            out += std::max(0, loose - empty);
             fillsNext = fillsNext || (besideNext && loose > empty);
         }
-        f.outOfPlan -= fillsNext;
-        return f;
+        return out - fillsNext;
     }
 
-private:
     // Marks the part of c: over free cells when occ is given, else over every cell not marked yet.
     template <typename Visit = std::nullptr_t>
     void Flood(int32_t c, const uint8_t* occ, Visit visit) {
@@ -148,8 +189,9 @@ private:
     const Board& b_;
     int32_t n_ = 0, doors_ = 0;
     std::vector<int32_t> plan_, door_, stack_;
-    std::vector<uint32_t> stamp_, doorStamp_;
-    uint32_t mark_ = 0, doorMark_ = 0;
+    std::vector<int32_t> area_, doorCount_;  // of the position last measured: the free area of each cell; per door
+    std::vector<uint32_t> stamp_;
+    uint32_t mark_ = 0;
 };
 
 uint32_t CellKey(const PositionFeatures& f) {
@@ -165,7 +207,7 @@ public:
         : b_(board), opt_(options), r_(*result), memoryLimit_(size_t(double(options.memoryLimitBytes) * memoryShare)),
           n_(board.FloorCount()), boxCount_(int32_t(board.boxes.size())), words_(size_t(n_ + 63) / 64),
           table_(board.FloorCount(), int32_t(board.boxes.size())), walker_(board.cells.size()),
-          childWalker_(board.cells.size()), macroWalker_(board.cells.size()), meter_(board) {
+          childWalker_(board.cells.size()), meter_(board) {
         occ_.assign(size_t(n_), 0);
         scratch_.assign(words_, 0);
         nodeWords_.assign(words_, 0);
@@ -368,8 +410,8 @@ private:
         bool advised = false;
     };
 
-    // Adds the child in scratch_ / occ_ (its obstacle of row `row` now on `at`, the player on `stand`). Returns
-    // false when it is lost; sets *won when it wins or meets the partner's known positions.
+    // Adds the child in scratch_ / occ_ (its obstacle of row `row` now on `at`, the player on `stand`). Returns false when it is lost; sets *won when it wins or meets the
+    // partner's known positions.
     bool Consider(int32_t row, int32_t at, int32_t stand, int32_t covered, uint32_t edge, bool* won) {
         uint32_t player = uint32_t(childWalker_.Reach(b_, occ_.data(), stand));
         bool isNew = false;
@@ -388,9 +430,16 @@ private:
         } else if (closed_[child] || parent_[child] == kNone) {
             return false;  // expanded already, lost, or the root
         }
-        boxes_.assign(boxList_.begin(), boxList_.end());
-        boxes_[size_t(row)] = at;
-        children_.push_back(Child{child, edge, isNew, meter_.Measure(occ_.data(), boxes_)});
+        auto boxes = [&]() -> const std::vector<int32_t>& {
+            boxes_.assign(boxList_.begin(), boxList_.end());
+            boxes_[size_t(row)] = at;
+            return boxes_;
+        };
+        PositionFeatures f = !(edge & kMacro)
+                                 ? meter_.MeasurePush(here_, occ_.data(), stand, at,
+                                                      [&](int32_t c) { return childWalker_.Reached(c); }, boxes)
+                                 : meter_.Measure(occ_.data(), boxes());
+        children_.push_back(Child{child, edge, isNew, f});
         return true;
     }
 
@@ -413,7 +462,7 @@ private:
             return kNone;
         }
         PrepareBase(player);
-        PositionFeatures here = meter_.Measure(occ_.data(), boxList_);
+        const PositionFeatures here = here_ = meter_.Measure(occ_.data(), boxList_);
         int32_t covered = here.filled;
         children_.clear();
         bool won = false;
@@ -545,22 +594,17 @@ private:
             int32_t from = b_.next[size_t(box)][size_t(Opposite(d))];
             if (from >= 0 && walker_.Reached(from)) found = add(box, d, -1);
         }
+        // The obstacle stays in the free part around box: one walk of its blocks tells, wherever it stands, which
+        // of its sides the player gets to.
+        if (!found && !macroStates_.empty()) blocks_.Find(b_, occ_.data(), box);
         for (size_t head = 0; head < macroStates_.size() && !found; ++head) {
             MacroState st = macroStates_[head];
-            int32_t stand = b_.next[size_t(st.box)][size_t(Opposite(st.dir))];
-            int32_t from[4], dirs[4], count = 0;
-            for (int e = 0; e < 4; ++e) {
+            for (int e = 0; e < 4 && !found; ++e) {
                 int32_t f = b_.next[size_t(st.box)][size_t(Opposite(e))];
                 int32_t to = b_.next[size_t(st.box)][size_t(e)];
                 if (f < 0 || occ_[size_t(f)] || to < 0 || occ_[size_t(to)]) continue;
-                from[count] = f;
-                dirs[count++] = e;
+                if (blocks_.Joined(st.box, Opposite(st.dir), Opposite(e))) found = add(st.box, e, int32_t(head));
             }
-            occ_[size_t(st.box)] = 1;
-            uint32_t reached = count ? macroWalker_.ReachTargets(b_, occ_.data(), stand, from, count) : 0;
-            occ_[size_t(st.box)] = 0;
-            for (int i = 0; i < count && !found; ++i)
-                if ((reached >> i) & 1) found = add(st.box, dirs[i], int32_t(head));
         }
         occ_[size_t(box)] = 1;
         if (!found) return false;
@@ -610,7 +654,8 @@ private:
     size_t words_ = 1;
     bool sides_ = false;
     PositionTable table_;
-    Walker walker_, childWalker_, macroWalker_;
+    Walker walker_, childWalker_;
+    Blocks blocks_{b_.FloorCount()};
     FeatureMeter meter_;
     FreezeCheck freeze_{b_};
     PiCorrals piCorrals_{b_};
@@ -640,6 +685,7 @@ private:
     std::vector<uint64_t> scratch_, nodeWords_;
     std::vector<int32_t> boxList_, boxes_;
     std::vector<Child> children_;
+    PositionFeatures here_;  // of the position being expanded
     std::vector<std::pair<uint32_t, int32_t>> candidates_;
     struct MacroState {
         int32_t box, dir, parent;
@@ -662,6 +708,23 @@ PositionFeatures FeaturesOf(const Board& board, const uint8_t* occupied) {
         if (occupied[c]) boxes.push_back(c);
     FeatureMeter meter(board);
     return meter.Measure(occupied, boxes);
+}
+
+PositionFeatures FeaturesAfterPush(const Board& board, const uint8_t* occupied, int32_t box, int d) {
+    std::vector<uint8_t> occ(occupied, occupied + board.FloorCount());
+    std::vector<int32_t> boxes;
+    for (int32_t c = 0; c < board.FloorCount(); ++c)
+        if (occ[size_t(c)]) boxes.push_back(c);
+    FeatureMeter meter(board);
+    PositionFeatures parent = meter.Measure(occ.data(), boxes);
+    int32_t to = board.next[size_t(box)][size_t(d)];
+    occ[size_t(box)] = 0;
+    occ[size_t(to)] = 1;
+    std::replace(boxes.begin(), boxes.end(), box, to);
+    Walker walker(board.cells.size());
+    walker.Reach(board, occ.data(), box);
+    return meter.MeasurePush(parent, occ.data(), box, to, [&](int32_t c) { return walker.Reached(c); },
+                             [&]() -> const std::vector<int32_t>& { return boxes; });
 }
 
 }  // namespace sq::solver

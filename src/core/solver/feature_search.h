@@ -28,5 +28,8 @@ struct PositionFeatures {
 
 // occupied: 1 on each obstacle's cell.
 PositionFeatures FeaturesOf(const Board& board, const uint8_t* occupied);
+// The features after the obstacle on box is pushed in direction d (the next cell free), as the search finds them
+// from the position's own.
+PositionFeatures FeaturesAfterPush(const Board& board, const uint8_t* occupied, int32_t box, int d);
 
 }  // namespace sq::solver

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <chrono>
 #include <memory>
 #include <queue>
@@ -265,7 +266,7 @@ public:
                 for (int32_t c : from) occ_[size_t(c)] = 1;
                 boxList_ = from;
                 stage_[root] = 0;
-                packKey_[root] = PackingKey(0, -1, -1, walker_, uint32_t(h));
+                packKey_[root] = PackingKey(0, -1, -1, [&](int32_t c) { return walker_.Reached(c); }, uint32_t(h));
                 boxList_.clear();
                 for (int32_t c : from) occ_[size_t(c)] = 0;
             }
@@ -433,27 +434,40 @@ private:
 
     // ---- Feature cells -------------------------------------------------------------------------------------------
 
-    // occ_ holds the position: empty goals and separate player areas, packed into one cell key.
-    uint16_t Features(int32_t covered) {
-        if (areaStamp_.size() != size_t(n_)) areaStamp_.assign(size_t(n_), 0);
-        ++areaMark_;
+    // occ_ holds the position: empty goals and separate player areas, packed into one cell key. known: the count of
+    // areas when known already, else -1 to count them; child: the position is the child ChildArea looked at, whose
+    // player area then counts as one without being walked again.
+    uint16_t Features(int32_t covered, int32_t known = -1, bool child = false) {
         uint32_t areas = 0;
-        for (int32_t c = 0; c < n_; ++c) {
-            if (occ_[size_t(c)] || areaStamp_[size_t(c)] == areaMark_) continue;
-            ++areas;
-            areaStack_.assign(1, c);
-            areaStamp_[size_t(c)] = areaMark_;
-            while (!areaStack_.empty()) {
-                int32_t x = areaStack_.back();
-                areaStack_.pop_back();
-                for (int32_t nb : b_.next[size_t(x)])
-                    if (nb >= 0 && !occ_[size_t(nb)] && areaStamp_[size_t(nb)] != areaMark_) {
-                        areaStamp_[size_t(nb)] = areaMark_;
-                        areaStack_.push_back(nb);
-                    }
+        if (known >= 0) {
+            areas = uint32_t(known);
+        } else {
+            if (areaStamp_.size() != size_t(n_)) areaStamp_.assign(size_t(n_), 0);
+            ++areaMark_;
+            areas = child ? 1 : 0;
+            // Free cells outside the player's area; the scan stops once all are counted.
+            size_t left = size_t(n_ - boxCount_) - (child ? ChildAreaSize() : 0);
+            for (int32_t c = 0; c < n_ && left > 0; ++c) {
+                if (occ_[size_t(c)] || areaStamp_[size_t(c)] == areaMark_ || (child && ChildReached(c))) continue;
+                ++areas;
+                areaStack_.assign(1, c);
+                areaStamp_[size_t(c)] = areaMark_;
+                while (!areaStack_.empty()) {
+                    int32_t x = areaStack_.back();
+                    areaStack_.pop_back();
+                    --left;
+                    for (int32_t nb : b_.next[size_t(x)])
+                        if (nb >= 0 && !occ_[size_t(nb)] && areaStamp_[size_t(nb)] != areaMark_) {
+                            areaStamp_[size_t(nb)] = areaMark_;
+                            areaStack_.push_back(nb);
+                        }
+                }
             }
         }
-        return uint16_t(std::min(int32_t(b_.goals.size()) - covered, 255) << 8 | std::min<uint32_t>(areas, 255));
+        const uint16_t features =
+            uint16_t(std::min(int32_t(b_.goals.size()) - covered, 255) << 8 | std::min<uint32_t>(areas, 255));
+        assert(((known < 0 && !child) || Features(covered) == features) && "areas counted from the parent's walk");
+        return features;
     }
 
     // ---- Packing order -------------------------------------------------------------------------------------
@@ -462,7 +476,8 @@ private:
     // walk over it, h its bound: goals still empty, then pushes this stage plus the pushes that bring the nearest
     // loose obstacle to an empty goal. An obstacle the player cannot get beside now counts as kBlocked pushes
     // further. A quarter of the bound breaks ties toward positions that leave the other obstacles near goals too.
-    uint32_t PackingKey(uint32_t stage, int32_t moved, int32_t at, const Walker& reach, uint32_t h) {
+    template <class Reached>
+    uint32_t PackingKey(uint32_t stage, int32_t moved, int32_t at, const Reached& reached, uint32_t h) {
         uint32_t empty = 0, nearest = kNoDistance;
         emptyGoals_.clear();
         for (size_t g = 0; g < b_.goals.size(); ++g)
@@ -475,7 +490,7 @@ private:
             if (sides_) {
                 for (int e = 0; e < 4; ++e) {
                     int32_t nb = b_.next[size_t(c)][size_t(e)];
-                    if (nb < 0 || occ_[size_t(nb)] || !reach.Reached(nb)) continue;
+                    if (nb < 0 || occ_[size_t(nb)] || !reached(nb)) continue;
                     uint8_t side = b_.SideOf(c, nb);
                     if (side != kNoSide) best = std::min(best, NearestEmpty(size_t(c) * 4 + side));
                 }
@@ -739,6 +754,46 @@ private:
         for (int32_t c : boxList_) occ_[size_t(c)] = 1;
     }
 
+    // The smallest cell of a child's player area; occ_ holds the child, in which one obstacle moved from `freed` to
+    // `filled` and the player stands on `stand`. The parent's walk (walker_, named parentArea_) serves, with `freed`
+    // added and `filled` taken out, when `freed` opens onto no cell the parent did not reach and filling `filled`
+    // cannot cut the area in two; the child is walked afresh only otherwise. ChildReached answers for either.
+    int32_t ChildArea(int32_t freed, int32_t filled, int32_t stand) {
+        reused_ = false;
+        bool joins = false;
+        for (int32_t nb : b_.next[size_t(freed)]) {
+            if (nb < 0 || occ_[size_t(nb)]) continue;
+            if (!walker_.Reached(nb)) return childWalker_.Reach(b_, occ_.data(), stand);
+            joins = true;
+        }
+        filledReached_ = walker_.Reached(filled);
+        if ((filledReached_ && (filled == parentArea_ || !JoinedAround(b_, occ_.data(), filled))) ||
+            !(stand == freed ? joins : walker_.Reached(stand)))
+            return childWalker_.Reach(b_, occ_.data(), stand);
+        reused_ = true;
+        freed_ = freed, filled_ = filled, freedJoins_ = joins;
+        const int32_t name = joins ? std::min(freed, parentArea_) : parentArea_;
+        assert(childWalker_.Reach(b_, occ_.data(), stand) == name && "the parent's walk names the child's area");
+        return name;
+    }
+    size_t ChildAreaSize() const {
+        if (!reused_) return childWalker_.ReachedCount();
+        return walker_.ReachedCount() - (filledReached_ ? 1 : 0) + (freedJoins_ ? 1 : 0);
+    }
+    bool ChildReached(int32_t c) const {
+        if (!reused_) return childWalker_.Reached(c);
+        return c == freed_ ? freedJoins_ : c != filled_ && walker_.Reached(c);
+    }
+    // After ChildArea of a plain push from `box` in direction d to `at`: the child's count of separate areas from
+    // the parent's, where that is sure, else -1. The push joins the player's area to the one beyond `at` when the
+    // player did not reach `at`, and filling `at` cuts nothing when its neighbours stay joined around it.
+    int32_t ChildAreaCount(uint32_t node, int32_t box, int d, int32_t at) const {
+        int32_t parentAreas = features_[node] & 0xFF;
+        if (!reused_ || at != b_.next[size_t(box)][size_t(d)] || parentAreas == 255) return -1;
+        if (filledReached_) return parentAreas;  // JoinedAround held already
+        return JoinedAround(b_, occ_.data(), at) ? parentAreas - 1 : -1;
+    }
+
     // The child of pushing the obstacle on `box` in direction d, which ends on `at` with the player on `stand`
     // (further than one push when macroPath_ holds a goal macro's pushes). scratch_ and occ_ hold the child. Returns
     // the child when it wins in the default mode, else kNone.
@@ -748,7 +803,8 @@ private:
         bool macro = at != b_.next[size_t(box)][size_t(d)];
         uint32_t macroPushes = macro ? uint32_t(macroPath_.size()) : 0;
         uint32_t player = uint32_t(stand);
-        if (!exactPlayer_) player = uint32_t(childWalker_.Reach(b_, occ_.data(), stand));
+        reused_ = false;
+        if (!exactPlayer_) player = uint32_t(ChildArea(box, at, stand));
         uint32_t g = g_[node] + (exactPlayer_ ? walk + 1 : 1) + macroPushes;
         uint32_t edge = uint32_t(box) << 2 | uint32_t(d);
         if (macro) {
@@ -777,11 +833,11 @@ private:
             h_[child] = uint32_t(h);
             if (greedy_ && childCovered == int32_t(b_.goals.size())) return child;
             if (Meets(player)) return child;
-            if (featureCells_) features_[child] = Features(childCovered);
+            if (featureCells_) features_[child] = Features(childCovered, ChildAreaCount(node, box, d, at), !exactPlayer_);
             if (packing_) {
                 uint32_t stage = childCovered > covered_ ? 0 : std::min<uint32_t>(stage_[node] + 1 + macroPushes, 0xFFFF);
                 stage_[child] = uint16_t(stage);
-                packKey_[child] = PackingKey(stage, box, at, childWalker_, h_[child]);
+                packKey_[child] = PackingKey(stage, box, at, [&](int32_t c) { return ChildReached(c); }, h_[child]);
                 if (rooms_ && rooms_->Blocks(boxList_, box, at)) packKey_[child] |= kRoomStuck;
             }
             if (defer) {
@@ -817,7 +873,8 @@ private:
         int32_t player = Load(node);
         const uint64_t* w = nodeWords_.data();
         Occupy(w);
-        walker_.Walk(b_, occ_.data(), player);
+        // Distances only where they count as moves.
+        parentArea_ = exactPlayer_ ? walker_.Walk(b_, occ_.data(), player) : walker_.Walk<false>(b_, occ_.data(), player);
         int32_t corral = usePiCorrals_ ? piCorrals_.Find(occ_.data(), boxList_, walker_) : -1;
         if (corral == PiCorrals::kDead || (corrals_ && corrals_->AnyDead(occ_.data(), boxList_, walker_.Order()))) {
             for (int32_t c : boxList_) occ_[size_t(c)] = 0;
@@ -851,7 +908,7 @@ private:
                 // A tunnel macro likewise: the obstacle carried on to the tunnel's end.
                 int32_t end = goalMacros_ && roomCell_[size_t(to)] ? GoalMacro(to, d) : -1;
                 if (end < 0 && tunnelMacros_) end = TunnelMacro(box, to, d);
-                found = AddChild(node, box, d, to, box, childCovered, uint32_t(walker_.Distance(from)), end >= 0);
+                found = AddChild(node, box, d, to, box, childCovered, exactPlayer_ ? walker_.Distance(from) : 0, end >= 0);
                 if (found == kNone && end >= 0) {
                     int32_t stand = b_.next[size_t(end)][size_t(Opposite(int(macroPath_.back() & 3)))];
                     ClearBit(scratch_.data(), to);
@@ -859,7 +916,7 @@ private:
                     occ_[size_t(to)] = 0;
                     occ_[size_t(end)] = 1;
                     int32_t endCovered = childCovered - b_.isGoal[size_t(to)] + b_.isGoal[size_t(end)];
-                    found = AddChild(node, box, d, end, stand, endCovered, uint32_t(walker_.Distance(from)), false);
+                    found = AddChild(node, box, d, end, stand, endCovered, exactPlayer_ ? walker_.Distance(from) : 0, false);
                     occ_[size_t(end)] = 0;
                     occ_[size_t(to)] = 1;
                 }
@@ -877,7 +934,7 @@ private:
         int32_t player = Load(node);
         const uint64_t* w = nodeWords_.data();
         Occupy(w);
-        walker_.Reach(b_, occ_.data(), player);
+        parentArea_ = walker_.Reach(b_, occ_.data(), player);
         PrepareBase(0);
         uint32_t found = kNone;
         for (int32_t i = 0; i < boxCount_ && found == kNone; ++i) {
@@ -892,9 +949,9 @@ private:
                 SetBit(scratch_.data(), to);
                 occ_[size_t(box)] = 0;
                 occ_[size_t(to)] = 1;
-                uint32_t childPlayer = uint32_t(childWalker_.Reach(b_, occ_.data(), back));
+                uint32_t childPlayer = uint32_t(ChildArea(box, to, back));
                 bool atStart = std::equal(scratch_.begin(), scratch_.end(), startWords_.begin()) &&
-                               childWalker_.Reached(b_.player);
+                               ChildReached(b_.player);
                 bool isNew = false;
                 uint32_t child = FindOrAdd(scratch_.data(), childPlayer, &isNew);
                 if (isNew) {
@@ -1016,6 +1073,9 @@ private:
     std::vector<std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>>> cells_;
     std::unordered_map<uint32_t, uint32_t> cellOf_;
     size_t cellTurn_ = 0, inCells_ = 0;
+    // The expanded position's area name, and how ChildArea found the last child's area.
+    int32_t parentArea_ = 0, freed_ = -1, filled_ = -1;
+    bool reused_ = false, freedJoins_ = false, filledReached_ = false;
     std::vector<uint32_t> areaStamp_;
     std::vector<int32_t> areaStack_;
     uint32_t areaMark_ = 0;

@@ -16,7 +16,9 @@ public:
         queue_.reserve(cells);
     }
 
-    // Returns the smallest reached cell index.
+    // Returns the smallest reached cell index. kPaths false: no distances or paths, only Reached, Order and the
+    // smallest cell.
+    template <bool kPaths = true>
     int32_t Walk(const Board& b, const uint8_t* occupied, int32_t start) {
         ++mark_;
         queue_.clear();
@@ -31,11 +33,14 @@ public:
                 int32_t n = b.next[size_t(c)][size_t(d)];
                 if (n < 0 || occupied[n] || stamp_[size_t(n)] == mark_) continue;
                 stamp_[size_t(n)] = mark_;
-                dist_[size_t(n)] = dist_[size_t(c)] + 1;
-                from_[size_t(n)] = uint8_t(d);
+                if constexpr (kPaths) {
+                    dist_[size_t(n)] = dist_[size_t(c)] + 1;
+                    from_[size_t(n)] = uint8_t(d);
+                }
                 queue_.push_back(n);
             }
         }
+        reachedCount_ = queue_.size();
         return smallest;
     }
     // Like Walk without distances or paths: only Reached and the smallest cell, for naming a child's region.
@@ -56,6 +61,7 @@ public:
                 queue[tail++] = n;
             }
         }
+        reachedCount_ = tail;
         return smallest;
     }
     // Which of targets (a bit each) the player reaches from start; stops as soon as it has them all.
@@ -81,6 +87,7 @@ public:
         return found;
     }
     bool Reached(int32_t c) const { return stamp_[size_t(c)] == mark_; }
+    size_t ReachedCount() const { return reachedCount_; }  // cells reached by the last Walk or Reach
     uint32_t Distance(int32_t c) const { return dist_[size_t(c)]; }
     // Walk letters from the last start to c (which must be reached).
     std::string PathTo(const Board& b, int32_t c) const {
@@ -97,9 +104,44 @@ public:
 
 private:
     uint32_t mark_ = 0;
+    size_t reachedCount_ = 0;
     std::vector<uint32_t> stamp_, dist_;
     std::vector<uint8_t> from_;
     std::vector<int32_t> queue_, reach_;
 };
+
+// Whether the free neighbours of c (tiles with occupied 0) stay joined with c itself filled, through the eight cells
+// around it: true proves it, false may still mean joined further away. Lets a search keep a walk over a push that
+// fills a cell instead of walking again.
+inline bool JoinedAround(const Board& b, const uint8_t* occupied, int32_t c) {
+    // Clockwise from above: up, up-right, right, down-right, down, down-left, left, up-left (sides even).
+    constexpr int kSides[4] = {1, 2, 3, 0};
+    const std::array<int32_t, 4>& next = b.next[size_t(c)];
+    bool free[8];
+    for (int i = 0; i < 4; ++i) {
+        const int d = kSides[i], e = kSides[(i + 1) & 3];
+        const int32_t side = next[size_t(d)], following = next[size_t(e)];
+        const int32_t corner = side >= 0 ? b.next[size_t(side)][size_t(e)]
+                               : following >= 0 ? b.next[size_t(following)][size_t(d)] : -1;
+        free[2 * i] = side >= 0 && !occupied[side];
+        free[2 * i + 1] = corner >= 0 && !occupied[corner];
+    }
+    int start = 0;
+    while (start < 8 && free[start]) ++start;
+    if (start == 8) return true;
+    // Runs of free cells around the ring, counted from a filled one; joined when at most one holds a side.
+    int runs = 0;
+    bool side = false;
+    for (int k = 1; k <= 8; ++k) {
+        const int i = (start + k) & 7;
+        if (free[i]) {
+            side = side || (i & 1) == 0;
+        } else {
+            runs += side ? 1 : 0;
+            side = false;
+        }
+    }
+    return runs <= 1;
+}
 
 }  // namespace sq::solver
