@@ -150,8 +150,12 @@ bool Window::BeginFrame() {
     // The window's own format: a multisampled picture resolves straight into a buffer only of its very format.
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     GLint alphaBits = 8;
-    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, gl::IsDesktop() ? GL_BACK_LEFT : GL_BACK,
-                                          GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE, &alphaBits);
+#if defined(GL_BACK_LEFT)
+    const GLenum back = gl::IsDesktop() ? GL_BACK_LEFT : GL_BACK;  // a desktop profile names the left buffer
+#else
+    const GLenum back = GL_BACK;
+#endif
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, back, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE, &alphaBits);
     while (glGetError() != GL_NO_ERROR) {}
     colorFormat_ = alphaBits > 0 ? GL_RGBA8 : GL_RGB8;
     glGenFramebuffers(1, &fbo_);
