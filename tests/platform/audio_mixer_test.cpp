@@ -258,9 +258,32 @@ TEST(AudioMixer, RunningOutOfSourcesIsAnErrorAndSilence) {
     EXPECT_TRUE(d->isPlaying());
 }
 
+namespace {
+
+// An Ogg page holding one whole packet (under 255 bytes).
+std::string OggPage(int type, int sequence, const std::string& packet) {
+    std::string page = "OggS";
+    page += '\0';
+    page += char(type);
+    page += std::string(8 + 4, '\0');  // granule position, stream serial
+    page += char(sequence) + std::string(3, '\0') + std::string(4, '\0');  // sequence, checksum
+    page += char(1);
+    page += char(packet.size());
+    return page + packet;
+}
+
+std::string Le32(uint32_t v) { return {char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; }
+
+}  // namespace
+
 TEST(AudioClip, MissingOrBrokenFilesAreOneErrorAndPlayAsSilence) {
     struct Case { std::string name; std::string bytes; std::string reason; };
     const std::string pcm(400, '\x10');
+    // A sound identification header, then a comment header that promises 41 comments and holds none.
+    const std::string oggHead = OggPage(2, 0,
+                                        "\x01vorbis" + Le32(0) + char(1) + Le32(48000) + std::string(12, '\0') +
+                                            "\xb8\x01");
+    const std::string liarComments = oggHead + OggPage(0, 1, "\x03vorbis" + Le32(4) + "test" + Le32(41));
     const Case cases[] = {
         {"missing.wav", "", "No such file"},
         {"garbage.wav", "hello, not audio", "neither WAV nor Ogg Vorbis"},
@@ -268,6 +291,8 @@ TEST(AudioClip, MissingOrBrokenFilesAreOneErrorAndPlayAsSilence) {
         {"eightbit.wav", Wav(1, 1, 48000, 8, pcm), "unsupported sample format 1 with 8 bits"},
         {"sixchannels.wav", Wav(1, 6, 48000, 16, pcm), "unsupported channel count 6"},
         {"broken.ogg", "OggS" + std::string(60, '\0'), "not a readable Ogg Vorbis stream"},
+        {"comments.ogg", liarComments, "comment header's lengths run past its end"},
+        {"headonly.ogg", oggHead, "headers are cut short"},
     };
     for (const Case& c : cases) {
         const std::string path = TempPath(c.name);

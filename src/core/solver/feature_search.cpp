@@ -413,7 +413,9 @@ private:
     // Adds the child in scratch_ / occ_ (its obstacle of row `row` now on `at`, the player on `stand`). Returns false when it is lost; sets *won when it wins or meets the
     // partner's known positions.
     bool Consider(int32_t row, int32_t at, int32_t stand, int32_t covered, uint32_t edge, bool* won) {
-        uint32_t player = uint32_t(childWalker_.Reach(b_, occ_.data(), stand));
+        const bool single = !(edge & kMacro);
+        const bool kept = single && KeepsArea(stand, at);
+        uint32_t player = kept ? uint32_t(std::min(parentSmallest_, stand)) : uint32_t(childWalker_.Reach(b_, occ_.data(), stand));
         bool isNew = false;
         uint32_t child = FindOrAdd(scratch_.data(), player, &isNew);
         if (isNew) {
@@ -435,12 +437,23 @@ private:
             boxes_[size_t(row)] = at;
             return boxes_;
         };
-        PositionFeatures f = !(edge & kMacro)
-                                 ? meter_.MeasurePush(here_, occ_.data(), stand, at,
-                                                      [&](int32_t c) { return childWalker_.Reached(c); }, boxes)
-                                 : meter_.Measure(occ_.data(), boxes());
+        auto reached = [&](int32_t c) {
+            return kept ? c == stand || (c != at && walker_.Reached(c)) : childWalker_.Reached(c);
+        };
+        PositionFeatures f = single ? meter_.MeasurePush(here_, occ_.data(), stand, at, reached, boxes)
+                                    : meter_.Measure(occ_.data(), boxes());
         children_.push_back(Child{child, edge, isNew, f});
         return true;
+    }
+
+    // Whether the push from box to `to` (occ_ holds the child) leaves the player's area that of the parent's walk
+    // less `to`, with box: box joins no other area, and `to`'s free sides stay joined around it. Also false when
+    // `to` was the area's smallest cell, which names it.
+    bool KeepsArea(int32_t box, int32_t to) const {
+        for (int32_t nb : b_.next[size_t(box)])
+            if (nb >= 0 && !occ_[size_t(nb)] && !walker_.Reached(nb)) return false;
+        if (!walker_.Reached(to)) return true;
+        return to != parentSmallest_ && JoinedAround(b_, occ_.data(), to);
     }
 
     // Lists the position's obstacles in boxList_ (ascending) and marks them in occ_.
@@ -455,7 +468,7 @@ private:
         int32_t player = table_.Unpack(node, nodeWords_.data());
         const uint64_t* w = nodeWords_.data();
         Occupy(w);
-        walker_.Walk(b_, occ_.data(), player);
+        parentSmallest_ = walker_.Walk(b_, occ_.data(), player);
         int32_t corral = piCorrals_.Find(occ_.data(), boxList_, walker_);
         if (corral == PiCorrals::kDead || corrals_->AnyDead(occ_.data(), boxList_, walker_.Order())) {
             for (int32_t c : boxList_) occ_[size_t(c)] = 0;
@@ -685,7 +698,8 @@ private:
     std::vector<uint64_t> scratch_, nodeWords_;
     std::vector<int32_t> boxList_, boxes_;
     std::vector<Child> children_;
-    PositionFeatures here_;  // of the position being expanded
+    PositionFeatures here_;      // of the position being expanded
+    int32_t parentSmallest_ = 0;  // the smallest cell of its player's area
     std::vector<std::pair<uint32_t, int32_t>> candidates_;
     struct MacroState {
         int32_t box, dir, parent;

@@ -171,6 +171,56 @@ void DropLeadIn(int64_t leadIn, int channels, int rate, std::vector<int16_t>* pc
     }
 }
 
+// The decoder trusts the comment header's lengths: a count or length past the packet's end makes it allocate
+// from garbage and then free what it never allocated. So the packet is walked here first, with every length
+// checked against what is left of it.
+bool VorbisCommentsFit(std::string_view bytes, std::string* error) {
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+    const size_t n = bytes.size();
+    std::string packet;  // the second packet, joined from its pages' segments
+    int packetsDone = 0;
+    for (size_t page = 0; page + 27 <= n;) {
+        if (std::memcmp(b + page, "OggS", 4) != 0) break;
+        const size_t segments = b[page + 26];
+        size_t data = page + 27 + segments;
+        if (data > n) break;
+        for (size_t i = 0; i < segments; ++i) {
+            const size_t len = b[page + 27 + i];
+            if (data + len > n) break;
+            if (packetsDone == 1) packet.append(reinterpret_cast<const char*>(b + data), len);
+            data += len;
+            if (len < 255 && ++packetsDone == 2) break;
+        }
+        if (packetsDone >= 2) break;
+        page = data;
+    }
+    if (packetsDone < 2) {
+        *error = "not a readable Ogg Vorbis stream (its headers are cut short)";
+        return false;
+    }
+    const auto* c = reinterpret_cast<const unsigned char*>(packet.data());
+    size_t at = 7, left = packet.size() >= 7 ? packet.size() - 7 : 0;  // after the packet type and "vorbis"
+    auto take = [&](uint64_t count) {
+        if (count > left) return false;
+        at += size_t(count);
+        left -= size_t(count);
+        return true;
+    };
+    auto lengthThenBytes = [&] {
+        if (left < 4) return false;
+        const uint32_t len = ReadU32(c + at);
+        return take(4) && take(len);
+    };
+    bool fits = packet.size() >= 7 && lengthThenBytes() && left >= 4;
+    if (fits) {
+        const uint32_t comments = ReadU32(c + at);
+        fits = take(4) && uint64_t(comments) * 4 <= left;
+        for (uint32_t i = 0; fits && i < comments; ++i) fits = lengthThenBytes();
+    }
+    if (!fits) *error = "not a readable Ogg Vorbis stream (its comment header's lengths run past its end)";
+    return fits;
+}
+
 // An Ogg Vorbis stream opened over a file's bytes, which must stay where they are while it is open.
 struct OggStream {
     stb_vorbis* v = nullptr;
@@ -187,6 +237,7 @@ struct OggStream {
     stb_vorbis* Release() { return std::exchange(v, nullptr); }
 
     bool Open(std::string_view bytes, std::string* error) {
+        if (!VorbisCommentsFit(bytes, error)) return false;
         int err = 0;
         v = stb_vorbis_open_memory(reinterpret_cast<const unsigned char*>(bytes.data()), int(bytes.size()), &err,
                                    nullptr);
@@ -385,6 +436,8 @@ const int16_t* AudioClip::Stream::Decoded(int64_t lo, int64_t hi) {
 
 AudioClip::AudioClip(std::string name, std::vector<int16_t> file, size_t bytes) : name_(std::move(name)) {
     bytes = std::min(bytes, file.size() * 2);
+    std::string ignored;
+    if (!VorbisCommentsFit(std::string_view(reinterpret_cast<const char*>(file.data()), bytes), &ignored)) return;
     int err = 0;
     stb_vorbis* v = stb_vorbis_open_memory(reinterpret_cast<const unsigned char*>(file.data()), int(bytes), &err,
                                            nullptr);
