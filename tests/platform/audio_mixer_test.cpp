@@ -390,7 +390,9 @@ TEST(AudioClip, SlicedDecodeEqualsTheWholeDecodeForAnySliceSize) {
     for (const std::string& path : {root + "/tests/audio/data/tone_440_stereo_44k.ogg",
                                    root + "/tests/audio/data/strike_lead_in_48k.ogg",
                                    root + "/tests/audio/data/strike_48k.wav", root + "/assets/audio/level_completed.ogg",
-                                   root + "/assets/audio/music_calm.ogg", root + "/tests/audio/data/missing.ogg"}) {
+                                   root + "/assets/audio/music_calm.ogg", root + "/tests/audio/data/missing.ogg",
+                                   // a frame the decoder gives up on: the stream ends there however it is asked
+                                   root + "/tests/audio/data/damaged_frame_48k.ogg"}) {
         std::string wholeError;
         const AudioClipPtr whole = AudioClip::LoadQuietly(path, &wholeError);
         const std::vector<float> wholeSamples = whole->Samples();

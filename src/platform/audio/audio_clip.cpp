@@ -227,7 +227,8 @@ struct OggStream {
     stb_vorbis_info info{};
     int64_t length = 0;  // frames, as the stream's last page says
     int keep = 0;        // channels kept: the first two
-    std::vector<short> chunk;
+    std::vector<short> chunk;         // one decoded Vorbis frame: at most 4096 frames of every channel
+    int pendingAt = 0, pendingEnd = 0;  // what of it is still to be handed out
     OggStream() = default;
     OggStream(const OggStream&) = delete;
     OggStream& operator=(const OggStream&) = delete;
@@ -272,14 +273,22 @@ struct OggStream {
         const uint64_t claimed = uint64_t(length) * uint64_t(keep);
         out->decoded16.reserve(size_t(std::min<uint64_t>(claimed, uint64_t(bytes) * 64)));
     }
-    // Up to maxFrames more frames (at most a chunk's); 0 at the end of the stream. How the frames are asked for
-    // does not change them.
+    // Up to maxFrames more frames; 0 at the end of the stream. The stream is decoded a Vorbis frame at a time and
+    // handed out from that frame, so how the frames are asked for does not change them, even where a damaged
+    // frame ends the stream early.
     int64_t Pull(int64_t maxFrames, Decoded* out) {
-        const int want = int(std::clamp<int64_t>(maxFrames, 1, 4096)) * info.channels;
-        const int got = stb_vorbis_get_samples_short_interleaved(v, info.channels, chunk.data(), want);
-        if (got <= 0) return 0;
-        for (int f = 0; f < got; ++f)
+        if (pendingAt == pendingEnd) {
+            pendingAt = 0;
+            pendingEnd = stb_vorbis_get_frame_short_interleaved(v, info.channels, chunk.data(), int(chunk.size()));
+            if (pendingEnd <= 0) {
+                pendingEnd = 0;
+                return 0;
+            }
+        }
+        const int got = int(std::min<int64_t>(std::max<int64_t>(maxFrames, 1), pendingEnd - pendingAt));
+        for (int f = pendingAt; f < pendingAt + got; ++f)
             for (int c = 0; c < keep; ++c) out->decoded16.push_back(int16_t(chunk[size_t(f * info.channels + c)]));
+        pendingAt += got;
         return got;
     }
     void FinishWhole(Decoded* out) {
