@@ -343,24 +343,11 @@ private:
     }
 
     bool LimitReached() {
-        if (opt_.cancel && opt_.cancel->load(std::memory_order_relaxed)) {
-            Finish(SolveStatus::Cancelled, "cancelled");
-            return true;
-        }
-        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-        if (opt_.timeLimitSeconds > 0 && seconds >= opt_.timeLimitSeconds) {
-            Finish(SolveStatus::TimedOut, "time limit reached");
-            return true;
-        }
-        if (opt_.stateLimit > 0 && table_.Size() >= opt_.stateLimit) {
-            Finish(SolveStatus::TimedOut, "state limit of " + std::to_string(opt_.stateLimit) + " reached");
-            return true;
-        }
-        if (memoryLimit_ > 0 && Memory() >= memoryLimit_) {
-            Finish(SolveStatus::OutOfMemory, "memory limit of " + std::to_string(opt_.memoryLimitBytes >> 20) + " MB reached");
-            return true;
-        }
-        return false;
+        SolveStatus status{};
+        std::string reason;
+        if (!solver::LimitReached(opt_, start_, table_.Size(), Memory(), memoryLimit_, &status, &reason)) return false;
+        Finish(status, std::move(reason));
+        return true;
     }
 
     void Finish(SolveStatus status, std::string reason) {
@@ -637,22 +624,8 @@ private:
             std::vector<uint32_t> rest = partner_->Pushes(met_);
             pushes.insert(pushes.end(), rest.begin(), rest.end());
         }
-        std::vector<uint8_t> occ(size_t(n_), 0);
-        for (int32_t c : b_.boxes) occ[size_t(c)] = 1;
-        int32_t player = b_.player;
-        std::string lurd;
-        for (uint32_t p : pushes) {
-            int32_t box = int32_t(p >> 2);
-            int d = int(p & 3);
-            walker_.Walk(b_, occ.data(), player);
-            lurd += walker_.PathTo(b_, b_.next[size_t(box)][size_t(Opposite(d))]);
-            lurd += kPushLetters[d];
-            occ[size_t(box)] = 0;
-            occ[size_t(b_.next[size_t(box)][size_t(d)])] = 1;
-            player = box;
-        }
         r_.status = SolveStatus::Solved;
-        r_.lurd = std::move(lurd);
+        r_.lurd = MovesOfPushes(b_, walker_, pushes);
         r_.moves = int32_t(r_.lurd.size());
         r_.pushes = int32_t(pushes.size());
         r_.statesStored = table_.Size();

@@ -1,9 +1,13 @@
 // What the default mode's portfolio asks of each of its searches: turns counted in expansions, and positions shared
 // between them so that two halves of a solution can meet.
 #pragma once
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
+
+#include "core/solver/solver.h"
 
 namespace sq::solver {
 
@@ -32,5 +36,10 @@ public:
     virtual void SetPartner(PortfolioSearch* partner) = 0;
     virtual void UsePatterns(const PatternDeadlocks*) {}
 };
+
+// Whether a search must stop before its next expansion (cancelled, or its time, state or memory limit reached), with
+// the status and reason it stops with.
+bool LimitReached(const SolverOptions& options, std::chrono::steady_clock::time_point start, uint64_t stored,
+                  size_t memory, size_t memoryLimit, SolveStatus* status, std::string* reason);
 
 }  // namespace sq::solver

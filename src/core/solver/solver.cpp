@@ -397,24 +397,11 @@ private:
     }
 
     bool LimitReached() {
-        if (opt_.cancel && opt_.cancel->load(std::memory_order_relaxed)) {
-            Finish(SolveStatus::Cancelled, "cancelled");
-            return true;
-        }
-        double seconds = std::chrono::duration<double>(Clock::now() - start_).count();
-        if (opt_.timeLimitSeconds > 0 && seconds >= opt_.timeLimitSeconds) {
-            Finish(SolveStatus::TimedOut, "time limit of " + SecondsText(opt_.timeLimitSeconds) + " s reached");
-            return true;
-        }
-        if (opt_.stateLimit > 0 && table_.Size() >= opt_.stateLimit) {
-            Finish(SolveStatus::TimedOut, "state limit of " + std::to_string(opt_.stateLimit) + " reached");
-            return true;
-        }
-        if (memoryLimit_ > 0 && MemoryUsed() >= memoryLimit_) {
-            Finish(SolveStatus::OutOfMemory, "memory limit of " + std::to_string(opt_.memoryLimitBytes >> 20) + " MB reached");
-            return true;
-        }
-        return false;
+        SolveStatus status{};
+        std::string reason;
+        if (!solver::LimitReached(opt_, start_, table_.Size(), MemoryUsed(), memoryLimit_, &status, &reason)) return false;
+        Finish(status, std::move(reason));
+        return true;
     }
 
     void Finish(SolveStatus status, std::string reason) {
@@ -996,23 +983,8 @@ private:
             std::vector<uint32_t> other = partner_->Pushes(met_);
             pushes.insert(reverse_ ? pushes.begin() : pushes.end(), other.begin(), other.end());
         }
-        std::vector<uint8_t> occ(size_t(n_), 0);
-        for (int32_t c : b_.boxes) occ[size_t(c)] = 1;
-        int32_t player = b_.player;
-        std::string lurd;
-        for (uint32_t p : pushes) {
-            int32_t box = int32_t(p >> 2);
-            int d = int(p & 3);
-            int32_t from = b_.next[size_t(box)][size_t(Opposite(d))];
-            walker_.Walk(b_, occ.data(), player);
-            lurd += walker_.PathTo(b_, from);
-            lurd += kPushLetters[d];
-            occ[size_t(box)] = 0;
-            occ[size_t(b_.next[size_t(box)][size_t(d)])] = 1;
-            player = box;
-        }
         r_.status = SolveStatus::Solved;
-        r_.lurd = std::move(lurd);
+        r_.lurd = MovesOfPushes(b_, walker_, pushes);
         r_.moves = int32_t(r_.lurd.size());
         r_.pushes = int32_t(pushes.size());
         r_.statesStored = table_.Size();
@@ -1095,6 +1067,28 @@ private:
 };
 
 }  // namespace
+
+bool LimitReached(const SolverOptions& options, std::chrono::steady_clock::time_point start, uint64_t stored,
+                  size_t memory, size_t memoryLimit, SolveStatus* status, std::string* reason) {
+    if (options.cancel && options.cancel->load(std::memory_order_relaxed)) {
+        *status = SolveStatus::Cancelled;
+        *reason = "cancelled";
+    } else if (options.timeLimitSeconds > 0 &&
+               std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >= options.timeLimitSeconds) {
+        *status = SolveStatus::TimedOut;
+        *reason = "time limit of " + SecondsText(options.timeLimitSeconds) + " s reached";
+    } else if (options.stateLimit > 0 && stored >= options.stateLimit) {
+        *status = SolveStatus::TimedOut;
+        *reason = "state limit of " + std::to_string(options.stateLimit) + " reached";
+    } else if (memoryLimit > 0 && memory >= memoryLimit) {
+        *status = SolveStatus::OutOfMemory;
+        *reason = "memory limit of " + std::to_string(options.memoryLimitBytes >> 20) + " MB reached";
+    } else {
+        return false;
+    }
+    return true;
+}
+
 }  // namespace solver
 
 // The searches of one solve and whose turn it is. Each search keeps references to the board, the options and its

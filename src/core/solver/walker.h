@@ -144,4 +144,24 @@ inline bool JoinedAround(const Board& b, const uint8_t* occupied, int32_t c) {
     return runs <= 1;
 }
 
+// The moves of a line of pushes (obstacle cell << 2 | direction) played from the board's start: each walk to the
+// cell behind the obstacle, then the push.
+inline std::string MovesOfPushes(const Board& b, Walker& walker, const std::vector<uint32_t>& pushes) {
+    std::vector<uint8_t> occ(size_t(b.FloorCount()), 0);
+    for (int32_t c : b.boxes) occ[size_t(c)] = 1;
+    int32_t player = b.player;
+    std::string lurd;
+    for (uint32_t p : pushes) {
+        const int32_t box = int32_t(p >> 2);
+        const int d = int(p & 3);
+        walker.Walk(b, occ.data(), player);
+        lurd += walker.PathTo(b, b.next[size_t(box)][size_t(Opposite(d))]);
+        lurd += kPushLetters[d];
+        occ[size_t(box)] = 0;
+        occ[size_t(b.next[size_t(box)][size_t(d)])] = 1;
+        player = box;
+    }
+    return lurd;
+}
+
 }  // namespace sq::solver
