@@ -142,7 +142,8 @@ void PlayExtras::TakeHint(const Hint& hint) {
     PlayUndo* u = undo.Get();
     // The board moved on while the search ran: the answer is for another position and costs nothing.
     if (!u || !u->grid || u->busy() || won_) return;
-    if (const auto steps = u->grid->board().history().Steps(); !std::ranges::equal(steps, hintFor_)) return;
+    const auto steps = u->grid->board().history().Steps();
+    if (!std::equal(steps.begin(), steps.end(), hintFor_.begin(), hintFor_.end())) return;
     switch (hint.outcome) {
         case Hint::Outcome::Move: {
             if (hintPaid_) {
