@@ -291,7 +291,7 @@ public:
             ++r_.statesExpanded;
             if (++sinceCheck_ >= 256) {
                 sinceCheck_ = 0;
-                if (LimitReached()) return true;
+                if (LimitReached(opt_, start_, table_.Size(), Memory(), memoryLimit_, &r_)) return true;
             }
             if (uint32_t goal = Expand(node); goal != kNone) {
                 Solution(goal);
@@ -340,14 +340,6 @@ private:
         uint32_t key = uint32_t(std::min<uint32_t>(weight_[node], 0xFFFF)) << 16 | h_[node];
         cells_[cell].push(Entry{key, node});
         ++inCells_;
-    }
-
-    bool LimitReached() {
-        SolveStatus status{};
-        std::string reason;
-        if (!solver::LimitReached(opt_, start_, table_.Size(), Memory(), memoryLimit_, &status, &reason)) return false;
-        Finish(status, std::move(reason));
-        return true;
     }
 
     void Finish(SolveStatus status, std::string reason) {

@@ -37,9 +37,9 @@ public:
     virtual void UsePatterns(const PatternDeadlocks*) {}
 };
 
-// Whether a search must stop before its next expansion (cancelled, or its time, state or memory limit reached), with
-// the status and reason it stops with.
+// Whether a search must stop before its next expansion (cancelled, or its time, state or memory limit reached); if
+// so, the result says why, with what the search stores at that point.
 bool LimitReached(const SolverOptions& options, std::chrono::steady_clock::time_point start, uint64_t stored,
-                  size_t memory, size_t memoryLimit, SolveStatus* status, std::string* reason);
+                  size_t memory, size_t memoryLimit, SolveResult* result);
 
 }  // namespace sq::solver

@@ -318,7 +318,7 @@ public:
             }
             if (++sinceCheck_ >= 256) {
                 sinceCheck_ = 0;
-                if (LimitReached()) return true;
+                if (LimitReached(opt_, start_, table_.Size(), MemoryUsed(), memoryLimit_, &r_)) return true;
             }
             if (uint32_t goal = reverse_ ? ExpandReverse(node) : Expand(node); goal != kNone) {
                 Solution(goal);
@@ -394,14 +394,6 @@ private:
                (open_.size() + inCells_) * sizeof(Entry) +
                (corrals_ ? corrals_->MemoryBytes() : 0) + (rooms_ ? rooms_->MemoryBytes() : 0) + nearestStart_.capacity() * 4 +
                nearestGoals_.capacity() * sizeof(GoalAt);
-    }
-
-    bool LimitReached() {
-        SolveStatus status{};
-        std::string reason;
-        if (!solver::LimitReached(opt_, start_, table_.Size(), MemoryUsed(), memoryLimit_, &status, &reason)) return false;
-        Finish(status, std::move(reason));
-        return true;
     }
 
     void Finish(SolveStatus status, std::string reason) {
@@ -1069,23 +1061,25 @@ private:
 }  // namespace
 
 bool LimitReached(const SolverOptions& options, std::chrono::steady_clock::time_point start, uint64_t stored,
-                  size_t memory, size_t memoryLimit, SolveStatus* status, std::string* reason) {
+                  size_t memory, size_t memoryLimit, SolveResult* result) {
     if (options.cancel && options.cancel->load(std::memory_order_relaxed)) {
-        *status = SolveStatus::Cancelled;
-        *reason = "cancelled";
-    } else if (options.timeLimitSeconds > 0 &&
-               std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >= options.timeLimitSeconds) {
-        *status = SolveStatus::TimedOut;
-        *reason = "time limit of " + SecondsText(options.timeLimitSeconds) + " s reached";
+        result->status = SolveStatus::Cancelled;
+        result->reason = "cancelled";
+    } else if (options.timeLimitSeconds > 0 && std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
+                                                         .count() >= options.timeLimitSeconds) {
+        result->status = SolveStatus::TimedOut;
+        result->reason = "time limit of " + SecondsText(options.timeLimitSeconds) + " s reached";
     } else if (options.stateLimit > 0 && stored >= options.stateLimit) {
-        *status = SolveStatus::TimedOut;
-        *reason = "state limit of " + std::to_string(options.stateLimit) + " reached";
+        result->status = SolveStatus::TimedOut;
+        result->reason = "state limit of " + std::to_string(options.stateLimit) + " reached";
     } else if (memoryLimit > 0 && memory >= memoryLimit) {
-        *status = SolveStatus::OutOfMemory;
-        *reason = "memory limit of " + std::to_string(options.memoryLimitBytes >> 20) + " MB reached";
+        result->status = SolveStatus::OutOfMemory;
+        result->reason = "memory limit of " + std::to_string(options.memoryLimitBytes >> 20) + " MB reached";
     } else {
         return false;
     }
+    result->statesStored = stored;
+    result->memoryBytes = memory;
     return true;
 }
 
