@@ -1,5 +1,6 @@
 // Small file helpers that report failures instead of throwing.
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -19,6 +20,14 @@ std::optional<std::string> ReadTextFile(const std::filesystem::path& path, std::
 // Writes a whole file through a temporary and a rename, so a crash never leaves half a file; the file and its
 // folder are synced to disk before this returns true. Errors name path, not the temporary.
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view data, std::string* error = nullptr);
+
+// The checksum and key of the files the game keeps for itself (64-bit FNV-1a), chained from h.
+inline constexpr uint64_t kChecksumStart = 14695981039346656037ull;
+inline uint64_t Checksum(uint64_t h, const void* data, size_t n) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    return h;
+}
 
 // Where the game's assets are, in this order: the installed layout (../share/squish beside the executable), the
 // SQUISH_ASSETS folder when set, then the source tree when the executable is in it or in its build folder.

@@ -9,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/base/files.h"
 #include "platform/base/log.h"
 #include "platform/gfx/gl.h"
 
@@ -36,13 +37,8 @@ constexpr char kMagic[8] = {'S', 'Q', 'P', 'R', 'O', 'G', '1', '\n'};
 constexpr size_t kHeaderBytes = 8 + 8 + 4 + 4 + 8;
 constexpr uint32_t kMaxBinaryBytes = 16u << 20;
 
-uint64_t Fnv(uint64_t h, const void* data, size_t n) {
-    const auto* p = static_cast<const uint8_t*>(data);
-    for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
-    return h;
-}
-uint64_t Fnv(uint64_t h, const std::string& s) { return Fnv(Fnv(h, s.data(), s.size()), "", 1); }
-constexpr uint64_t kFnvStart = 14695981039346656037ull;
+// A text with its end marked, so that two texts cannot run into each other.
+uint64_t ChecksumOfText(uint64_t h, const std::string& s) { return Checksum(Checksum(h, s.data(), s.size()), "", 1); }
 
 std::string GlString(GLenum which) {
     const auto* s = reinterpret_cast<const char*>(glGetString(which));
@@ -51,9 +47,9 @@ std::string GlString(GLenum which) {
 
 // The texts and the driver that compiled them: a driver updated since reads as another key.
 uint64_t KeyOf(const ProgramText& text) {
-    uint64_t h = Fnv(kFnvStart, text.vertex);
-    h = Fnv(h, text.fragment);
-    for (GLenum s : {GL_VENDOR, GL_RENDERER, GL_VERSION}) h = Fnv(h, GlString(s));
+    uint64_t h = ChecksumOfText(kChecksumStart, text.vertex);
+    h = ChecksumOfText(h, text.fragment);
+    for (GLenum s : {GL_VENDOR, GL_RENDERER, GL_VERSION}) h = ChecksumOfText(h, GlString(s));
     return h;
 }
 
@@ -98,7 +94,7 @@ GLuint FromBinary(const ProgramText& text, uint64_t key) {
     const auto format = Read<uint32_t>(bytes, 16);
     const auto length = Read<uint32_t>(bytes, 20);
     if (Read<uint64_t>(bytes, 8) != key || length != size - kHeaderBytes ||
-        Read<uint64_t>(bytes, 24) != Fnv(kFnvStart, bytes.data() + kHeaderBytes, length))
+        Read<uint64_t>(bytes, 24) != Checksum(kChecksumStart, bytes.data() + kHeaderBytes, length))
         return 0;
 #if defined(__EMSCRIPTEN__)
     (void)format;
@@ -128,7 +124,7 @@ void Keep(const ProgramText& text, uint64_t key, GLuint program) {
     put(8, key);
     put(16, uint32_t(format));
     put(20, uint32_t(length));
-    put(24, Fnv(kFnvStart, bytes.data() + kHeaderBytes, size_t(length)));
+    put(24, Checksum(kChecksumStart, bytes.data() + kHeaderBytes, size_t(length)));
     std::error_code ec;
     fs::create_directories(g_folder, ec);
     const fs::path path = FileOf(text.name), part = path.string() + ".part";

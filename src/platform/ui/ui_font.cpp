@@ -43,12 +43,6 @@ std::filesystem::path g_cacheFolder;
 constexpr char kCacheMagic[8] = {'S', 'Q', 'G', 'L', 'Y', 'P', '1', '\n'};
 constexpr int kMaxCachedSide = 256;
 
-uint64_t Fnv(uint64_t h, const void* data, size_t n) {
-    const auto* p = static_cast<const uint8_t*>(data);
-    for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
-    return h;
-}
-constexpr uint64_t kFnvStart = 1469598103934665603ull;
 
 template <class T>
 void Put(std::string& out, T v) {
@@ -106,7 +100,7 @@ struct UIFont::Impl {
                 Put(out, v);
             out.append(reinterpret_cast<const char*>(pixels.data()), pixels.size());
         }
-        Put(out, Fnv(kFnvStart, out.data(), out.size()));
+        Put(out, Checksum(kChecksumStart, out.data(), out.size()));
         kept.clear();
         kept.shrink_to_fit();
         std::error_code ec;
@@ -129,7 +123,7 @@ struct UIFont::Impl {
             !Take(in, &at, &key) || key != cacheKey || !Take(in, &at, &count) || count != kPrefetchCount)
             return Refuse();
         std::memcpy(&sum, in.data() + in.size() - 8, 8);
-        if (Fnv(kFnvStart, in.data(), in.size() - 8) != sum) return Refuse();
+        if (Checksum(kChecksumStart, in.data(), in.size() - 8) != sum) return Refuse();
         const size_t end = in.size() - 8;
         std::vector<Bitmap> read(count);
         for (Bitmap& b : read) {
@@ -208,9 +202,9 @@ void UIFont::StartPrefetch() {
     Impl& impl = *impl_;
     if (!g_cacheFolder.empty()) {
         impl.cacheFile = g_cacheFolder / (std::filesystem::path(path_).stem().string() + ".glyphs");
-        uint64_t key = Fnv(kFnvStart, data_.data(), data_.size());
+        uint64_t key = Checksum(kChecksumStart, data_.data(), data_.size());
         for (int32_t v : {int32_t(kBakeSize), kSdfPad, 128, int32_t(kPrefetchFirst), int32_t(kPrefetchLast)})
-            key = Fnv(key, &v, sizeof(v));
+            key = Checksum(key, &v, sizeof(v));
         impl.cacheKey = key;
         if (impl.ReadKept()) {
             fromCache_ = true;
